@@ -1,0 +1,44 @@
+# Shared target conventions: one library per folder, sources picked up from the folder itself
+# (public headers at its top, private helpers in internal/), strict warnings on our own code.
+
+set(KIV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+    -Wformat=2 -Wimplicit-fallthrough -Werror)
+
+if(KIV_SANITIZE)
+  set(KIV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  add_compile_options(${KIV_SANITIZER_FLAGS})
+  add_link_options(${KIV_SANITIZER_FLAGS})
+endif()
+
+function(kiv_apply_warnings target)
+  target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
+endfunction()
+
+# kiv_folder_library(<name> [EXCLUDE <regex>...] DEPENDS <targets>...)
+# Builds every .cpp below the current folder (except platform-specific subfolders handled by the
+# caller) into the static library <name>.
+function(kiv_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  kiv_apply_warnings(${name})
+endfunction()
+
+# kiv_limit_exports(<shared library> <symbol>...)
+# Exports only the named C symbols of a shared library and binds everything else inside it,
+# the global operators included, which the standard headers would otherwise keep visible.
+function(kiv_limit_exports target)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
+  list(JOIN ARGN "; " symbols)
+  file(WRITE ${script} "{\n  global: ${symbols};\n  local: *;\n};\n")
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  endif()
+endfunction()

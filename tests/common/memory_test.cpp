@@ -1,0 +1,134 @@
+#include "common/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "tests/common/probe/operators_probe.h"
+
+namespace Ostrel {
+namespace {
+
+using Counters = std::array<uint64_t, kAllocationCounterCount>;
+
+Counters ReadCounters() {
+    Counters counters{};
+    GetAllocationCounters(counters.data());
+    return counters;
+}
+
+// Starts each test from freshly installed counting hooks.
+class MemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitMemory(); }
+};
+
+TEST_F(MemoryTest, CountsAllocationsFreesAndThePeak) {
+    void* first = MemAlloc(100);
+    void* second = MemAlloc(200);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    uint64_t firstSize = MemSize(first);
+    uint64_t secondSize = MemSize(second);
+    EXPECT_GE(firstSize, 100u);
+    MemFree(first);
+
+    Counters counters = ReadCounters();
+    EXPECT_EQ(counters[kBytesAllocated], firstSize + secondSize);
+    EXPECT_EQ(counters[kBytesFreed], firstSize);
+    EXPECT_EQ(counters[kAllocations], 2u);
+    EXPECT_EQ(counters[kFrees], 1u);
+    EXPECT_EQ(counters[kPeakBytes], firstSize + secondSize);
+    EXPECT_EQ(counters[kPeakCount], 2u);
+    MemFree(second);
+}
+
+TEST_F(MemoryTest, FreeOfNullCountsNothing) {
+    Counters before = ReadCounters();
+    MemFree(nullptr);
+    EXPECT_EQ(ReadCounters(), before);
+}
+
+TEST_F(MemoryTest, ReallocAlwaysCountsOneFreeAndOneAllocation) {
+    void* block = MemRealloc(nullptr, 50);
+    ASSERT_NE(block, nullptr);
+    Counters afterGrow = ReadCounters();
+    EXPECT_EQ(afterGrow[kFrees], 1u);
+    EXPECT_EQ(afterGrow[kAllocations], 1u);
+    EXPECT_EQ(afterGrow[kBytesFreed], 0u);
+    EXPECT_EQ(afterGrow[kBytesAllocated], MemSize(block));
+
+    uint64_t oldSize = MemSize(block);
+    block = MemRealloc(block, 500);
+    ASSERT_NE(block, nullptr);
+    Counters afterMove = ReadCounters();
+    EXPECT_EQ(afterMove[kFrees], 2u);
+    EXPECT_EQ(afterMove[kAllocations], 2u);
+    EXPECT_EQ(afterMove[kBytesFreed], oldSize);
+    EXPECT_EQ(afterMove[kBytesAllocated], oldSize + MemSize(block));
+    MemFree(block);
+}
+
+TEST_F(MemoryTest, StrDupCopiesAndCounts) {
+    char* copy = MemStrDup("kiv-loot");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "kiv-loot");
+    Counters counters = ReadCounters();
+    EXPECT_EQ(counters[kAllocations], 1u);
+    EXPECT_EQ(counters[kBytesAllocated], MemSize(copy));
+    MemFree(copy);
+}
+
+TEST_F(MemoryTest, PeakCountIsTheLiveCountAtTheBytePeak) {
+    void* big = MemAlloc(4000);
+    MemFree(big);
+    void* small[3] = {MemAlloc(8), MemAlloc(8), MemAlloc(8)};
+    Counters counters = ReadCounters();
+    EXPECT_EQ(counters[kPeakCount], 1u);
+    EXPECT_EQ(counters[kPeakBytes], counters[kBytesFreed]);
+    for (void* block : small) {
+        MemFree(block);
+    }
+}
+
+// A failed allocation is still one allocation, with no bytes.
+TEST(MemoryFailureTest, FailedAllocationCountsWithoutBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer aborts on an impossible allocation";
+#else
+    InitMemory();
+    void* block = MemAlloc(UINT32_MAX);
+    if (block != nullptr) {
+        MemFree(block);
+        GTEST_SKIP() << "the heap granted 4 GiB";
+    }
+    Counters counters = ReadCounters();
+    EXPECT_EQ(counters[kAllocations], 1u);
+    EXPECT_EQ(counters[kBytesAllocated], 0u);
+#endif
+}
+
+// The plugin library's operators count inside it and leave the executable's heap alone.
+TEST(GlobalOperatorsTest, CountInsideTheLibraryOnly) {
+    Counters before{};
+    ProbeAllocationCounters(before.data());
+    void* block = ProbeNewBlock(64);
+    Counters during{};
+    ProbeAllocationCounters(during.data());
+    EXPECT_EQ(during[kAllocations], before[kAllocations] + 1);
+
+    auto* local = new int(7);
+    Counters afterLocal{};
+    ProbeAllocationCounters(afterLocal.data());
+    EXPECT_EQ(afterLocal[kAllocations], during[kAllocations]);
+    delete local;
+
+    ProbeDeleteBlock(block);
+    Counters after{};
+    ProbeAllocationCounters(after.data());
+    EXPECT_EQ(after[kFrees], during[kFrees] + 1);
+}
+
+}  // namespace
+}  // namespace Ostrel

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/critical_section.h"
+#include "platform/debug_output.h"
+#include "platform/heap.h"
+#include "platform/print.h"
+#include "platform/process.h"
+
+namespace Ostrel::Platform {
+namespace {
+
+int Print(char* buffer, size_t size, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    int result = TruncatingVsnprintf(buffer, size, format, arguments);
+    va_end(arguments);
+    return result;
+}
+
+TEST(TruncatingVsnprintfTest, WritesWhatFitsAndReportsTruncation) {
+    char buffer[8];
+    EXPECT_EQ(Print(buffer, sizeof buffer, "%d-%s", 42, "ab"), 5);
+    EXPECT_STREQ(buffer, "42-ab");
+    EXPECT_EQ(Print(buffer, sizeof buffer, "%s", "abcdefgh"), -1);
+    EXPECT_STREQ(buffer, "abcdefg");
+    EXPECT_EQ(Print(buffer, 0, "%s", "x"), -1);
+}
+
+TEST(CriticalSectionTest, IsReentrantAndExcludesOtherThreads) {
+    CriticalSection section;
+    int counter = 0;
+    auto work = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            CriticalSectionLock outer(section);
+            CriticalSectionLock inner(section);
+            ++counter;
+        }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+    EXPECT_EQ(counter, 2000);
+}
+
+TEST(DebugOutputTest, SinkReceivesTextUntilRemoved) {
+    std::string received;
+    auto sink = [](const char* text, void* context) {
+        static_cast<std::string*>(context)->append(text);
+    };
+    DebugOutputSink previous = SetDebugOutputSink(sink, &received);
+    OutputDebugText("one\n");
+    SetDebugOutputSink(previous, nullptr);
+    OutputDebugText("two\n");
+    EXPECT_EQ(received, "one\n");
+}
+
+TEST(ProcessTest, ExecutablePathAndFileName) {
+    char path[1024];
+    size_t length = GetExecutablePath(path, sizeof path);
+    ASSERT_GT(length, 0u);
+    EXPECT_STREQ(FileNamePart(path), "platform_tests");
+    EXPECT_STREQ(FileNamePart("C:\\Games\\Client.exe"), "Client.exe");
+    EXPECT_STREQ(FileNamePart("plain"), "plain");
+    EXPECT_EQ(GetExecutablePath(path, 4), 3u);
+}
+
+TEST(ClockTest, CounterAdvancesAndLocalTimeIsPlausible) {
+    int64_t first = PerformanceCounter();
+    int64_t second = PerformanceCounter();
+    EXPECT_GE(second, first);
+    EXPECT_GT(PerformanceFrequency(), 0);
+    LocalTime now = CurrentLocalTime();
+    EXPECT_GE(now.year, 2020);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+    EXPECT_GE(now.millisecond, 0);
+    EXPECT_LT(now.millisecond, 1000);
+}
+
+TEST(HeapTest, BlockSizeCoversTheRequest) {
+    char* copy = HeapStrDup("abc");
+    EXPECT_GE(HeapBlockSize(copy), 4u);
+    free(copy);
+}
+
+}  // namespace
+}  // namespace Ostrel::Platform
