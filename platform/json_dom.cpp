@@ -1,0 +1,224 @@
+#include "platform/json_dom.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Ostrel::Platform {
+
+JsonObject::JsonObject() = default;
+JsonObject::JsonObject(const JsonObject& other) = default;
+JsonObject::JsonObject(JsonObject&& other) noexcept = default;
+JsonObject& JsonObject::operator=(const JsonObject& other) = default;
+JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
+JsonObject::~JsonObject() = default;
+
+const JsonElement* JsonObject::Find(std::string_view name) const {
+    for (const JsonMember& member : members_) {
+        if (member.name == name) {
+            return &member.value;
+        }
+    }
+    return nullptr;
+}
+
+JsonElement* JsonObject::Find(std::string_view name) {
+    return const_cast<JsonElement*>(std::as_const(*this).Find(name));
+}
+
+JsonElement& JsonObject::Insert(std::string name, JsonElement value) {
+    if (JsonElement* existing = Find(name)) {
+        *existing = std::move(value);
+        return *existing;
+    }
+    members_.push_back(JsonMember{std::move(name), std::move(value)});
+    return members_.back().value;
+}
+
+size_t JsonObject::Size() const { return members_.size(); }
+bool JsonObject::Empty() const { return members_.empty(); }
+const JsonMember* JsonObject::begin() const { return members_.data(); }
+const JsonMember* JsonObject::end() const { return members_.data() + members_.size(); }
+
+bool operator==(const JsonObject& left, const JsonObject& right) {
+    return left.members_ == right.members_;
+}
+
+JsonArray::JsonArray() = default;
+JsonArray::JsonArray(const JsonArray& other) = default;
+JsonArray::JsonArray(JsonArray&& other) noexcept = default;
+JsonArray& JsonArray::operator=(const JsonArray& other) = default;
+JsonArray& JsonArray::operator=(JsonArray&& other) noexcept = default;
+JsonArray::~JsonArray() = default;
+
+JsonElement& JsonArray::Append(JsonElement value) {
+    items_.push_back(std::move(value));
+    return items_.back();
+}
+
+size_t JsonArray::Size() const { return items_.size(); }
+bool JsonArray::Empty() const { return items_.empty(); }
+const JsonElement& JsonArray::At(size_t index) const { return items_.at(index); }
+JsonElement& JsonArray::At(size_t index) { return items_.at(index); }
+const JsonElement* JsonArray::begin() const { return items_.data(); }
+const JsonElement* JsonArray::end() const { return items_.data() + items_.size(); }
+
+bool operator==(const JsonArray& left, const JsonArray& right) {
+    return left.items_ == right.items_;
+}
+
+template <typename T, typename Self>
+auto& JsonElement::Get(Self& self) {
+    auto* value = std::get_if<T>(&self.value_);
+    if (value == nullptr) {
+        throw JsonBadCast();
+    }
+    return *value;
+}
+
+const JsonObject& JsonElement::AsObject() const { return Get<JsonObject>(*this); }
+JsonObject& JsonElement::AsObject() { return Get<JsonObject>(*this); }
+const JsonArray& JsonElement::AsArray() const { return Get<JsonArray>(*this); }
+JsonArray& JsonElement::AsArray() { return Get<JsonArray>(*this); }
+const std::string& JsonElement::AsString() const { return Get<std::string>(*this); }
+std::string& JsonElement::AsString() { return Get<std::string>(*this); }
+double JsonElement::AsNumber() const { return Get<double>(*this); }
+bool JsonElement::AsBoolean() const { return Get<bool>(*this); }
+
+namespace {
+
+// The reader's work stack comes from the global operators, like every other block the plugin
+// allocates.
+class OperatorNewAllocator {
+public:
+    static const bool kNeedFree = true;
+
+    void* Malloc(size_t size) { return size == 0 ? nullptr : ::operator new(size, std::nothrow); }
+
+    void* Realloc(void* block, size_t originalSize, size_t newSize) {
+        if (newSize == 0) {
+            Free(block);
+            return nullptr;
+        }
+        void* grown = Malloc(newSize);
+        if (grown != nullptr && block != nullptr) {
+            std::memcpy(grown, block, originalSize < newSize ? originalSize : newSize);
+        }
+        Free(block);
+        return grown;
+    }
+
+    static void Free(void* block) { ::operator delete(block); }
+};
+
+// Builds the tree from the reader's events. The reader stops at the first handler that returns
+// false; the handler keeps its own message for those stops.
+class TreeBuilder {
+public:
+    TreeBuilder() : root_(JsonObject()) {}
+
+    JsonObject TakeRoot() { return std::move(root_.AsObject()); }
+    const std::string& Refusal() const { return refusal_; }
+
+    bool Null() { return Add(JsonElement()); }
+    bool Bool(bool value) { return Add(JsonElement(value)); }
+    bool Int(int value) { return Add(JsonElement(static_cast<double>(value))); }
+    bool Uint(unsigned value) { return Add(JsonElement(static_cast<double>(value))); }
+    bool Int64(int64_t value) { return Add(JsonElement(static_cast<double>(value))); }
+    bool Uint64(uint64_t value) { return Add(JsonElement(static_cast<double>(value))); }
+    bool Double(double value) { return Add(JsonElement(value)); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not requested
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return Add(JsonElement(std::string(text, length)));
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        key_.assign(text, length);
+        return true;
+    }
+
+    bool StartObject() {
+        if (open_.empty()) {
+            open_.push_back(&root_);
+            return true;
+        }
+        return Open(JsonElement(JsonObject()));
+    }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return open_.empty() ? RefuseRoot() : Open(JsonElement(JsonArray())); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+private:
+    bool Add(JsonElement value) {
+        if (open_.empty()) {
+            return RefuseRoot();
+        }
+        Place(std::move(value));
+        return true;
+    }
+
+    bool Open(JsonElement container) {
+        if (open_.size() >= kJsonMaxDepth) {
+            return Refuse("Nesting exceeds the limit of " + std::to_string(kJsonMaxDepth) +
+                          " levels.");
+        }
+        open_.push_back(&Place(std::move(container)));
+        return true;
+    }
+
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    // Into the innermost open container; its parents are not touched while it is open, so the
+    // pointers to them stay valid.
+    JsonElement& Place(JsonElement value) {
+        JsonElement& parent = *open_.back();
+        if (parent.Kind() == JsonKind::kArray) {
+            return parent.AsArray().Append(std::move(value));
+        }
+        return parent.AsObject().Insert(std::move(key_), std::move(value));
+    }
+
+    bool RefuseRoot() { return Refuse("The root element is not an object."); }
+
+    bool Refuse(std::string message) {
+        refusal_ = std::move(message);
+        return false;
+    }
+
+    JsonElement root_;
+    std::vector<JsonElement*> open_;
+    std::string key_;
+    std::string refusal_;
+};
+
+}  // namespace
+
+JsonObject ParseJsonObject(std::string_view text) {
+    TreeBuilder builder;
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, OperatorNewAllocator> reader;
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseIterativeFlag>(stream, builder);
+    std::string message;
+    size_t offset = result.Offset();
+    if (result.IsError()) {
+        message = result.Code() == rapidjson::kParseErrorTermination && !builder.Refusal().empty()
+                      ? builder.Refusal()
+                      : rapidjson::GetParseError_En(result.Code());
+    } else if (stream.Tell() != text.size()) {
+        // The reader takes a zero byte for the end of the text.
+        message = "The document root must not be followed by other values.";
+        offset = stream.Tell();
+    } else {
+        return builder.TakeRoot();
+    }
+    throw JsonParseError(message + " (at offset " + std::to_string(offset) + ")");
+}
+
+}  // namespace Ostrel::Platform
