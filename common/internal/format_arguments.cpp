@@ -1,0 +1,300 @@
+// The format functions of the built-in argument types and the printf step they share.
+//
+// The printf step is only handed a value of the type its length modifier names: a value is
+// converted to that width first (a 64-bit value printed with "%d" passes its low 32 bits as an
+// int), and a modifier that names no type for the conversion is dropped. So no placeholder makes
+// printf read an argument of another size than the one passed.
+
+#include "common/internal/format_arguments.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <type_traits>
+
+#include "common/format.h"
+#include "platform/print.h"
+
+namespace Ostrel {
+namespace {
+
+enum class Length { kNone, kH, kHH, kL, kLL, kBigL, kJ, kZ, kT };
+
+// The printf format of one argument: the placeholder without its length modifier and letter,
+// then the modifier and letter chosen for the value actually passed.
+struct Conversion {
+    char format[FormatSpec::kCapacity + 4];
+    uint32_t bodyLength;
+    Length length;
+    char letter;
+
+    void Finish(const char* modifier) {
+        uint32_t at = bodyLength;
+        for (; *modifier != '\0'; ++modifier) {
+            format[at++] = *modifier;
+        }
+        format[at++] = letter;
+        format[at] = '\0';
+    }
+};
+
+bool IsLengthLetter(char c) { return c != '\0' && std::strchr("hlLjzt", c) != nullptr; }
+
+Length ParseLength(const char* text, uint32_t size) {
+    if (size == 0) {
+        return Length::kNone;
+    }
+    if (size == 2) {
+        if (text[0] == 'h' && text[1] == 'h') {
+            return Length::kHH;
+        }
+        if (text[0] == 'l' && text[1] == 'l') {
+            return Length::kLL;
+        }
+        return Length::kNone;
+    }
+    if (size != 1) {
+        return Length::kNone;
+    }
+    switch (text[0]) {
+        case 'h':
+            return Length::kH;
+        case 'l':
+            return Length::kL;
+        case 'L':
+            return Length::kBigL;
+        case 'j':
+            return Length::kJ;
+        case 'z':
+            return Length::kZ;
+        case 't':
+            return Length::kT;
+        default:
+            return Length::kNone;
+    }
+}
+
+// Sets the type's letters and splits the placeholder into body, length and letter. A bare "%"
+// takes the type's prefix and default letter; otherwise the last character is the letter when
+// it suits the type, else the default replaces it.
+Conversion Prepare(FormatArgumentContext& context, const char* allowed, const char* prefix) {
+    context.allowed = allowed;
+    context.lengthPrefix = prefix;
+    Conversion conversion{};
+    conversion.format[0] = '%';
+    if (context.specLength <= 1) {
+        conversion.bodyLength = 1;
+        conversion.length = ParseLength(prefix, static_cast<uint32_t>(std::strlen(prefix)));
+        conversion.letter = allowed[0];
+    } else {
+        char last = context.spec[context.specLength - 1];
+        conversion.letter = std::strchr(allowed, last) != nullptr ? last : allowed[0];
+        uint32_t body = context.specLength - 1;
+        uint32_t lengthStart = body;
+        while (lengthStart > 1 && IsLengthLetter(context.spec[lengthStart - 1])) {
+            --lengthStart;
+        }
+        conversion.length = ParseLength(context.spec + lengthStart, body - lengthStart);
+        std::memcpy(conversion.format, context.spec, lengthStart);
+        conversion.bodyLength = lengthStart;
+    }
+    context.conversion = conversion.letter;
+    return conversion;
+}
+
+int Printf(char* buffer, uint32_t size, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    int result = Platform::TruncatingVsnprintf(buffer, size, format, arguments);
+    va_end(arguments);
+    return result;
+}
+
+// Runs the printf step with the "*" values before the value. A cut text takes the whole room,
+// which ends the formatting; a text printf refuses (a width beyond its range) prints nothing.
+template <class V>
+uint32_t Print(FormatArgumentContext& context, const Conversion& conversion, V value) {
+    int result;
+    switch (context.starCount) {
+        case 0:
+            result = Printf(context.output, context.room, conversion.format, value);
+            break;
+        case 1:
+            result = Printf(context.output, context.room, conversion.format,
+                            static_cast<int>(context.starValues[0]), value);
+            break;
+        default:
+            result = Printf(context.output, context.room, conversion.format,
+                            static_cast<int>(context.starValues[0]),
+                            static_cast<int>(context.starValues[1]), value);
+            break;
+    }
+    if (result >= 0) {
+        return static_cast<uint32_t>(result);
+    }
+    if (std::strlen(context.output) + 1 == context.room) {
+        return context.room;
+    }
+    context.output[0] = '\0';
+    return 0;
+}
+
+// Prints an integer held as its value sign- or zero-extended to 64 bits.
+uint32_t PrintInteger(FormatArgumentContext& context, const char* allowed, const char* prefix,
+                      uint64_t bits) {
+    Conversion conversion = Prepare(context, allowed, prefix);
+    int32_t low = static_cast<int32_t>(static_cast<uint32_t>(bits));
+    if (conversion.letter == 'c') {
+        conversion.Finish("");
+        return Print(context, conversion, static_cast<int>(low));
+    }
+    bool isSigned = conversion.letter == 'd' || conversion.letter == 'i';
+    switch (conversion.length) {
+        case Length::kL:
+            conversion.Finish("l");
+            return isSigned ? Print(context, conversion, static_cast<long>(bits))
+                            : Print(context, conversion, static_cast<unsigned long>(bits));
+        case Length::kLL:
+        case Length::kBigL:
+            conversion.Finish("ll");
+            return isSigned ? Print(context, conversion, static_cast<long long>(bits))
+                            : Print(context, conversion, static_cast<unsigned long long>(bits));
+        case Length::kJ:
+            conversion.Finish("j");
+            return isSigned ? Print(context, conversion, static_cast<intmax_t>(bits))
+                            : Print(context, conversion, static_cast<uintmax_t>(bits));
+        case Length::kZ:
+            conversion.Finish("z");
+            return isSigned
+                       ? Print(context, conversion, static_cast<std::make_signed_t<size_t>>(bits))
+                       : Print(context, conversion, static_cast<size_t>(bits));
+        case Length::kT:
+            conversion.Finish("t");
+            return isSigned ? Print(context, conversion, static_cast<ptrdiff_t>(bits))
+                            : Print(context, conversion,
+                                    static_cast<std::make_unsigned_t<ptrdiff_t>>(bits));
+        case Length::kH:
+            conversion.Finish("h");
+            break;
+        case Length::kHH:
+            conversion.Finish("hh");
+            break;
+        case Length::kNone:
+            conversion.Finish("");
+            break;
+    }
+    return isSigned ? Print(context, conversion, static_cast<int>(low))
+                    : Print(context, conversion, static_cast<unsigned int>(low));
+}
+
+template <class T>
+const T& Argument(const FormatArgumentContext& context) {
+    return *static_cast<const T*>(context.argument);
+}
+
+constexpr const char* kSignedLetters = "dciouxX";
+constexpr const char* kUnsignedLetters = "ucdioxX";
+constexpr const char* kLongPrefix = sizeof(long) == 8 ? "ll" : "";
+
+}  // namespace
+
+uint32_t FormatTextArgument(FormatArgumentContext& context, const char* text) {
+    Conversion conversion = Prepare(context, "s", "");
+    conversion.Finish("");
+    return Print(context, conversion, text != nullptr ? text : "(null)");
+}
+
+int32_t FormatNoInt(const void*) { return 0; }
+
+namespace FormatDetail {
+
+uint32_t FormatInt(FormatArgumentContext& context) {
+    return PrintInteger(context, kSignedLetters, "",
+                        static_cast<uint64_t>(static_cast<int64_t>(Argument<int>(context))));
+}
+
+uint32_t FormatUnsignedInt(FormatArgumentContext& context) {
+    return PrintInteger(context, kUnsignedLetters, "", Argument<unsigned int>(context));
+}
+
+uint32_t FormatLong(FormatArgumentContext& context) {
+    return PrintInteger(context, kSignedLetters, kLongPrefix,
+                        static_cast<uint64_t>(static_cast<int64_t>(Argument<long>(context))));
+}
+
+uint32_t FormatUnsignedLong(FormatArgumentContext& context) {
+    return PrintInteger(context, kUnsignedLetters, kLongPrefix, Argument<unsigned long>(context));
+}
+
+uint32_t FormatLongLong(FormatArgumentContext& context) {
+    return PrintInteger(context, kSignedLetters, "ll",
+                        static_cast<uint64_t>(Argument<long long>(context)));
+}
+
+uint32_t FormatUnsignedLongLong(FormatArgumentContext& context) {
+    return PrintInteger(context, kUnsignedLetters, "ll", Argument<unsigned long long>(context));
+}
+
+uint32_t FormatChar(FormatArgumentContext& context) {
+    // Sign-extended whatever the signedness of char on the build.
+    auto value = static_cast<signed char>(Argument<char>(context));
+    return PrintInteger(context, "cdiouxX", "", static_cast<uint64_t>(static_cast<int64_t>(value)));
+}
+
+uint32_t FormatUnsignedChar(FormatArgumentContext& context) {
+    return PrintInteger(context, kUnsignedLetters, "", Argument<unsigned char>(context));
+}
+
+uint32_t FormatDouble(FormatArgumentContext& context) {
+    Conversion conversion = Prepare(context, "gaefGAEF", "");
+    if (conversion.length == Length::kBigL) {
+        conversion.Finish("L");
+        return Print(context, conversion, static_cast<long double>(Argument<double>(context)));
+    }
+    conversion.Finish("");
+    return Print(context, conversion, Argument<double>(context));
+}
+
+uint32_t FormatCString(FormatArgumentContext& context) {
+    return FormatTextArgument(context, Argument<const char*>(context));
+}
+
+uint32_t FormatCharArray(FormatArgumentContext& context) {
+    return FormatTextArgument(context, static_cast<const char*>(context.argument));
+}
+
+uint32_t FormatStdString(FormatArgumentContext& context) {
+    return FormatTextArgument(context, Argument<std::string>(context).c_str());
+}
+
+int32_t IntToInt(const void* argument) { return *static_cast<const int*>(argument); }
+
+int32_t UnsignedIntToInt(const void* argument) {
+    return static_cast<int32_t>(*static_cast<const unsigned int*>(argument));
+}
+
+int32_t LongToInt(const void* argument) {
+    return static_cast<int32_t>(*static_cast<const long*>(argument));
+}
+
+int32_t UnsignedLongToInt(const void* argument) {
+    return static_cast<int32_t>(*static_cast<const unsigned long*>(argument));
+}
+
+int32_t LongLongToInt(const void* argument) {
+    return static_cast<int32_t>(*static_cast<const long long*>(argument));
+}
+
+int32_t UnsignedLongLongToInt(const void* argument) {
+    return static_cast<int32_t>(*static_cast<const unsigned long long*>(argument));
+}
+
+int32_t CharToInt(const void* argument) {
+    return static_cast<signed char>(*static_cast<const char*>(argument));
+}
+
+int32_t UnsignedCharToInt(const void* argument) {
+    return *static_cast<const unsigned char*>(argument);
+}
+
+}  // namespace FormatDetail
+}  // namespace Ostrel
