@@ -205,7 +205,9 @@ std::string FailureToJson(const Failure& failure) {
         if (failure.Code() == 0) {
             return std::string(message);
         }
-        return std::string(message) + " (" + std::to_string(failure.Code()) + ")";
+        std::string text;
+        Format(text, "%1 (%2)", message, failure.Code());
+        return text;
     }
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
@@ -218,6 +220,11 @@ std::string FailureToJson(const Failure& failure) {
     }
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+uint32_t FormatFailureArgument(FormatArgumentContext& context) {
+    const std::string text = FailureToJson(*static_cast<const Failure*>(context.argument));
+    return FormatTextArgument(context, text.c_str());
 }
 
 }  // namespace Ostrel

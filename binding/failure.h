@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/format.h"
+
 namespace Ostrel {
 
 // The error object of the framework: a code, a message and named typed fields that let a reader
@@ -131,5 +133,13 @@ private:
 // object with "message" first and then the fields in their order. A non-finite double is written
 // as null, which keeps the object valid JSON.
 std::string FailureToJson(const Failure& failure);
+
+// Format prints a Failure argument as its text form, built for the call and released after it.
+uint32_t FormatFailureArgument(FormatArgumentContext& context);
+
+template <>
+struct FormatArgumentTraits<Failure> {
+    static constexpr FormatArgument kDescriptor{&FormatFailureArgument, &FormatNoInt, 0};
+};
 
 }  // namespace Ostrel

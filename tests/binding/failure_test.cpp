@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "binding/maybe_type.h"
+#include "common/format.h"
 
 namespace Ostrel {
 namespace {
@@ -145,6 +146,18 @@ TEST(FailureTextForm, NonFiniteDoublesStayValidJson) {
     rapidjson::Document document;
     document.Parse(text.c_str());
     EXPECT_FALSE(document.HasParseError());
+}
+
+TEST(FailureTextForm, FormatPrintsTheTextForm) {
+    Failure coded = WithMessage("50%1 {done}");
+    coded.SetErrorCode(3);
+    EXPECT_EQ(Format("[%1]", coded), "[50%1 {done} (3)]");
+
+    Failure withField = WithMessage("m");
+    withField.SetField("k", std::string("v"));
+    EXPECT_EQ(Format("%1$s|%2", withField, 7), R"({"message":"m","k":"v"}|7)");
+
+    EXPECT_EQ(Format("<%1>", Failure()), "<>");
 }
 
 TEST(Failure, ErrorCodeZeroKeepsAnEarlierCode) {
