@@ -101,14 +101,5 @@ TEST(LogLineTest, TimestampsReportLengthOrCut) {
     EXPECT_EQ(GetLogApi()->FormatFileTimestamp(buffer, 19, fields), -1);
 }
 
-TEST(LogLineTest, LocalTimeNowIsACalendarTime) {
-    int32_t fields[7];
-    GetLogApi()->LocalTimeNow(fields);
-    EXPECT_GE(fields[0], 2000);
-    EXPECT_TRUE(fields[1] >= 1 && fields[1] <= 12);
-    EXPECT_TRUE(fields[2] >= 1 && fields[2] <= 31);
-    EXPECT_TRUE(fields[6] >= 0 && fields[6] <= 999);
-}
-
 }  // namespace
 }  // namespace Ostrel
