@@ -104,6 +104,15 @@ bool Accepts(LogTargetApi* target, const LogRecord& record) {
     return include == 0 || (record.groups & include) != 0;
 }
 
+uint64_t ReadCounter(uint64_t LoggerState::*counter) {
+    LoggerState* state = CurrentState();
+    if (state == nullptr) {
+        return 0;
+    }
+    Platform::CriticalSectionLock lock(state->lock);
+    return state->*counter;
+}
+
 int32_t ApiVersion() { return 1; }
 
 void Initialize() {
@@ -307,22 +316,8 @@ void WriteLogRecord(int32_t level, LogGroupMask groups, const char* format, va_l
     }
 }
 
-uint64_t LoggedWarningCount() {
-    LoggerState* state = CurrentState();
-    if (state == nullptr) {
-        return 0;
-    }
-    Platform::CriticalSectionLock lock(state->lock);
-    return state->warnings;
-}
+uint64_t LoggedWarningCount() { return ReadCounter(&LoggerState::warnings); }
 
-uint64_t LoggedErrorCount() {
-    LoggerState* state = CurrentState();
-    if (state == nullptr) {
-        return 0;
-    }
-    Platform::CriticalSectionLock lock(state->lock);
-    return state->errors;
-}
+uint64_t LoggedErrorCount() { return ReadCounter(&LoggerState::errors); }
 
 }  // namespace Ostrel

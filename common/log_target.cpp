@@ -22,19 +22,11 @@ bool TableWriteNothing(LogTargetApi*, const LogRecord*) { return false; }
 }  // namespace
 
 LogTarget::LogTarget() {
-    LogTargetApi& api = table_;
-    api.GetApiVersion = TableApiVersion;
-    api.SetLevel = TableSetLevel;
-    api.GetLevel = TableGetLevel;
-    api.SetGroupMasks = TableSetGroupMasks;
-    api.GetIncludeMask = TableGetIncludeMask;
-    api.GetExcludeMask = TableGetExcludeMask;
-    api.GetName = TableGetName;
-    api.GetFormat = TableGetFormat;
-    api.Attach = TableAttach;
-    api.Detach = DetachSlot;
-    api.IsAttached = TableIsAttached;
-    api.Write = TableWriteNothing;
+    static_cast<LogTargetApi&>(table_) = {
+        TableApiVersion,     TableSetLevel,       TableGetLevel,   TableSetGroupMasks,
+        TableGetIncludeMask, TableGetExcludeMask, TableGetName,    TableGetFormat,
+        TableAttach,         DetachSlot,          TableIsAttached, TableWriteNothing,
+    };
     table_.target = this;
 }
 
