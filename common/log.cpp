@@ -307,11 +307,15 @@ void WriteLogRecord(int32_t level, LogGroupMask groups, const char* format, va_l
     } else if (level == kLogError) {
         ++state->errors;
     }
-    // By index: a target may detach or attach tables while it writes.
-    for (size_t i = 0; i < state->targets.size(); ++i) {
+    // By index, since a target may detach or attach tables while it writes; when the entry at
+    // the index changed, the next unvisited target has moved into it.
+    for (size_t i = 0; i < state->targets.size();) {
         LogTargetApi* target = state->targets[i];
         if (Accepts(target, record)) {
             target->Write(target, &record);
+        }
+        if (i < state->targets.size() && state->targets[i] == target) {
+            ++i;
         }
     }
 }

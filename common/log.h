@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 namespace Ostrel {
@@ -80,6 +81,9 @@ struct LogApi {
     int32_t (*FormatFileTimestamp)(char* buffer, uint32_t size, const int32_t fields[7]);
     void (*Write)(int32_t level, LogGroupMask groups, const char* format, va_list arguments);
 };
+
+static_assert(sizeof(LogApi) == 26 * sizeof(void (*)()), "the LogApi table has 26 slots");
+static_assert(offsetof(LogApi, Write) == 25 * sizeof(void (*)()));
 
 const LogApi* GetLogApi();
 

@@ -27,6 +27,8 @@ struct LogTargetApi {
     bool (*Write)(LogTargetApi* self, const LogRecord* record);
 };
 
+static_assert(sizeof(LogTargetApi) == 12 * sizeof(void (*)()), "the table has 12 slots");
+
 // The argument of LogTarget::Configure.
 struct LogTargetSettings {
     int32_t level;

@@ -259,6 +259,55 @@ TEST_F(LoggerTest, DestroyedTargetLeavesTheList) {
     EXPECT_EQ(GetLogApi()->FindTarget("RecordingLogTarget"), nullptr);
 }
 
+// Leaves the logger's list from inside its own write, as a failing sink might.
+class SelfDetachingTarget : public RecordingLogTarget {
+public:
+    using RecordingLogTarget::RecordingLogTarget;
+    bool Write(const LogRecord* record) override {
+        RecordingLogTarget::Write(record);
+        Detach();
+        return true;
+    }
+};
+
+TEST_F(LoggerTest, TargetThatDetachesWhileWritingSkipsNoOther) {
+    Testing::DetachBuiltInTargets();
+    std::vector<std::string> order;
+    RecordingLogTarget before("Before", &order);
+    SelfDetachingTarget leaving("Leaving", &order);
+    RecordingLogTarget after("After", &order);
+    before.Attach();
+    leaving.Attach();
+    after.Attach();
+    Log(kLogError, kLogGroupDbg, "first");
+    Log(kLogError, kLogGroupDbg, "second");
+    EXPECT_EQ(order, (std::vector<std::string>{"Before", "Leaving", "After", "Before", "After"}));
+}
+
+TEST_F(LoggerTest, TargetsComeAndGoWhileOthersLog) {
+    Testing::DetachBuiltInTargets();
+    RecordingLogTarget steady;
+    steady.Attach();
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int round = 0; round < kRounds; ++round) {
+                RecordingLogTarget passing("Passing");
+                passing.Attach();
+                Log(kLogError, kLogGroupDbg, "thread %d round %d", t, round);
+                passing.Configure({kLogOkay, 0, 0, "#M"});
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(steady.records.size(), static_cast<size_t>(kThreads * kRounds));
+    EXPECT_EQ(GetLogApi()->FindTarget("Passing"), nullptr);
+}
+
 TEST_F(LoggerTest, ThreadsLogConcurrently) {
     RecordingLogTarget target;
     target.Attach();
