@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Ostrel::Platform {
 
@@ -13,5 +14,8 @@ const char* FileNamePart(const char* path);
 
 // An identifier of the calling thread, printed with "%p" in log lines.
 const void* CurrentThreadId();
+
+// The system's number for the calling thread (GetCurrentThreadId on Windows, gettid on Linux).
+uint32_t CurrentThreadNumber();
 
 }  // namespace Ostrel::Platform

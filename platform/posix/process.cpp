@@ -31,4 +31,6 @@ const char* FileNamePart(const char* path) {
 
 const void* CurrentThreadId() { return reinterpret_cast<const void*>(pthread_self()); }
 
+uint32_t CurrentThreadNumber() { return static_cast<uint32_t>(gettid()); }
+
 }  // namespace Ostrel::Platform
