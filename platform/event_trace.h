@@ -72,7 +72,8 @@ struct EventTraceFunctions {
 };
 
 // Resolves the three functions by name from the system's event-trace library, which then stays
-// loaded. False, with functions untouched, when the library or any of them is missing.
+// loaded. False, with functions untouched, when the library or any of them is missing, as it
+// always is on Linux.
 [[nodiscard]] bool LoadEventTraceFunctions(EventTraceFunctions& functions);
 
 using EventTraceLoader = bool (*)(EventTraceFunctions& functions);
