@@ -1,0 +1,286 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding/binding_allocator.h"
+#include "binding/binding_value_visitor.h"
+#include "binding/static_type.h"
+
+namespace Ostrel {
+
+enum class BindingPropertyType : uint8_t {
+    Empty = 0,
+    Bool = 1,
+    Signed = 2,
+    Unsigned = 3,
+    Float = 4,
+    String = 5,
+    Blob = 6,
+    Enum = 7,
+    Collection = 8,
+    Structure = 9,
+};
+
+// "empty", "bool", ... "structure"; "" for any other number.
+const char* BindingPropertyTypeName(uint8_t type);
+
+// The payload of an enum value: the number and its enum type's one record.
+struct BindingEnumValue {
+    int32_t value;
+    const StaticTypeRecord* type;
+};
+
+// Orders structure members by key text, byte by byte as unsigned characters up to the zero.
+struct InternedKeyLess {
+    using is_transparent = void;
+    bool operator()(const InternedString* a, const InternedString* b) const {
+        return a != b && std::strcmp(a->text.c_str(), b->text.c_str()) < 0;
+    }
+    bool operator()(const InternedString* a, const char* b) const {
+        return std::strcmp(a->text.c_str(), b) < 0;
+    }
+    bool operator()(const char* a, const InternedString* b) const {
+        return std::strcmp(a, b->text.c_str()) < 0;
+    }
+};
+
+// The dynamic value every layer converts through: empty, bool, signed, unsigned, float, string,
+// blob, enum, collection or structure. Scalars live inline; strings, blobs, enums, collections
+// and structures are records in the tree's BindingAllocator, strings interned there.
+//
+// A value made by a constructor is a root and owns its tree's allocator (created on first
+// need). Elements and members belong to their container and share its allocator. A tree is used
+// by one thread at a time. Moving a root into a root exchanges pointers; anything else copies.
+class BindingProperty {
+public:
+    class MemberIterator;
+    class ConstMemberIterator;
+
+    // The most elements a collection can hold: its element array's byte size must fit the
+    // memory layer's 32-bit sizes. Callers taking counts from outside data check against it.
+    // The most elements a collection can hold: its element array's byte size must fit the
+    // memory layer's 32-bit sizes. Callers taking counts from outside data check against it.
+    static const uint32_t kMaxElementCount;
+
+    constexpr BindingProperty() : payload_{0}, allocator_(nullptr), type_(), ownsAllocator_(1) {}
+    BindingProperty(const BindingProperty& other);
+    BindingProperty(BindingProperty&& other);
+    BindingProperty& operator=(const BindingProperty& other);
+    BindingProperty& operator=(BindingProperty&& other);
+    ~BindingProperty();
+
+    // The value's kind and the kinds the callers test most.
+    BindingPropertyType GetType() const { return type_; }
+    bool IsEmpty() const { return type_ == BindingPropertyType::Empty; }
+    bool IsString() const { return type_ == BindingPropertyType::String; }
+    bool IsCollection() const { return type_ == BindingPropertyType::Collection; }
+    bool IsStructure() const { return type_ == BindingPropertyType::Structure; }
+
+    // Setters destroy the current payload first.
+    void SetBool(uint8_t value);
+    void SetSigned(int64_t value);
+    void SetUnsigned(uint64_t value);
+    void SetDouble(double value);
+    // Texts are kept up to their first zero byte. An empty text is the shared static record.
+    void SetString(const std::string& text);
+    void SetString(std::string&& text);
+    void SetString(const char* text);
+    void SetBlob(const std::vector<uint8_t>& bytes);
+    void SetBlob(std::vector<uint8_t>&& bytes);
+    void SetEnum(const BindingEnumValue& value);
+    // No effect when the value already is of that kind.
+    void MakeCollection();
+    void MakeStructure();
+    // For a collection, grows the capacity to at least count; no effect on other kinds. False
+    // (and nothing changed) when count is above kMaxElementCount.
+    bool Reserve(uint64_t count);
+    // Back to empty; the allocator stays.
+    void Destroy();
+
+    // Getters do not convert: a value of another kind gives the default.
+    uint8_t GetBool(uint8_t fallback = 0) const;
+    int64_t GetSigned(int64_t fallback = 0) const;
+    uint64_t GetUnsigned(uint64_t fallback = 0) const;
+    double GetDouble(double fallback = 0.0) const;
+    const std::string& GetString(const std::string& fallback = EmptyString()) const;
+    const std::vector<uint8_t>* GetBlob(const std::vector<uint8_t>* fallback = nullptr) const;
+    const BindingEnumValue* GetEnum(const BindingEnumValue* fallback = nullptr) const;
+    // The interned record of a string value, else null.
+    const InternedString* GetStringRecord() const;
+
+    // 0 for empty; bytes of a string or blob; elements; members; 1 for the scalars and enums.
+    size_t Size() const;
+
+    // The two coercing readers.
+    uint64_t AsUInt64(uint64_t fallback = 0) const;
+    std::string ToString() const;
+
+    // Element access: makes the value a collection (dropping what it held) and appends empty
+    // elements up to the index. An index at or above kMaxElementCount is a programming error
+    // and ends the process.
+    template <std::integral Index>
+    BindingProperty& operator[](Index index) {
+        return ElementAt(std::in_range<uint32_t>(index) ? static_cast<uint32_t>(index)
+                                                        : kMaxElementCount);
+    }
+    // Member access: makes the value a structure, inserting an empty member when absent.
+    BindingProperty& operator[](const char* name);
+    BindingProperty& operator[](const std::string& name) { return (*this)[name.c_str()]; }
+    BindingProperty& AppendElement();
+
+    // Read-only access: the static empty value when there is no such element or member.
+    const BindingProperty& GetElement(uint64_t index) const;
+    const BindingProperty& FindMember(const char* name) const;
+    const BindingProperty& FindMember(const std::string& name) const {
+        return FindMember(name.c_str());
+    }
+    bool HasMember(const char* name) const;
+    bool HasMember(const std::string& name) const { return HasMember(name.c_str()); }
+
+    // Members in key order as (key record, value) pairs; begin == end unless a structure.
+    MemberIterator MemberBegin();
+    MemberIterator MemberEnd();
+    ConstMemberIterator MemberBegin() const;
+    ConstMemberIterator MemberEnd() const;
+
+    // Elements of a collection in place (null and 0 for other kinds). Appending may move them.
+    BindingProperty* ElementData();
+    const BindingProperty* ElementData() const;
+
+    // Walks the tree for a writer; returns the result of the last call made for this value.
+    bool Accept(BindingValueVisitor& visitor) const;
+
+    void CopyFrom(const BindingProperty& source);
+    void MoveFrom(BindingProperty& source);
+
+    bool operator==(const BindingProperty& other) const;
+    bool operator!=(const BindingProperty& other) const { return !(*this == other); }
+
+    // The tree's allocator, created on first call for a root that has none.
+    BindingAllocator* GetAllocator();
+    const InternedString* InternString(const char* text) {
+        return GetAllocator()->InternString(text);
+    }
+
+    // The process-wide empty value and empty text, returned by the read-only accessors.
+    static const BindingProperty& EmptyValue();
+    static const std::string& EmptyString();
+
+    // Introspection for the tree rules.
+    bool OwnsAllocator() const { return ownsAllocator_ != 0; }
+    const BindingAllocator* Allocator() const { return allocator_; }
+
+private:
+    union Payload {
+        uint64_t bits;
+        uint8_t boolean;
+        int64_t sint;
+        uint64_t uint;
+        double real;
+        void* record;
+    };
+
+    BindingProperty& ElementAt(uint32_t index);
+    // Turns a freshly constructed value into a child of this value's tree.
+    void AdoptAsChild(BindingProperty& child) const;
+    void SetRecord(BindingPropertyType type, void* record);
+    void CopyPayloadFrom(const BindingProperty& source);
+    void TakePayloadOf(BindingProperty& source);
+    bool Contains(const BindingProperty& value) const;
+
+    Payload payload_;
+    BindingAllocator* allocator_;
+    BindingPropertyType type_;
+    uint8_t ownsAllocator_;
+};
+
+inline constexpr uint32_t BindingProperty::kMaxElementCount =
+    static_cast<uint32_t>(0xFFFFFFFFu / sizeof(BindingProperty));
+
+static_assert(sizeof(void*) != 4 || sizeof(BindingProperty) == 16);
+static_assert(sizeof(void*) != 4 || BindingProperty::kMaxElementCount == 268435455u);
+
+using BindingMemberMap =
+    std::map<const InternedString*, BindingProperty, InternedKeyLess,
+             internal::PoolAllocator<std::pair<const InternedString* const, BindingProperty>>>;
+
+// Member iterators dereference to std::pair<const InternedString* const, BindingProperty>.
+class BindingProperty::MemberIterator {
+public:
+    using Base = BindingMemberMap::iterator;
+    using value_type = Base::value_type;
+    using reference = Base::reference;
+    using pointer = Base::pointer;
+    using difference_type = Base::difference_type;
+    using iterator_category = std::forward_iterator_tag;
+
+    MemberIterator() = default;
+    explicit MemberIterator(Base it) : it_(it) {}
+    reference operator*() const { return *it_; }
+    pointer operator->() const { return &*it_; }
+    MemberIterator& operator++() {
+        ++it_;
+        return *this;
+    }
+    MemberIterator operator++(int) {
+        MemberIterator before = *this;
+        ++it_;
+        return before;
+    }
+    bool operator==(const MemberIterator& other) const { return it_ == other.it_; }
+    bool operator!=(const MemberIterator& other) const { return it_ != other.it_; }
+
+private:
+    Base it_{};
+};
+
+class BindingProperty::ConstMemberIterator {
+public:
+    using Base = BindingMemberMap::const_iterator;
+    using value_type = Base::value_type;
+    using reference = Base::reference;
+    using pointer = Base::pointer;
+    using difference_type = Base::difference_type;
+    using iterator_category = std::forward_iterator_tag;
+
+    ConstMemberIterator() = default;
+    explicit ConstMemberIterator(Base it) : it_(it) {}
+    reference operator*() const { return *it_; }
+    pointer operator->() const { return &*it_; }
+    ConstMemberIterator& operator++() {
+        ++it_;
+        return *this;
+    }
+    ConstMemberIterator operator++(int) {
+        ConstMemberIterator before = *this;
+        ++it_;
+        return before;
+    }
+    bool operator==(const ConstMemberIterator& other) const { return it_ == other.it_; }
+    bool operator!=(const ConstMemberIterator& other) const { return it_ != other.it_; }
+
+private:
+    Base it_{};
+};
+
+inline BindingProperty::MemberIterator BeginMembers(BindingProperty& value) {
+    return value.MemberBegin();
+}
+inline BindingProperty::MemberIterator EndMembers(BindingProperty& value) {
+    return value.MemberEnd();
+}
+inline BindingProperty::ConstMemberIterator BeginMembers(const BindingProperty& value) {
+    return value.MemberBegin();
+}
+inline BindingProperty::ConstMemberIterator EndMembers(const BindingProperty& value) {
+    return value.MemberEnd();
+}
+
+}  // namespace Ostrel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "binding/internal/size_class.h"
+#include "common/memory.h"
+
+namespace Ostrel {
+
+class BindingAllocator;
+
+namespace internal {
+
+void* PoolAllocate(BindingAllocator* allocator, uint32_t size);
+void PoolFree(BindingAllocator* allocator, void* block, uint32_t size);
+
+// Binds a node-based container to a tree's allocator: single objects (nodes) come from the pool,
+// arrays (bucket tables) and anything too large for the pool from the counted heap. A release
+// goes back the way its request came, decided by the same count and type.
+template <typename T>
+class PoolAllocator {
+public:
+    using value_type = T;
+
+    explicit PoolAllocator(BindingAllocator* allocator) : allocator_(allocator) {}
+    template <typename U>
+    PoolAllocator(const PoolAllocator<U>& other) : allocator_(other.Allocator()) {}
+
+    T* allocate(size_t count) {
+        if constexpr (kPooled) {
+            if (count == 1) {
+                return static_cast<T*>(PoolAllocate(allocator_, sizeof(T)));
+            }
+        }
+        if (count > std::numeric_limits<uint32_t>::max() / sizeof(T)) {
+            std::abort();
+        }
+        void* block = MemAlloc(static_cast<uint32_t>(count * sizeof(T)));
+        if (block == nullptr) {
+            std::abort();
+        }
+        return static_cast<T*>(block);
+    }
+
+    void deallocate(T* block, size_t count) {
+        if constexpr (kPooled) {
+            if (count == 1) {
+                PoolFree(allocator_, block, sizeof(T));
+                return;
+            }
+        }
+        MemFree(block);
+    }
+
+    BindingAllocator* Allocator() const { return allocator_; }
+
+    template <typename U>
+    bool operator==(const PoolAllocator<U>& other) const {
+        return allocator_ == other.Allocator();
+    }
+
+private:
+    static constexpr bool kPooled =
+        sizeof(T) <= kMaxPooledSize && alignof(T) <= kMaxPooledAlignment;
+
+    BindingAllocator* allocator_;
+};
+
+}  // namespace internal
+}  // namespace Ostrel
