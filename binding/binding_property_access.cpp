@@ -1,0 +1,154 @@
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "binding/binding_property.h"
+#include "binding/internal/value_records.h"
+#include "platform/debug_output.h"
+
+namespace Ostrel {
+
+using internal::CollectionRecord;
+using internal::StructureRecord;
+
+namespace {
+
+[[noreturn]] void ElementLimitExceeded() {
+    static constexpr char kMessage[] =
+        "BindingProperty: element index beyond the collection limit\n";
+    Platform::OutputDebugText(kMessage);
+    std::fputs(kMessage, stderr);
+    std::abort();
+}
+
+}  // namespace
+
+bool BindingProperty::Reserve(uint64_t count) {
+    if (count > kMaxElementCount) {
+        return false;
+    }
+    if (type_ == BindingPropertyType::Collection) {
+        static_cast<CollectionRecord*>(payload_.record)->Grow(static_cast<uint32_t>(count));
+    }
+    return true;
+}
+
+BindingProperty& BindingProperty::ElementAt(uint32_t index) {
+    if (index >= kMaxElementCount) {
+        ElementLimitExceeded();
+    }
+    MakeCollection();
+    auto* elements = static_cast<CollectionRecord*>(payload_.record);
+    if (index >= elements->count) {
+        uint32_t needed = index + 1;
+        if (needed > elements->capacity) {
+            uint32_t doubled = elements->capacity > kMaxElementCount / 2 ? kMaxElementCount
+                                                                         : elements->capacity * 2;
+            elements->Grow(needed > doubled ? needed : doubled);
+        }
+        while (elements->count <= index) {
+            BindingProperty* element = new (&elements->data[elements->count]) BindingProperty();
+            AdoptAsChild(*element);
+            ++elements->count;
+        }
+    }
+    return elements->data[index];
+}
+
+BindingProperty& BindingProperty::AppendElement() {
+    if (type_ != BindingPropertyType::Collection) {
+        return ElementAt(0);
+    }
+    auto* elements = static_cast<CollectionRecord*>(payload_.record);
+    if (elements->count >= kMaxElementCount) {
+        ElementLimitExceeded();
+    }
+    elements->GrowForAppend();
+    BindingProperty* element = new (&elements->data[elements->count]) BindingProperty();
+    AdoptAsChild(*element);
+    ++elements->count;
+    return *element;
+}
+
+BindingProperty& BindingProperty::operator[](const char* name) {
+    if (name == nullptr) {
+        name = "";
+    }
+    MakeStructure();
+    BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
+    auto found = members.lower_bound(name);
+    if (found == members.end() || std::strcmp(found->first->text.c_str(), name) != 0) {
+        const InternedString* key = allocator_->InternString(name);
+        found = members.emplace_hint(found, key, BindingProperty());
+        AdoptAsChild(found->second);
+    }
+    return found->second;
+}
+
+const BindingProperty& BindingProperty::GetElement(uint64_t index) const {
+    if (type_ != BindingPropertyType::Collection) {
+        return EmptyValue();
+    }
+    auto* elements = static_cast<const CollectionRecord*>(payload_.record);
+    return index < elements->count ? elements->data[index] : EmptyValue();
+}
+
+const BindingProperty& BindingProperty::FindMember(const char* name) const {
+    if (type_ != BindingPropertyType::Structure) {
+        return EmptyValue();
+    }
+    const BindingMemberMap& members = static_cast<const StructureRecord*>(payload_.record)->members;
+    auto found = members.find(name == nullptr ? "" : name);
+    return found == members.end() ? EmptyValue() : found->second;
+}
+
+bool BindingProperty::HasMember(const char* name) const {
+    if (type_ != BindingPropertyType::Structure) {
+        return false;
+    }
+    const BindingMemberMap& members = static_cast<const StructureRecord*>(payload_.record)->members;
+    return members.find(name == nullptr ? "" : name) != members.end();
+}
+
+BindingProperty::MemberIterator BindingProperty::MemberBegin() {
+    if (type_ != BindingPropertyType::Structure) {
+        return MemberIterator();
+    }
+    return MemberIterator(static_cast<StructureRecord*>(payload_.record)->members.begin());
+}
+
+BindingProperty::MemberIterator BindingProperty::MemberEnd() {
+    if (type_ != BindingPropertyType::Structure) {
+        return MemberIterator();
+    }
+    return MemberIterator(static_cast<StructureRecord*>(payload_.record)->members.end());
+}
+
+BindingProperty::ConstMemberIterator BindingProperty::MemberBegin() const {
+    if (type_ != BindingPropertyType::Structure) {
+        return ConstMemberIterator();
+    }
+    return ConstMemberIterator(
+        static_cast<const StructureRecord*>(payload_.record)->members.begin());
+}
+
+BindingProperty::ConstMemberIterator BindingProperty::MemberEnd() const {
+    if (type_ != BindingPropertyType::Structure) {
+        return ConstMemberIterator();
+    }
+    return ConstMemberIterator(static_cast<const StructureRecord*>(payload_.record)->members.end());
+}
+
+BindingProperty* BindingProperty::ElementData() {
+    return type_ == BindingPropertyType::Collection
+               ? static_cast<CollectionRecord*>(payload_.record)->data
+               : nullptr;
+}
+
+const BindingProperty* BindingProperty::ElementData() const {
+    return type_ == BindingPropertyType::Collection
+               ? static_cast<const CollectionRecord*>(payload_.record)->data
+               : nullptr;
+}
+
+}  // namespace Ostrel

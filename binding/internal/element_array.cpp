@@ -1,0 +1,41 @@
+#include "binding/internal/element_array.h"
+
+#include <cstdlib>
+
+#include "binding/binding_property.h"
+#include "common/memory.h"
+
+namespace Ostrel::internal {
+
+void ElementArray::Grow(uint32_t minimum) {
+    if (minimum <= capacity) {
+        return;
+    }
+    if (minimum > BindingProperty::kMaxElementCount) {
+        std::abort();
+    }
+    void* block = MemRealloc(data, static_cast<uint32_t>(minimum * sizeof(BindingProperty)));
+    if (block == nullptr) {
+        std::abort();
+    }
+    data = static_cast<BindingProperty*>(block);
+    capacity = minimum;
+}
+
+void ElementArray::GrowForAppend() {
+    if (count < capacity) {
+        return;
+    }
+    uint32_t limit = BindingProperty::kMaxElementCount;
+    uint32_t grown = capacity < 4 ? 4 : (capacity > limit / 2 ? limit : capacity * 2);
+    Grow(grown);
+}
+
+void ElementArray::Release() {
+    MemFree(data);
+    data = nullptr;
+    count = 0;
+    capacity = 0;
+}
+
+}  // namespace Ostrel::internal

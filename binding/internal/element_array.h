@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Ostrel {
+
+class BindingProperty;
+
+namespace internal {
+
+// The elements of a collection, in one block of the counted heap. Growing relocates the
+// elements as plain bytes: a value holds no pointer into itself and nothing points at an
+// element's storage, and running the value's copy or move would make new roots instead.
+struct ElementArray {
+    BindingProperty* data = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+
+    // Capacity of at least the count; the count must not exceed the element limit.
+    void Grow(uint32_t minimum);
+    // Room for one more element, doubling the capacity when full.
+    void GrowForAppend();
+    // The storage only; the elements must have been destroyed.
+    void Release();
+};
+
+}  // namespace internal
+}  // namespace Ostrel

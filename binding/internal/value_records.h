@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "binding/binding_allocator.h"
+#include "binding/binding_property.h"
+#include "binding/internal/element_array.h"
+#include "binding/internal/size_class.h"
+
+namespace Ostrel::internal {
+
+// The pooled records behind the kinds that do not fit the payload.
+using BlobRecord = std::vector<uint8_t>;
+using EnumRecord = BindingEnumValue;
+using CollectionRecord = ElementArray;
+
+struct StructureRecord {
+    explicit StructureRecord(BindingAllocator* allocator)
+        : members(InternedKeyLess(), BindingMemberMap::allocator_type(allocator)) {}
+    BindingMemberMap members;
+};
+
+template <typename Record>
+constexpr bool kFitsPool = sizeof(Record) <= kMaxPooledSize &&
+                           alignof(Record) <= kMaxPooledAlignment;
+
+static_assert(kFitsPool<BlobRecord> && kFitsPool<EnumRecord> && kFitsPool<CollectionRecord> &&
+              kFitsPool<StructureRecord>);
+
+template <typename Record, typename... Args>
+Record* NewRecord(BindingAllocator* allocator, Args&&... args) {
+    static_assert(kFitsPool<Record>);
+    return new (allocator->Allocate(sizeof(Record))) Record(std::forward<Args>(args)...);
+}
+
+template <typename Record>
+void DeleteRecord(BindingAllocator* allocator, Record* record) {
+    record->~Record();
+    allocator->Free(record, sizeof(Record));
+}
+
+}  // namespace Ostrel::internal
