@@ -58,6 +58,7 @@ struct SizeClass {
     alignas(kMaxPooledAlignment) unsigned char inlinePage[kInlinePageSize];
 
     PageHeader* InlinePage() { return reinterpret_cast<PageHeader*>(inlinePage); }
+    const PageHeader* InlinePage() const { return reinterpret_cast<const PageHeader*>(inlinePage); }
     bool HoldsInline(const void* block) const {
         const unsigned char* byte = static_cast<const unsigned char*>(block);
         return byte >= inlinePage && byte < inlinePage + kInlinePageSize;

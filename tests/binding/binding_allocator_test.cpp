@@ -1,0 +1,104 @@
+#include "binding/binding_allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "binding/binding_pool.h"
+#include "common/hash.h"
+
+namespace Ostrel {
+namespace {
+
+class InternTest : public ::testing::Test {
+protected:
+    void SetUp() override { allocator_ = BindingAllocator::Create(); }
+    void TearDown() override { BindingAllocator::Destroy(allocator_); }
+    BindingAllocator* allocator_ = nullptr;
+};
+
+TEST_F(InternTest, EqualTextsShareOneCountedRecordUntilTheLastRelease) {
+    const InternedString* first = allocator_->InternString("lootName");
+    std::string copy = "lootName";
+    const InternedString* second = allocator_->InternString(copy.c_str());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->refCount, 2u);
+    EXPECT_EQ(first->text, "lootName");
+    EXPECT_EQ(first->hash, HashName("lootName"));
+    EXPECT_EQ(allocator_->StringCount(), 1u);
+    allocator_->ReleaseString(first);
+    EXPECT_EQ(second->refCount, 1u);
+    EXPECT_EQ(allocator_->StringCount(), 1u);
+    allocator_->ReleaseString(second);
+    EXPECT_EQ(allocator_->StringCount(), 0u);
+}
+
+TEST_F(InternTest, EmptyAndNullTextsAreTheStaticRecordWhichIsNeverCounted) {
+    const InternedString* empty = BindingAllocator::EmptyString();
+    EXPECT_EQ(allocator_->InternString(""), empty);
+    EXPECT_EQ(allocator_->InternString(nullptr), empty);
+    EXPECT_EQ(allocator_->InternString(std::string()), empty);
+    EXPECT_EQ(allocator_->InternString(std::string("\0x", 2)), empty);
+    EXPECT_EQ(empty->refCount, 0u);
+    allocator_->ReleaseString(empty);
+    allocator_->ReleaseString(empty);
+    EXPECT_EQ(empty->refCount, 0u);
+    EXPECT_EQ(empty->text, "");
+    EXPECT_EQ(allocator_->StringCount(), 0u);
+}
+
+TEST_F(InternTest, TwoTreesHoldSeparateRecords) {
+    BindingAllocator* other = BindingAllocator::Create();
+    const InternedString* mine = allocator_->InternString("CHAMPION");
+    const InternedString* theirs = other->InternString("CHAMPION");
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(mine->hash, theirs->hash);
+    EXPECT_EQ(mine->refCount, 1u);
+    other->ReleaseString(theirs);
+    BindingAllocator::Destroy(other);
+    allocator_->ReleaseString(mine);
+}
+
+TEST_F(InternTest, AMovedStringGivesUpItsBufferAndEndsAtItsFirstZero) {
+    std::string moved(100, 'x');
+    const char* buffer = moved.data();
+    const InternedString* record = allocator_->InternString(std::move(moved));
+    EXPECT_EQ(record->text.data(), buffer);
+    EXPECT_EQ(record->text.size(), 100u);
+    allocator_->ReleaseString(record);
+
+    // A text with an embedded zero is the same text as its part before the zero, whichever way
+    // it comes in, so one record never stands for two different texts.
+    const InternedString* shortFirst = allocator_->InternString("ab");
+    const InternedString* cut = allocator_->InternString(std::string("ab\0cd", 5));
+    EXPECT_EQ(cut, shortFirst);
+    EXPECT_EQ(cut->text.size(), 2u);
+    const InternedString* cutFirst = allocator_->InternString(std::string("pq\0rs", 5));
+    EXPECT_EQ(cutFirst->text, "pq");
+    EXPECT_EQ(allocator_->InternString("pq"), cutFirst);
+    for (const InternedString* held : {shortFirst, cut, cutFirst, cutFirst}) {
+        allocator_->ReleaseString(held);
+    }
+    EXPECT_EQ(allocator_->StringCount(), 0u);
+}
+
+TEST_F(InternTest, ManyStringsStayDistinctAndFindable) {
+    std::vector<const InternedString*> records;
+    for (int i = 0; i < 300; ++i) {
+        records.push_back(allocator_->InternString(std::to_string(i).c_str()));
+    }
+    EXPECT_EQ(allocator_->StringCount(), 300u);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(allocator_->InternString(std::to_string(i).c_str()), records[i]);
+        EXPECT_EQ(records[i]->refCount, 2u);
+    }
+    for (const InternedString* record : records) {
+        allocator_->ReleaseString(record);
+        allocator_->ReleaseString(record);
+    }
+    EXPECT_EQ(allocator_->StringCount(), 0u);
+    EXPECT_EQ(BindingPool::Global().PagesOut(), 0u);
+}
+
+}  // namespace
+}  // namespace Ostrel

@@ -1,0 +1,341 @@
+#include "binding/binding_property.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "binding/binding_pool.h"
+
+namespace Ostrel {
+namespace {
+
+enum class Rarity { Common, Epic };
+
+BindingEnumValue EnumOf(int32_t value) { return {value, StaticType<Rarity>::Get()}; }
+
+TEST(BindingPropertyTest, ADefaultValueIsAnEmptyRootWithoutAllocator) {
+    BindingProperty value;
+    EXPECT_EQ(value.GetType(), BindingPropertyType::Empty);
+    EXPECT_TRUE(value.IsEmpty());
+    EXPECT_EQ(value.Size(), 0u);
+    EXPECT_EQ(value.ToString(), "");
+    EXPECT_EQ(value, BindingProperty());
+    EXPECT_TRUE(value.OwnsAllocator());
+    EXPECT_EQ(value.Allocator(), nullptr);
+}
+
+TEST(BindingPropertyTest, KindNamesAndUnknownNumbers) {
+    const char* expected[] = {"empty",  "bool", "signed", "unsigned",   "float",
+                              "string", "blob", "enum",   "collection", "structure"};
+    for (uint8_t kind = 0; kind < 10; ++kind) {
+        EXPECT_STREQ(BindingPropertyTypeName(kind), expected[kind]);
+    }
+    EXPECT_STREQ(BindingPropertyTypeName(10), "");
+    EXPECT_STREQ(BindingPropertyTypeName(255), "");
+}
+
+TEST(BindingPropertyTest, ScalarsLiveInlineAndTouchNoAllocator) {
+    BindingProperty value;
+    value.SetBool(2);
+    EXPECT_EQ(value.GetBool(), 1u);
+    value.SetSigned(-7);
+    EXPECT_EQ(value.GetSigned(), -7);
+    value.SetUnsigned(UINT64_MAX);
+    EXPECT_EQ(value.GetUnsigned(), UINT64_MAX);
+    value.SetDouble(1.25);
+    EXPECT_EQ(value.GetDouble(), 1.25);
+    BindingProperty copy(value);
+    EXPECT_EQ(copy.GetDouble(), 1.25);
+    EXPECT_EQ(value.Allocator(), nullptr);
+    EXPECT_EQ(copy.Allocator(), nullptr);
+}
+
+// Getters never convert between kinds.
+TEST(BindingPropertyTest, GettersOfAnotherKindGiveTheDefault) {
+    BindingProperty text;
+    text.SetString("12");
+    BindingProperty number;
+    number.SetSigned(12);
+    std::string fallback = "none";
+    std::vector<uint8_t> bytes = {1};
+    BindingEnumValue enumFallback = EnumOf(3);
+
+    EXPECT_EQ(text.GetSigned(-1), -1);
+    EXPECT_EQ(text.GetUnsigned(9), 9u);
+    EXPECT_EQ(text.GetBool(1), 1u);
+    EXPECT_EQ(text.GetDouble(0.5), 0.5);
+    EXPECT_EQ(&number.GetString(fallback), &fallback);
+    EXPECT_EQ(number.GetString(), "");
+    EXPECT_EQ(number.GetBlob(&bytes), &bytes);
+    EXPECT_EQ(number.GetEnum(&enumFallback), &enumFallback);
+    EXPECT_EQ(number.GetBlob(), nullptr);
+    EXPECT_EQ(number.GetStringRecord(), nullptr);
+    EXPECT_EQ(number.GetUnsigned(4), 4u);
+}
+
+TEST(BindingPropertyTest, SizeByKind) {
+    BindingProperty value;
+    value.SetString("four");
+    EXPECT_EQ(value.Size(), 4u);
+    value.SetBlob(std::vector<uint8_t>{1, 2, 3});
+    EXPECT_EQ(value.Size(), 3u);
+    value.SetEnum(EnumOf(1));
+    EXPECT_EQ(value.Size(), 1u);
+    value.SetBool(0);
+    EXPECT_EQ(value.Size(), 1u);
+    value.SetSigned(0);
+    EXPECT_EQ(value.Size(), 1u);
+    value.SetUnsigned(0);
+    EXPECT_EQ(value.Size(), 1u);
+    value.SetDouble(0);
+    EXPECT_EQ(value.Size(), 1u);
+    value[2];
+    EXPECT_EQ(value.Size(), 3u);
+    value["a"];
+    value["b"];
+    EXPECT_EQ(value.Size(), 2u);
+}
+
+TEST(BindingPropertyTest, StringsAreInternedPerTree) {
+    BindingProperty root;
+    root["a"].SetString("same");
+    root["b"].SetString(std::string("same"));
+    root["c"].SetString(std::string("same").c_str());
+    EXPECT_EQ(root["a"].GetStringRecord(), root["b"].GetStringRecord());
+    EXPECT_EQ(root["a"].GetStringRecord(), root["c"].GetStringRecord());
+    EXPECT_EQ(root["a"].GetStringRecord()->refCount, 3u);
+    root["b"].SetSigned(1);
+    EXPECT_EQ(root["a"].GetStringRecord()->refCount, 2u);
+    // Keys a, b, c and the text.
+    EXPECT_EQ(root.Allocator()->StringCount(), 4u);
+}
+
+TEST(BindingPropertyTest, AnEmptyTextIsTheSharedRecordAndNeedsNoAllocator) {
+    BindingProperty value;
+    value.SetString("");
+    EXPECT_TRUE(value.IsString());
+    EXPECT_EQ(value.GetStringRecord(), BindingAllocator::EmptyString());
+    EXPECT_EQ(value.Allocator(), nullptr);
+    value.SetString(static_cast<const char*>(nullptr));
+    EXPECT_EQ(value.GetStringRecord(), BindingAllocator::EmptyString());
+    BindingProperty copy(value);
+    EXPECT_EQ(copy, value);
+    EXPECT_EQ(copy.Size(), 0u);
+}
+
+// One rule for texts with a zero byte: they end there, however they are set.
+TEST(BindingPropertyTest, TextsEndAtTheirFirstZeroByteEverywhere) {
+    const std::string withZero("ab\0cd", 5);
+    BindingProperty root;
+    root["moved"].SetString(std::string(withZero));
+    root["copied"].SetString(withZero);
+    root["short"].SetString("ab");
+    for (const char* name : {"moved", "copied", "short"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(root[name].Size(), 2u);
+        EXPECT_EQ(root[name].GetString(), "ab");
+        EXPECT_EQ(root[name].ToString(), "ab");
+        EXPECT_EQ(root[name].GetStringRecord(), root["short"].GetStringRecord());
+    }
+    // Moved in first, before the short text exists.
+    BindingProperty other;
+    other["x"].SetString(std::string(withZero));
+    other["y"].SetString("ab");
+    EXPECT_EQ(other["x"].GetString(), "ab");
+    EXPECT_EQ(other["x"], other["y"]);
+    // Member names follow the same rule.
+    BindingProperty keyed;
+    keyed[withZero].SetSigned(1);
+    EXPECT_TRUE(keyed.HasMember("ab"));
+    EXPECT_EQ(keyed.Size(), 1u);
+}
+
+TEST(BindingPropertyTest, ASetterMayTakeTheValuesOwnTextOrBytes) {
+    BindingProperty value;
+    value.SetString("keep me");
+    value.SetString(value.GetString());
+    EXPECT_EQ(value.GetString(), "keep me");
+    value.SetBlob(std::vector<uint8_t>{4, 5, 6});
+    value.SetBlob(*value.GetBlob());
+    EXPECT_EQ(*value.GetBlob(), (std::vector<uint8_t>{4, 5, 6}));
+}
+
+TEST(BindingPropertyTest, BlobsCopyOrTakeTheirBytes) {
+    std::vector<uint8_t> bytes = {0, 255, 7};
+    BindingProperty copied;
+    copied.SetBlob(bytes);
+    EXPECT_EQ(bytes.size(), 3u);
+    BindingProperty moved;
+    const uint8_t* storage = bytes.data();
+    moved.SetBlob(std::move(bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(moved.GetBlob()->data(), storage);
+    EXPECT_EQ(copied, moved);
+}
+
+TEST(BindingPropertyTest, SettingAStringOverACollectionDestroysTheCollection) {
+    BindingProperty value;
+    value[5]["deep"].SetString("text");
+    value.SetString("now a string");
+    EXPECT_TRUE(value.IsString());
+    EXPECT_EQ(value.Size(), 12u);
+    // Only the new text is left in the tree.
+    EXPECT_EQ(value.Allocator()->StringCount(), 1u);
+}
+
+TEST(BindingPropertyTest, ElementAccessGrowsTheCollectionOnlyForward) {
+    BindingProperty value;
+    value.SetString("dropped");
+    BindingProperty& fourth = value[3];
+    EXPECT_TRUE(value.IsCollection());
+    EXPECT_EQ(value.Size(), 4u);
+    EXPECT_TRUE(fourth.IsEmpty());
+    EXPECT_FALSE(fourth.OwnsAllocator());
+    EXPECT_EQ(fourth.Allocator(), value.Allocator());
+    value[1].SetSigned(8);
+    EXPECT_EQ(value.Size(), 4u);
+    EXPECT_EQ(value.GetElement(1).GetSigned(), 8);
+    value.AppendElement().SetSigned(9);
+    EXPECT_EQ(value.Size(), 5u);
+    EXPECT_EQ(value.GetElement(4).GetSigned(), 9);
+}
+
+TEST(BindingPropertyTest, AppendingManyElementsKeepsEveryValue) {
+    BindingProperty value;
+    for (int i = 0; i < 1000; ++i) {
+        BindingProperty& element = value.AppendElement();
+        if (i % 2 == 0) {
+            element.SetSigned(i);
+        } else {
+            element["n"].SetString(std::to_string(i));
+        }
+    }
+    ASSERT_EQ(value.Size(), 1000u);
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 2 == 0) {
+            EXPECT_EQ(value.GetElement(i).GetSigned(), i);
+        } else {
+            EXPECT_EQ(value.GetElement(i).FindMember("n").GetString(), std::to_string(i));
+        }
+    }
+}
+
+TEST(BindingPropertyTest, ReserveGrowsCollectionsOnlyAndRefusesTheImpossible) {
+    BindingProperty scalar;
+    scalar.SetSigned(1);
+    EXPECT_TRUE(scalar.Reserve(100));
+    EXPECT_EQ(scalar.GetSigned(), 1);
+
+    BindingProperty list;
+    list.MakeCollection();
+    EXPECT_TRUE(list.Reserve(100));
+    list.AppendElement();
+    const BindingProperty* data = list.ElementData();
+    for (int i = 1; i < 100; ++i) {
+        list.AppendElement();
+    }
+    EXPECT_EQ(list.ElementData(), data);
+    EXPECT_FALSE(list.Reserve(uint64_t{BindingProperty::kMaxElementCount} + 1));
+    EXPECT_EQ(list.Size(), 100u);
+}
+
+TEST(BindingPropertyTest, TheElementLimitFitsThe32BitByteSizes) {
+    EXPECT_LE(uint64_t{BindingProperty::kMaxElementCount} * sizeof(BindingProperty),
+              uint64_t{0xFFFFFFFFu});
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    EXPECT_EQ(BindingProperty::kMaxElementCount, 268435455u);
+#endif
+}
+
+TEST(BindingPropertyDeathTest, ElementAccessBeyondTheLimitStopsTheProcess) {
+    BindingProperty value;
+    EXPECT_DEATH(value[BindingProperty::kMaxElementCount], "collection limit");
+    EXPECT_DEATH(value[-1], "collection limit");
+}
+
+TEST(BindingPropertyTest, MembersAreOrderedByKeyBytes) {
+    BindingProperty value;
+    for (const char* name : {"b", "a", "B", "\xC3\xA9", "ab", ""}) {
+        value[name].SetString(name);
+    }
+    std::vector<std::string> keys;
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
+        keys.push_back(it->first->text);
+        EXPECT_EQ(it->second.GetString(), it->first->text);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "ab", "b", "\xC3\xA9"}));
+    value["a"].SetSigned(1);
+    EXPECT_EQ(value.Size(), 6u);
+}
+
+TEST(BindingPropertyTest, ReadOnlyAccessFindsNothingOnTheWrongKind) {
+    BindingProperty list;
+    list[1];
+    BindingProperty text;
+    text.SetString("x");
+    BindingProperty structure;
+    structure["present"].SetBool(1);
+
+    EXPECT_EQ(&list.GetElement(5), &BindingProperty::EmptyValue());
+    EXPECT_EQ(&list.GetElement(2), &BindingProperty::EmptyValue());
+    EXPECT_EQ(&text.GetElement(0), &BindingProperty::EmptyValue());
+    EXPECT_EQ(&text.FindMember("x"), &BindingProperty::EmptyValue());
+    EXPECT_EQ(&structure.FindMember("absent"), &BindingProperty::EmptyValue());
+    EXPECT_EQ(structure.FindMember(std::string("present")).GetBool(), 1u);
+    EXPECT_TRUE(structure.HasMember("present"));
+    EXPECT_FALSE(structure.HasMember("absent"));
+    EXPECT_FALSE(text.HasMember("x"));
+    EXPECT_EQ(text.MemberBegin(), text.MemberEnd());
+    EXPECT_EQ(BeginMembers(static_cast<const BindingProperty&>(text)),
+              EndMembers(static_cast<const BindingProperty&>(text)));
+    EXPECT_EQ(structure.Size(), 1u);
+    EXPECT_TRUE(text.IsString());
+}
+
+TEST(BindingPropertyTest, MakeKindKeepsAValueOfThatKind) {
+    BindingProperty value;
+    value[0].SetSigned(3);
+    value.MakeCollection();
+    EXPECT_EQ(value.Size(), 1u);
+    value.MakeStructure();
+    EXPECT_TRUE(value.IsStructure());
+    value["k"].SetSigned(1);
+    value.MakeStructure();
+    EXPECT_EQ(value.Size(), 1u);
+}
+
+TEST(BindingPropertyTest, ASmallTreeStaysInTheInlinePages) {
+    uint32_t pages = BindingPool::Global().PagesOut();
+    {
+        BindingProperty value;
+        value[0].SetEnum(EnumOf(1));
+        value[1].SetString("Annie");
+        EXPECT_EQ(BindingPool::Global().PagesOut(), pages);
+    }
+    EXPECT_EQ(BindingPool::Global().PagesOut(), pages);
+}
+
+TEST(BindingPropertyTest, ABigTreeGivesEveryPageBack) {
+    uint32_t pages = BindingPool::Global().PagesOut();
+    uint32_t regions = BindingPool::Global().RegionsMapped();
+    {
+        BindingProperty value;
+        for (int i = 0; i < 2000; ++i) {
+            BindingProperty& entry = value[std::to_string(i)];
+            entry["count"].SetSigned(i);
+            entry["rarity"].SetEnum(EnumOf(i % 2));
+            entry["tags"][1].SetString("tag" + std::to_string(i % 7));
+        }
+        EXPECT_GT(BindingPool::Global().PagesOut(), pages);
+        EXPECT_EQ(value.Size(), 2000u);
+        EXPECT_EQ(value["1999"]["count"].GetSigned(), 1999);
+    }
+    EXPECT_EQ(BindingPool::Global().PagesOut(), pages);
+    EXPECT_EQ(BindingPool::Global().RegionsMapped(), regions);
+}
+
+}  // namespace
+}  // namespace Ostrel
