@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -58,10 +60,13 @@ struct InternedKeyLess {
 // A value made by a constructor is a root and owns its tree's allocator (created on first
 // need). Elements and members belong to their container and share its allocator. A tree is used
 // by one thread at a time. Moving a root into a root exchanges pointers; anything else copies.
+template <bool Const>
+class BindingMemberIterator;
+
 class BindingProperty {
 public:
-    class MemberIterator;
-    class ConstMemberIterator;
+    using MemberIterator = BindingMemberIterator<false>;
+    using ConstMemberIterator = BindingMemberIterator<true>;
 
     // The most elements a collection can hold: its element array's byte size must fit the
     // memory layer's 32-bit sizes. Callers taking counts from outside data check against it.
@@ -211,60 +216,34 @@ using BindingMemberMap =
     std::map<const InternedString*, BindingProperty, InternedKeyLess,
              internal::PoolAllocator<std::pair<const InternedString* const, BindingProperty>>>;
 
-// Member iterators dereference to std::pair<const InternedString* const, BindingProperty>.
-class BindingProperty::MemberIterator {
+// Member iterators dereference to std::pair<const InternedString* const, BindingProperty>; a
+// default one is the begin and end of a value that is not a structure.
+template <bool Const>
+class BindingMemberIterator {
 public:
-    using Base = BindingMemberMap::iterator;
-    using value_type = Base::value_type;
-    using reference = Base::reference;
-    using pointer = Base::pointer;
-    using difference_type = Base::difference_type;
+    using Base =
+        std::conditional_t<Const, BindingMemberMap::const_iterator, BindingMemberMap::iterator>;
+    using value_type = typename Base::value_type;
+    using reference = typename Base::reference;
+    using pointer = typename Base::pointer;
+    using difference_type = typename Base::difference_type;
     using iterator_category = std::forward_iterator_tag;
 
-    MemberIterator() = default;
-    explicit MemberIterator(Base it) : it_(it) {}
+    BindingMemberIterator() = default;
+    explicit BindingMemberIterator(Base it) : it_(it) {}
     reference operator*() const { return *it_; }
     pointer operator->() const { return &*it_; }
-    MemberIterator& operator++() {
+    BindingMemberIterator& operator++() {
         ++it_;
         return *this;
     }
-    MemberIterator operator++(int) {
-        MemberIterator before = *this;
+    BindingMemberIterator operator++(int) {
+        BindingMemberIterator before = *this;
         ++it_;
         return before;
     }
-    bool operator==(const MemberIterator& other) const { return it_ == other.it_; }
-    bool operator!=(const MemberIterator& other) const { return it_ != other.it_; }
-
-private:
-    Base it_{};
-};
-
-class BindingProperty::ConstMemberIterator {
-public:
-    using Base = BindingMemberMap::const_iterator;
-    using value_type = Base::value_type;
-    using reference = Base::reference;
-    using pointer = Base::pointer;
-    using difference_type = Base::difference_type;
-    using iterator_category = std::forward_iterator_tag;
-
-    ConstMemberIterator() = default;
-    explicit ConstMemberIterator(Base it) : it_(it) {}
-    reference operator*() const { return *it_; }
-    pointer operator->() const { return &*it_; }
-    ConstMemberIterator& operator++() {
-        ++it_;
-        return *this;
-    }
-    ConstMemberIterator operator++(int) {
-        ConstMemberIterator before = *this;
-        ++it_;
-        return before;
-    }
-    bool operator==(const ConstMemberIterator& other) const { return it_ == other.it_; }
-    bool operator!=(const ConstMemberIterator& other) const { return it_ != other.it_; }
+    bool operator==(const BindingMemberIterator& other) const { return it_ == other.it_; }
+    bool operator!=(const BindingMemberIterator& other) const { return it_ != other.it_; }
 
 private:
     Base it_{};

@@ -2,11 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <limits>
 
+#include "binding/internal/heap_allocator.h"
 #include "binding/internal/size_class.h"
-#include "common/memory.h"
 
 namespace Ostrel {
 
@@ -35,14 +33,7 @@ public:
                 return static_cast<T*>(PoolAllocate(allocator_, sizeof(T)));
             }
         }
-        if (count > std::numeric_limits<uint32_t>::max() / sizeof(T)) {
-            std::abort();
-        }
-        void* block = MemAlloc(static_cast<uint32_t>(count * sizeof(T)));
-        if (block == nullptr) {
-            std::abort();
-        }
-        return static_cast<T*>(block);
+        return HeapAllocator<T>().allocate(count);
     }
 
     void deallocate(T* block, size_t count) {
@@ -52,7 +43,7 @@ public:
                 return;
             }
         }
-        MemFree(block);
+        HeapAllocator<T>().deallocate(block, count);
     }
 
     BindingAllocator* Allocator() const { return allocator_; }
