@@ -23,7 +23,9 @@ BindingProperty::BindingProperty(const BindingProperty& other) : BindingProperty
     CopyFrom(other);
 }
 
-BindingProperty::BindingProperty(BindingProperty&& other) : BindingProperty() { MoveFrom(other); }
+BindingProperty::BindingProperty(BindingProperty&& other) noexcept : BindingProperty() {
+    MoveFrom(other);
+}
 
 BindingProperty& BindingProperty::operator=(const BindingProperty& other) {
     if (&other != this) {
@@ -32,7 +34,7 @@ BindingProperty& BindingProperty::operator=(const BindingProperty& other) {
     return *this;
 }
 
-BindingProperty& BindingProperty::operator=(BindingProperty&& other) {
+BindingProperty& BindingProperty::operator=(BindingProperty&& other) noexcept {
     if (&other != this) {
         MoveFrom(other);
     }

@@ -76,9 +76,10 @@ public:
 
     constexpr BindingProperty() : payload_{0}, allocator_(nullptr), type_(), ownsAllocator_(1) {}
     BindingProperty(const BindingProperty& other);
-    BindingProperty(BindingProperty&& other);
+    // Moves never throw: the pool and the heap path end the process when memory runs out.
+    BindingProperty(BindingProperty&& other) noexcept;
     BindingProperty& operator=(const BindingProperty& other);
-    BindingProperty& operator=(BindingProperty&& other);
+    BindingProperty& operator=(BindingProperty&& other) noexcept;
     ~BindingProperty();
 
     // The value's kind and the kinds the callers test most.

@@ -10,7 +10,7 @@ BindingResult& BindingResult::operator=(const BindingResult& other) {
     return *this;
 }
 
-BindingResult& BindingResult::operator=(BindingResult&& other) {
+BindingResult& BindingResult::operator=(BindingResult&& other) noexcept {
     ok = other.ok;
     if (&other != this) {
         value.MoveFrom(other.value);

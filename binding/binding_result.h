@@ -15,9 +15,9 @@ public:
     BindingResult(const BindingProperty& result) : value(result), ok(1) {}
     BindingResult(BindingProperty&& result) : value(std::move(result)), ok(1) {}
     BindingResult(const BindingResult& other) : value(other.value), ok(other.ok) {}
-    BindingResult(BindingResult&& other) : value(std::move(other.value)), ok(other.ok) {}
+    BindingResult(BindingResult&& other) noexcept : value(std::move(other.value)), ok(other.ok) {}
     BindingResult& operator=(const BindingResult& other);
-    BindingResult& operator=(BindingResult&& other);
+    BindingResult& operator=(BindingResult&& other) noexcept;
     ~BindingResult() = default;
 
     // A failed result with the message.

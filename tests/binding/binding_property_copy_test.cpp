@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "binding/binding_pool.h"
@@ -193,6 +194,45 @@ TEST(BindingPropertyCopyTest, CopyingKeepsEveryTextAndKeyCountRight) {
     EXPECT_EQ(tree["s"].GetStringRecord()->refCount, 3u);
     tree["again"].Destroy();
     EXPECT_EQ(tree["s"].GetStringRecord()->refCount, 2u);
+}
+
+}  // namespace
+}  // namespace Ostrel
+
+namespace Ostrel {
+namespace {
+
+TEST(BindingPropertyCopyTest, AStandardVectorOfValuesMovesRootsWithoutCopying) {
+    std::vector<BindingProperty> values(1);
+    values[0]["name"].SetString("kept");
+    const BindingAllocator* allocator = values[0].Allocator();
+    for (int i = 0; i < 20; ++i) {
+        values.emplace_back();
+    }
+    EXPECT_EQ(values[0].Allocator(), allocator);
+    EXPECT_EQ(values[0]["name"].GetString(), "kept");
+}
+
+// Trees on different threads share only the locked page supply.
+TEST(BindingPropertyCopyTest, TreesOnSeveralThreadsGiveEveryPageBack) {
+    uint32_t pages = BindingPool::Global().PagesOut();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int round = 0; round < 20; ++round) {
+                BindingProperty tree;
+                for (int i = 0; i < 200; ++i) {
+                    tree[std::to_string(i)][0].SetSigned(i * t);
+                }
+                BindingProperty copy(tree);
+                EXPECT_EQ(copy, tree);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(BindingPool::Global().PagesOut(), pages);
 }
 
 }  // namespace
