@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "binding/binding_property.h"
-#include "binding/internal/base64_text.h"
 #include "binding/internal/value_records.h"
+#include "common/base64.h"
 
 namespace Ostrel {
 
@@ -37,7 +37,8 @@ std::string BindingProperty::ToString() const {
             return static_cast<const InternedString*>(payload_.record)->text;
         case BindingPropertyType::Blob: {
             auto* bytes = static_cast<const internal::BlobRecord*>(payload_.record);
-            return internal::EncodeBase64Text(bytes->data(), bytes->size());
+            // Blobs come from 32-bit sized sources (host records, readers), so the length fits.
+            return Base64Encode(bytes->data(), static_cast<uint32_t>(bytes->size()));
         }
         case BindingPropertyType::Enum:
             // The number: names belong to the type registry, which sits above values.
