@@ -1,0 +1,386 @@
+#include "binding/codecs/message_pack_reader.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "binding/binding_property.h"
+#include "binding/codecs/nesting_limit.h"
+#include "common/format.h"
+#include "common/hash.h"
+
+namespace Ostrel {
+
+namespace {
+
+// One open container, or the slot that receives the next item. Counts are 64-bit: a map 32
+// header announces up to 2^33 - 2 items (keys and values).
+struct MessagePackFrame {
+    BindingProperty* target;
+    uint64_t count;
+    uint64_t index;
+    std::string key;
+    bool open;  // false: target waits for its item; true: target is a container being filled
+};
+
+class MessagePackReader {
+public:
+    MessagePackReader(const uint8_t* data, uint32_t size) : data_(data), size_(size) {
+        frames_.reserve(16);
+    }
+
+    BindingResult Read(uint32_t& consumed);
+
+private:
+    enum class Slot { kDone, kKey, kValue };
+
+    Slot NextSlot(BindingProperty*& target);
+    void ReadKey(uint8_t type);
+    void ReadValue(uint8_t type, BindingProperty& target);
+    void OpenContainer(BindingProperty& target, bool isMap, uint64_t count, uint32_t countPosition);
+
+    bool Fail(std::string message) {
+        result_.SetError(message);
+        return false;
+    }
+
+    // Big-endian field of sizeof(T) bytes at the position; fails with the truncation message.
+    template <typename T>
+    bool ReadField(T& out);
+    bool ReadLength(uint8_t width, uint32_t& length);
+    // A number field stored as float, signed or unsigned by the field's own type.
+    template <typename T>
+    void ReadNumber(BindingProperty& target);
+    // Start of `length` payload bytes, or null (and the result failed) when they are not there.
+    const uint8_t* TakeString(uint32_t length);
+    const uint8_t* TakeBlob(uint32_t length);
+
+    uint64_t Remaining() const { return size_ - position_; }
+
+    const uint8_t* data_;
+    uint32_t size_;
+    uint32_t position_ = 0;
+    BindingResult result_;
+    std::vector<MessagePackFrame> frames_;
+    uint32_t openContainers_ = 0;
+};
+
+template <typename T>
+bool MessagePackReader::ReadField(T& out) {
+    constexpr uint32_t kBytes = sizeof(T);
+    if (uint64_t{position_} + kBytes > size_) {
+        return Fail(
+            Format("Invalid MessagePack data. %1-bit integer value at position %2 is truncated.",
+                   kBytes * 8, position_));
+    }
+    if constexpr (kBytes == 1) {
+        std::memcpy(&out, data_ + position_, 1);
+    } else {
+        // Bytes go through an unsigned word of the same size, then byte-swapped from big-endian.
+        using Word = std::conditional_t<kBytes == 2, uint16_t,
+                                        std::conditional_t<kBytes == 4, uint32_t, uint64_t>>;
+        Word word;
+        std::memcpy(&word, data_ + position_, kBytes);
+        if constexpr (kBytes == 2) {
+            word = ByteSwap16(word);
+        } else if constexpr (kBytes == 4) {
+            word = ByteSwap32(word);
+        } else {
+            word = ByteSwap64(word);
+        }
+        std::memcpy(&out, &word, kBytes);
+    }
+    position_ += kBytes;
+    return true;
+}
+
+template <typename T>
+void MessagePackReader::ReadNumber(BindingProperty& target) {
+    T value{};
+    if (!ReadField(value)) {
+        return;
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        target.SetDouble(value);
+    } else if constexpr (std::is_signed_v<T>) {
+        target.SetSigned(value);
+    } else {
+        target.SetUnsigned(value);
+    }
+}
+
+bool MessagePackReader::ReadLength(uint8_t width, uint32_t& length) {
+    if (width == 1) {
+        uint8_t value = 0;
+        if (!ReadField(value)) {
+            return false;
+        }
+        length = value;
+        return true;
+    }
+    if (width == 2) {
+        uint16_t value = 0;
+        if (!ReadField(value)) {
+            return false;
+        }
+        length = value;
+        return true;
+    }
+    return ReadField(length);
+}
+
+const uint8_t* MessagePackReader::TakeString(uint32_t length) {
+    if (length > Remaining()) {
+        Fail(Format("Invalid MessagePack data. String of size %1 at position %2 is truncated.",
+                    length, position_));
+        return nullptr;
+    }
+    const uint8_t* start = data_ + position_;
+    position_ += length;
+    return start;
+}
+
+const uint8_t* MessagePackReader::TakeBlob(uint32_t length) {
+    if (length > Remaining()) {
+        Fail(Format("Invalid MessagePack data. Raw bytes of size %1 at position %2 are truncated.",
+                    length, position_));
+        return nullptr;
+    }
+    const uint8_t* start = data_ + position_;
+    position_ += length;
+    return start;
+}
+
+MessagePackReader::Slot MessagePackReader::NextSlot(BindingProperty*& target) {
+    while (!frames_.empty()) {
+        MessagePackFrame& top = frames_.back();
+        if (!top.open) {
+            target = top.target;
+            return Slot::kValue;
+        }
+        if (top.index == top.count) {
+            frames_.pop_back();
+            --openContainers_;
+            continue;
+        }
+        if (top.target->IsCollection()) {
+            BindingProperty& element = (*top.target)[static_cast<size_t>(top.index)];
+            ++top.index;
+            frames_.push_back({&element, 0, 0, {}, false});
+            target = &element;
+            return Slot::kValue;
+        }
+        if (top.index % 2 == 0) {
+            ++top.index;
+            return Slot::kKey;
+        }
+        BindingProperty& member = (*top.target)[top.key.c_str()];
+        ++top.index;
+        frames_.push_back({&member, 0, 0, {}, false});
+        target = &member;
+        return Slot::kValue;
+    }
+    return Slot::kDone;
+}
+
+void MessagePackReader::ReadKey(uint8_t type) {
+    uint32_t length = 0;
+    if (type >= 0xA0 && type <= 0xBF) {
+        length = type & 31u;
+    } else if (type >= 0xD9 && type <= 0xDB) {
+        if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
+            return;
+        }
+    } else {
+        Fail(Format("Invalid MessagePack data at position %1. Map keys must be strings.",
+                    position_));
+        return;
+    }
+    if (const uint8_t* text = TakeString(length)) {
+        frames_.back().key.assign(reinterpret_cast<const char*>(text), length);
+    }
+}
+
+void MessagePackReader::OpenContainer(BindingProperty& target, bool isMap, uint64_t count,
+                                      uint32_t countPosition) {
+    if (openContainers_ >= kMaxNestingDepth) {
+        Fail(Format("Invalid MessagePack data at position %1. %2.", countPosition,
+                    kNestingLimitMessage));
+        return;
+    }
+    if (isMap) {
+        count *= 2;
+        // Every key and value takes at least a byte; a map of 2^31 entries or more can never
+        // fit in the 32-bit sized data.
+        if (count > UINT32_MAX) {
+            Fail(
+                Format("Invalid MessagePack data. Map of %1 entries at position %2 does not fit "
+                       "in the data.",
+                       count / 2, countPosition));
+            return;
+        }
+        target.MakeStructure();
+    } else {
+        // Fewer elements than announced are read when the data ends first.
+        if (count > BindingProperty::kMaxElementCount &&
+            Remaining() > BindingProperty::kMaxElementCount) {
+            Fail(
+                Format("Invalid MessagePack data. Array of %1 elements at position %2 exceeds "
+                       "the limit of %3 elements.",
+                       count, countPosition, BindingProperty::kMaxElementCount));
+            return;
+        }
+        target.MakeCollection();
+    }
+    MessagePackFrame& frame = frames_.back();
+    frame.count = count;
+    frame.index = 0;
+    frame.open = true;
+    ++openContainers_;
+}
+
+void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
+    bool scalar = true;
+    if (type <= 0x7F) {
+        target.SetSigned(type);
+    } else if (type <= 0x8F) {
+        OpenContainer(target, true, type & 15u, position_);
+        scalar = false;
+    } else if (type <= 0x9F) {
+        OpenContainer(target, false, type & 15u, position_);
+        scalar = false;
+    } else if (type <= 0xBF) {
+        uint32_t length = type & 31u;
+        if (const uint8_t* text = TakeString(length)) {
+            target.SetString(std::string(reinterpret_cast<const char*>(text), length));
+        }
+    } else if (type >= 0xE0) {
+        target.SetSigned(static_cast<int8_t>(type));
+    } else {
+        switch (type) {
+            case 0xC0:
+                break;
+            case 0xC2:
+            case 0xC3:
+                target.SetBool(type - 0xC2);
+                break;
+            case 0xC4:
+            case 0xC5:
+            case 0xC6: {
+                uint32_t length = 0;
+                if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xC4)), length)) {
+                    break;
+                }
+                if (const uint8_t* bytes = TakeBlob(length)) {
+                    target.SetBlob(std::vector<uint8_t>(bytes, bytes + length));
+                }
+                break;
+            }
+            case 0xCA:
+                ReadNumber<float>(target);
+                break;
+            case 0xCB:
+                ReadNumber<double>(target);
+                break;
+            case 0xCC:
+                ReadNumber<uint8_t>(target);
+                break;
+            case 0xCD:
+                ReadNumber<uint16_t>(target);
+                break;
+            case 0xCE:
+                ReadNumber<uint32_t>(target);
+                break;
+            case 0xCF:
+                ReadNumber<uint64_t>(target);
+                break;
+            case 0xD0:
+                ReadNumber<int8_t>(target);
+                break;
+            case 0xD1:
+                ReadNumber<int16_t>(target);
+                break;
+            case 0xD2:
+                ReadNumber<int32_t>(target);
+                break;
+            case 0xD3:
+                ReadNumber<int64_t>(target);
+                break;
+            case 0xD9:
+            case 0xDA:
+            case 0xDB: {
+                uint32_t length = 0;
+                if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
+                    break;
+                }
+                if (const uint8_t* text = TakeString(length)) {
+                    target.SetString(std::string(reinterpret_cast<const char*>(text), length));
+                }
+                break;
+            }
+            case 0xDC:
+            case 0xDE: {
+                const uint32_t countPosition = position_;
+                uint16_t count = 0;
+                if (ReadField(count)) {
+                    OpenContainer(target, type == 0xDE, count, countPosition);
+                }
+                scalar = false;
+                break;
+            }
+            case 0xDD:
+            case 0xDF: {
+                const uint32_t countPosition = position_;
+                uint32_t count = 0;
+                if (ReadField(count)) {
+                    OpenContainer(target, type == 0xDF, count, countPosition);
+                }
+                scalar = false;
+                break;
+            }
+            default:  // 0xC1, ext 8/16/32, fixext 1..16
+                Fail(Format("Invalid MessagePack data at position %1.", position_));
+                break;
+        }
+    }
+    if (scalar && result_.IsOk()) {
+        frames_.pop_back();
+    }
+}
+
+BindingResult MessagePackReader::Read(uint32_t& consumed) {
+    frames_.push_back({&result_.value, 0, 0, {}, false});
+    while (result_.IsOk() && position_ < size_) {
+        BindingProperty* target = nullptr;
+        const Slot slot = NextSlot(target);
+        if (slot == Slot::kDone) {
+            break;
+        }
+        const uint8_t type = data_[position_++];
+        if (slot == Slot::kKey) {
+            ReadKey(type);
+        } else {
+            ReadValue(type, *target);
+        }
+    }
+    consumed = position_;
+    return std::move(result_);
+}
+
+}  // namespace
+
+BindingResult ReadMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size) {
+    MessagePackReader reader(data, size);
+    return reader.Read(consumed);
+}
+
+bool LooksLikeMessagePack(const uint8_t* data, uint32_t size) {
+    if (size == 0) {
+        return false;
+    }
+    return (data[0] >= 0x80 && data[0] <= 0x9F) || (data[0] >= 0xDC && data[0] <= 0xDF);
+}
+
+}  // namespace Ostrel
