@@ -1,7 +1,6 @@
 #include "binding/static_type.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -34,10 +33,9 @@ const IdClaim* FindClaim(uint32_t id) {
 uint32_t ClaimStaticTypeId(uint32_t proposed, const char* qualifiedName) {
     std::lock_guard<std::mutex> lock(gClaimMutex);
     uint32_t id = proposed;
-    for (const IdClaim* claim = FindClaim(id); claim != nullptr; claim = FindClaim(id)) {
-        if (std::strcmp(claim->name, qualifiedName) == 0) {
-            return id;
-        }
+    // Each type claims once, so a taken id always belongs to another type, even one spelled
+    // the same (types of anonymous namespaces in two units).
+    while (FindClaim(id) != nullptr) {
         ++id;
     }
     void* block = MemAlloc(sizeof(IdClaim));

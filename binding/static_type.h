@@ -77,8 +77,8 @@ struct QualifiedTypeNameText {
     }();
 };
 
-// Settles the id of a type: the hash of its qualified name unless another type already holds
-// that id, in which case the next free one. The same name always settles on the same id.
+// Settles the id of a type, once per type: the hash of its qualified name unless another type
+// already holds that id, in which case the next free one. The name is kept for diagnostics.
 uint32_t ClaimStaticTypeId(uint32_t proposed, const char* qualifiedName);
 
 // Fill a record in place (the id form points into the record itself) and return it.

@@ -30,6 +30,12 @@ constexpr bool kFitsPool = sizeof(Record) <= kMaxPooledSize &&
 static_assert(kFitsPool<BlobRecord> && kFitsPool<EnumRecord> && kFitsPool<CollectionRecord> &&
               kFitsPool<StructureRecord>);
 
+// The nodes of the member map and of the string set are a value plus at most four words of
+// links in the standard libraries we build with; they must stay pooled.
+static_assert(sizeof(std::pair<const InternedString* const, BindingProperty>) + 4 * sizeof(void*) <=
+              kMaxPooledSize);
+static_assert(sizeof(InternedString) + 2 * sizeof(void*) <= kMaxPooledSize);
+
 template <typename Record, typename... Args>
 Record* NewRecord(BindingAllocator* allocator, Args&&... args) {
     static_assert(kFitsPool<Record>);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "binding/binding_pool.h"
+#include "common/memory.h"
 
 namespace Ostrel {
 namespace {
@@ -335,6 +336,30 @@ TEST(BindingPropertyTest, ABigTreeGivesEveryPageBack) {
     }
     EXPECT_EQ(BindingPool::Global().PagesOut(), pages);
     EXPECT_EQ(BindingPool::Global().RegionsMapped(), regions);
+}
+
+}  // namespace
+}  // namespace Ostrel
+
+namespace Ostrel {
+namespace {
+
+uint64_t HeapAllocations() {
+    uint64_t counters[kAllocationCounterCount];
+    GetAllocationCounters(counters);
+    return counters[kAllocations];
+}
+
+// Structure nodes and string-set nodes are pool blocks: once the tree exists, adding members
+// and texts takes nothing from the heap until the string set outgrows its buckets.
+TEST(BindingPropertyTest, MembersAndTextsComeFromThePoolNotTheHeap) {
+    BindingProperty value;
+    value["first"].SetSigned(1);
+    uint64_t before = HeapAllocations();
+    value["second"].SetString("two");
+    value["third"][0].SetBool(1);
+    EXPECT_EQ(HeapAllocations() - before, 1u);  // the element array of "third"
+    EXPECT_EQ(value.Size(), 3u);
 }
 
 }  // namespace

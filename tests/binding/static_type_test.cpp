@@ -65,8 +65,9 @@ TEST(StaticTypeTest, FullFormSharesTheIdAndNamesTheQualifiedType) {
 TEST(StaticTypeTest, AnIdTakenByAnotherNameMovesToTheNextFreeOne) {
     uint32_t taken = StaticType<FirstProbe>::Get()->id;
     EXPECT_EQ(internal::ClaimStaticTypeId(taken, "some::OtherType"), taken + 1);
-    EXPECT_EQ(internal::ClaimStaticTypeId(taken, "some::OtherType"), taken + 1);
-    EXPECT_EQ(internal::ClaimStaticTypeId(taken, "some::ThirdType"), taken + 2);
+    // Even under the same spelling: two anonymous-namespace types print alike.
+    EXPECT_EQ(internal::ClaimStaticTypeId(taken, "some::OtherType"), taken + 2);
+    EXPECT_EQ(StaticType<FirstProbe>::Get()->id, taken);
 }
 
 struct RacedProbe {};
