@@ -351,8 +351,10 @@ uint64_t HeapAllocations() {
 }
 
 // Structure nodes and string-set nodes are pool blocks: once the tree exists, adding members
-// and texts takes nothing from the heap until the string set outgrows its buckets.
+// and texts takes nothing from the heap until the string set outgrows its buckets. A page held
+// here keeps a region mapped, so that the supply's own records are not counted either.
 TEST(BindingPropertyTest, MembersAndTextsComeFromThePoolNotTheHeap) {
+    void* held = BindingPool::Global().AcquirePage();
     BindingProperty value;
     value["first"].SetSigned(1);
     uint64_t before = HeapAllocations();
@@ -360,6 +362,7 @@ TEST(BindingPropertyTest, MembersAndTextsComeFromThePoolNotTheHeap) {
     value["third"][0].SetBool(1);
     EXPECT_EQ(HeapAllocations() - before, 1u);  // the element array of "third"
     EXPECT_EQ(value.Size(), 3u);
+    BindingPool::Global().ReleasePage(held);
 }
 
 }  // namespace
