@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace Ostrel {
 
@@ -97,16 +98,23 @@ struct StaticTypeFullName {
 
 // StaticType<T>::Get is the record of T (id form); GetFullForm is a second record with the same
 // id named by the full form, for the places that show types by name. StaticType<void> stands for
-// the absence of a native type. Both are thread-safe on first use.
+// the absence of a native type. Both are thread-safe on first use. A const, volatile or
+// reference form is the same type as the plain one.
 template <typename T>
 struct StaticType {
     static const StaticTypeRecord* Get() {
+        if constexpr (!std::is_same_v<T, std::remove_cvref_t<T>>) {
+            return StaticType<std::remove_cvref_t<T>>::Get();
+        }
         static StaticTypeRecord record{};
         static const StaticTypeRecord* built = internal::BuildIdFormRecord(record, Id());
         return built;
     }
 
     static const StaticTypeRecord* GetFullForm() {
+        if constexpr (!std::is_same_v<T, std::remove_cvref_t<T>>) {
+            return StaticType<std::remove_cvref_t<T>>::GetFullForm();
+        }
         static StaticTypeRecord record{};
         static const StaticTypeRecord* built =
             internal::BuildFullFormRecord(record, Id(), StaticTypeFullName<T>::kName);

@@ -35,6 +35,13 @@ TEST(StaticTypeTest, EachTypeHasOneRecordAndItsOwnId) {
     }
 }
 
+TEST(StaticTypeTest, QualifiedFormsAreThePlainType) {
+    EXPECT_EQ(StaticType<const FirstProbe>::Get(), StaticType<FirstProbe>::Get());
+    EXPECT_EQ(StaticType<const FirstProbe&>::Get(), StaticType<FirstProbe>::Get());
+    EXPECT_EQ(StaticType<FirstProbe&&>::GetFullForm(), StaticType<FirstProbe>::GetFullForm());
+    EXPECT_NE(StaticType<FirstProbe*>::Get(), StaticType<FirstProbe>::Get());
+}
+
 TEST(StaticTypeTest, IdFormNamesTheIdInEightUpperCaseDigits) {
     for (const StaticTypeRecord* record :
          {StaticType<FirstProbe>::Get(), StaticType<void>::Get(), StaticType<double>::Get()}) {
