@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Ostrel {
+
+class ApiRouter;
+class BindingProperty;
+class CallResult;
+struct FunctionRecord;
+struct StaticTypeRecord;
+
+// The router's side of one API function: turns the bound argument values into the handler's
+// native argument record, calls the handler and writes its result into a CallResult. One typed
+// subclass per handler signature holds a copy of the handler.
+//
+// A record returned by ParseArguments belongs to the caller, who hands it back to
+// DeleteArguments of the same invoker once the call is over, also when parsing failed.
+class FunctionInvoker {
+public:
+    FunctionInvoker(FunctionRecord* record, ApiRouter* router) : record_(record), router_(router) {}
+    FunctionInvoker(const FunctionInvoker&) = delete;
+    FunctionInvoker& operator=(const FunctionInvoker&) = delete;
+
+    // Converts the values, one per parameter in order; a failed conversion sets the result's
+    // error and the record still comes back.
+    [[nodiscard]] virtual void* ParseArguments(CallResult& result,
+                                               const std::vector<BindingProperty>& arguments,
+                                               uint32_t clientHandle) = 0;
+    // Calls the handler with the record's members; context is the call context, which no
+    // handler takes yet (see ContextType).
+    virtual void Invoke(CallResult& result, void* context, void* arguments,
+                        uint32_t clientHandle) = 0;
+    virtual void DeleteArguments(void* arguments) = 0;
+    // The address of the stored handler.
+    [[nodiscard]] virtual void* Target() = 0;
+    // The type of the handler's call-context parameter; StaticType<void> when it takes none.
+    [[nodiscard]] virtual const StaticTypeRecord* ContextType() const = 0;
+    virtual ~FunctionInvoker() = default;
+
+    [[nodiscard]] FunctionRecord* Record() const { return record_; }
+    [[nodiscard]] ApiRouter* Router() const { return router_; }
+
+protected:
+    FunctionRecord* record_;
+    ApiRouter* router_;
+};
+
+}  // namespace Ostrel
