@@ -1,0 +1,225 @@
+#include "binding/type_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "binding/binding_registry.h"
+#include "binding/primitive_converters.h"
+
+namespace Ostrel {
+namespace {
+
+enum class Rarity : int32_t { Common = 0, Epic = 2 };
+enum class Loose : int32_t { Any = 0 };
+
+struct Item {
+    int32_t count;
+    uint32_t flags;
+    int64_t id;
+    uint64_t size;
+    bool owned;
+    double weight;
+    std::string name;
+    Rarity rarity;
+    Loose loose;
+};
+
+// A member type whose type reference counts how often a builder asks for it.
+struct Counted {
+    int value = 0;
+    bool operator==(const Counted&) const = default;
+};
+int gCountedReferences = 0;
+
+}  // namespace
+
+template <>
+struct BindingCaster<Counted> {
+    static BindingTypeReference TypeReference(const BindingRegistry*) {
+        ++gCountedReferences;
+        return {BindingTypeKind::Int32, BindingTypeKind::None, nullptr};
+    }
+    static void FromValue(BindingResult& status, Counted& native, const BindingProperty& value,
+                          const char* name, BindingTypeDescriptor*, BindingRegistry*) {
+        native.value = static_cast<int>(AssignSigned(status, value, name, -10, 10, "int32"));
+    }
+    static void ToValue(BindingResult& out, const Counted& native, BindingTypeDescriptor*,
+                        BindingRegistry*) {
+        out.Reset();
+        out.value.SetSigned(native.value);
+    }
+};
+
+namespace {
+
+class TypeBuilderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        registry_.RegisterType<Rarity>("Rarity").AddEnumValue("Common", 0).AddEnumValue("Epic", 2);
+    }
+
+    BindingTypeDescriptor* RegisterItem() {
+        return registry_.RegisterType<Item>("Item")
+            .Field<int32_t>("count", offsetof(Item, count), "How many")
+            .Field<uint32_t>("flags", offsetof(Item, flags))
+            .Field<int64_t>("id", offsetof(Item, id))
+            .Field<uint64_t>("size", offsetof(Item, size))
+            .Field<bool>("owned", offsetof(Item, owned))
+            .Field<double>("weight", offsetof(Item, weight))
+            .Field<std::string>("name", offsetof(Item, name))
+            .Field<Rarity>("rarity", offsetof(Item, rarity))
+            .Field<Loose>("loose", offsetof(Item, loose))
+            .Description("An item.")
+            .AddTag("loot")
+            .Type();
+    }
+
+    BindingRegistry registry_;
+};
+
+TEST_F(TypeBuilderTest, TypedFieldsCarryTheirMemberTypes) {
+    BindingTypeDescriptor* item = RegisterItem();
+    using K = BindingTypeKind;
+    struct Expected {
+        const char* name;
+        size_t offset;
+        K kind;
+        const StaticTypeRecord* staticType;
+    };
+    const Expected expected[] = {
+        {"count", offsetof(Item, count), K::Int32, StaticType<int32_t>::Get()},
+        {"flags", offsetof(Item, flags), K::UInt32, StaticType<uint32_t>::Get()},
+        {"id", offsetof(Item, id), K::Int64, StaticType<int64_t>::Get()},
+        {"size", offsetof(Item, size), K::UInt64, StaticType<uint64_t>::Get()},
+        {"owned", offsetof(Item, owned), K::Bool, StaticType<bool>::Get()},
+        {"weight", offsetof(Item, weight), K::Double, StaticType<double>::Get()},
+        {"name", offsetof(Item, name), K::String, StaticType<std::string>::Get()},
+        {"rarity", offsetof(Item, rarity), K::Enum, StaticType<Rarity>::Get()},
+        {"loose", offsetof(Item, loose), K::Enum, StaticType<Loose>::Get()},
+    };
+    ASSERT_EQ(item->fields.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const BindingField& field = item->fields[i];
+        SCOPED_TRACE(field.name);
+        EXPECT_EQ(field.name, expected[i].name);
+        EXPECT_EQ(field.nameHash, HashName(expected[i].name));
+        EXPECT_EQ(field.offset, expected[i].offset);
+        EXPECT_EQ(field.type.kind, expected[i].kind);
+        EXPECT_EQ(field.type.elementKind, K::None);
+        EXPECT_EQ(field.staticType, expected[i].staticType);
+        EXPECT_EQ(field.exportType.kind, K::None);
+        EXPECT_EQ(field.flags, 0u);
+        EXPECT_EQ(field.optional, 0);
+        EXPECT_EQ(field.owner, item);
+        EXPECT_NE(field.converter, nullptr);
+    }
+    EXPECT_EQ(item->fields[0].description, "How many");
+    EXPECT_EQ(item->fields[1].description, "");
+    EXPECT_EQ(item->fields[7].type.descriptor, registry_.FindType("Rarity"));
+    // Registered after nothing: the reference has no descriptor.
+    EXPECT_EQ(item->fields[8].type.descriptor, nullptr);
+    EXPECT_EQ(item->description, "An item.");
+    EXPECT_EQ(item->tags, std::vector<std::string>{"loot"});
+}
+
+// Each field's converter reads and writes the member at its offset.
+TEST_F(TypeBuilderTest, FieldConvertersReachTheirMembers) {
+    BindingTypeDescriptor* item = RegisterItem();
+    Item native{};
+    auto* base = reinterpret_cast<unsigned char*>(&native);
+    auto read = [&](const char* member, BindingProperty value) {
+        for (const BindingField& field : item->fields) {
+            if (field.name == member) {
+                BindingResult status;
+                field.converter->FromValue(status, base + field.offset, value, member,
+                                           field.type.descriptor, &registry_, 0);
+                EXPECT_TRUE(status.IsOk()) << status.GetErrorMessage();
+            }
+        }
+    };
+    BindingProperty text;
+    text.SetString("Epic");
+    read("rarity", text);
+    text.SetString("-3");
+    read("count", text);
+    text.SetString("0x20");
+    read("size", text);
+    text.SetString("sword");
+    read("name", text);
+    text.SetString("true");
+    read("owned", text);
+    EXPECT_EQ(native.rarity, Rarity::Epic);
+    EXPECT_EQ(native.count, -3);
+    EXPECT_EQ(native.size, 32u);
+    EXPECT_EQ(native.name, "sword");
+    EXPECT_TRUE(native.owned);
+
+    const BindingField& weight = item->fields[5];
+    native.weight = 2.5;
+    BindingResult out;
+    weight.converter->ToValue(out, base + weight.offset, nullptr, &registry_, 0, 0);
+    EXPECT_EQ(out.value.GetDouble(), 2.5);
+}
+
+TEST_F(TypeBuilderTest, SecondRegistrationCreatesNothing) {
+    TypeBuilder first = registry_.RegisterType<Item>("Item");
+    first.Field<Counted>("first", 0);
+    EXPECT_EQ(gCountedReferences, 1);
+
+    TypeBuilder second = registry_.RegisterType<Item>("Item");
+    ASSERT_TRUE(second.Existed());
+    second.Field<Counted>("second", 4).Field<int32_t>("third", 8).AddTag("late");
+    EXPECT_EQ(gCountedReferences, 1);  // no type reference, no converter for the second
+    ASSERT_EQ(first.Type()->fields.size(), 1u);
+    EXPECT_EQ(first.Type()->fields[0].name, "first");
+    EXPECT_TRUE(first.Type()->tags.empty());
+    EXPECT_EQ(second.LastOffset(), 0u);
+}
+
+TEST_F(TypeBuilderTest, AddFieldKeepsAnExportTypeOnlyWhenItNamesAKind) {
+    TypeBuilder builder = registry_.RegisterType<Item>("Item");
+    const BindingTypeReference none{};
+    const BindingTypeReference text{BindingTypeKind::String};
+    builder
+        .AddField("a", nullptr, 4, StaticType<int32_t>::Get(), {BindingTypeKind::Int32}, &text,
+                  kBindingFieldOmitEmpty, MakeBindingConverter<int32_t>(), 1)
+        .AddField("b", "", 12, StaticType<int32_t>::Get(), {BindingTypeKind::Int32}, &none, 0,
+                  nullptr, 0);
+    const std::vector<BindingField>& fields = builder.Type()->fields;
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].exportType.kind, BindingTypeKind::String);
+    EXPECT_EQ(fields[0].flags, kBindingFieldOmitEmpty);
+    EXPECT_EQ(fields[0].optional, 1);
+    EXPECT_EQ(fields[0].description, "");
+    EXPECT_EQ(fields[1].exportType.kind, BindingTypeKind::None);
+    EXPECT_EQ(builder.LastOffset(), 12u);
+}
+
+TEST_F(TypeBuilderTest, TagsAndEnumValues) {
+    TypeBuilder builder = registry_.RegisterType<Loose>("Loose");
+    builder.AddTag("").AddTag(nullptr).AddTag("a").AddTags({"b", "c"});
+    builder.AddEnumValue("A", 1, "first").AddEnumValue("A", 5, "later");
+    EXPECT_EQ(builder.Type()->tags, (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(builder.Type()->values.size(), 1u);
+    const BindingEnumValueDescriptor& a = builder.Type()->values.at("A");
+    EXPECT_EQ(a.value, 5u);
+    EXPECT_EQ(a.description, "later");
+    EXPECT_EQ(a.owner, builder.Type());
+}
+
+TEST_F(TypeBuilderTest, MovedFromBuilderIsInert) {
+    TypeBuilder source = registry_.RegisterType<Item>("Item");
+    BindingTypeDescriptor* item = source.Type();
+    TypeBuilder target = std::move(source);
+    EXPECT_EQ(source.Type(), nullptr);  // NOLINT(bugprone-use-after-move)
+    source.Field<int32_t>("lost", 0).AddTag("lost").AddEnumValue("Lost", 1);
+    target.Field<int32_t>("kept", 0);
+    ASSERT_EQ(item->fields.size(), 1u);
+    EXPECT_EQ(item->fields[0].name, "kept");
+    EXPECT_TRUE(item->tags.empty());
+}
+
+}  // namespace
+}  // namespace Ostrel
