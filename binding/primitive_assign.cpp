@@ -57,46 +57,162 @@ void FailInvalidType(BindingResult& status, const BindingProperty& value, const 
     status.SetError(Format(kInvalidType, name, typeName, KindName(value)));
 }
 
-// Whether a finite double lies within [minimum, maximum] of an integer type once truncated,
-// without ever converting an out-of-range double (which is undefined).
-bool SignedFloatInRange(double value, int64_t minimum, int64_t maximum, int64_t& truncated) {
-    const double low = static_cast<double>(minimum);
-    const double high = static_cast<double>(maximum);
-    const bool belowHigh = high >= kTwoTo63 ? value < high : value <= high;
-    if (!(value >= low && belowHigh)) {
-        return false;  // a NaN fails here too
+// The range rules of one target kind. Each From* gives false when the number is out of range;
+// none converts a double that lies outside the target type (that would be undefined).
+struct SignedRange {
+    int64_t minimum;
+    int64_t maximum;
+
+    bool FromSigned(int64_t number, int64_t& out) const {
+        out = number;
+        return number >= minimum && number <= maximum;
     }
-    truncated = static_cast<int64_t>(value);
-    return truncated >= minimum && truncated <= maximum;
+    // Compared as unsigned numbers, without a lower test.
+    bool FromUnsigned(uint64_t number, int64_t& out) const {
+        out = static_cast<int64_t>(number);
+        return number <= static_cast<uint64_t>(maximum);
+    }
+    // Truncated toward zero; NaN is out of range.
+    bool FromFloat(double number, int64_t& out) const {
+        const double high = static_cast<double>(maximum);
+        const bool belowHigh = high >= kTwoTo63 ? number < high : number <= high;
+        if (!(number >= static_cast<double>(minimum) && belowHigh)) {
+            return false;
+        }
+        out = static_cast<int64_t>(number);
+        return out >= minimum && out <= maximum;
+    }
+    static Internal::NumberRead<int64_t> Read(const char* text) {
+        return Internal::ReadSignedNumber(text);
+    }
+};
+
+struct UnsignedRange {
+    uint64_t maximum;
+
+    bool FromSigned(int64_t number, uint64_t& out) const {
+        out = static_cast<uint64_t>(number);
+        return number >= 0 && out <= maximum;
+    }
+    bool FromUnsigned(uint64_t number, uint64_t& out) const {
+        out = number;
+        return number <= maximum;
+    }
+    bool FromFloat(double number, uint64_t& out) const {
+        const double high = static_cast<double>(maximum);
+        const bool belowHigh = high >= kTwoTo64 ? number < high : number <= high;
+        if (!(number >= 0.0 && belowHigh)) {
+            return false;
+        }
+        out = static_cast<uint64_t>(number);
+        return out <= maximum;
+    }
+    static Internal::NumberRead<uint64_t> Read(const char* text) {
+        return Internal::ReadUnsignedNumber(text);
+    }
+};
+
+struct FloatRange {
+    double minimum;
+    double maximum;
+
+    // Each bound taken as a 64-bit integer; a bound outside the 64-bit range does not limit.
+    bool FromSigned(int64_t number, double& out) const {
+        out = static_cast<double>(number);
+        if (minimum >= -kTwoTo63 && minimum < kTwoTo63 && number < static_cast<int64_t>(minimum)) {
+            return false;
+        }
+        return !(maximum >= -kTwoTo63 && maximum < kTwoTo63 &&
+                 number > static_cast<int64_t>(maximum));
+    }
+    bool FromUnsigned(uint64_t number, double& out) const {
+        out = static_cast<double>(number);
+        if (maximum < 0.0) {
+            return false;
+        }
+        return !(maximum < kTwoTo64 && number > static_cast<uint64_t>(maximum));
+    }
+    // NaN is neither below nor above, so it passes.
+    bool FromFloat(double number, double& out) const {
+        out = number;
+        return !(number < minimum || number > maximum);
+    }
+    static Internal::NumberRead<double> Read(const char* text) {
+        return Internal::ReadFloatNumber(text);
+    }
+};
+
+// A number read from a text follows the rule of its own kind.
+template <typename Range, typename T>
+bool FromReadNumber(const Range& range, int64_t number, T& out) {
+    return range.FromSigned(number, out);
+}
+template <typename Range, typename T>
+bool FromReadNumber(const Range& range, uint64_t number, T& out) {
+    return range.FromUnsigned(number, out);
+}
+template <typename Range, typename T>
+bool FromReadNumber(const Range& range, double number, T& out) {
+    return range.FromFloat(number, out);
 }
 
-bool UnsignedFloatInRange(double value, uint64_t maximum, uint64_t& truncated) {
-    const double high = static_cast<double>(maximum);
-    const bool belowHigh = high >= kTwoTo64 ? value < high : value <= high;
-    if (!(value >= 0.0 && belowHigh)) {
-        return false;
+// The reading every numeric assign shares: the kind decides the rule, the range the bounds.
+// The message quotes the number as it came: in decimal, as Format prints a double, or the text.
+template <typename T, typename Range>
+T AssignNumber(BindingResult& status, const BindingProperty& value, const char* name,
+               const char* typeName, const Range& range) {
+    if (!Begin(status, value, name)) {
+        return T{};
     }
-    truncated = static_cast<uint64_t>(value);
-    return truncated <= maximum;
-}
-
-// A signed number against float bounds, each bound taken as a 64-bit integer; a bound outside
-// the 64-bit range does not limit.
-bool SignedWithinFloatBounds(int64_t value, double minimum, double maximum) {
-    if (minimum >= -kTwoTo63 && minimum < kTwoTo63 && value < static_cast<int64_t>(minimum)) {
-        return false;
+    T result{};
+    bool inRange = false;
+    switch (value.GetType()) {
+        case BindingPropertyType::Signed:
+        case BindingPropertyType::Enum: {
+            const int64_t number = value.GetType() == BindingPropertyType::Signed
+                                       ? value.GetSigned()
+                                       : static_cast<int64_t>(value.GetEnum()->value);
+            inRange = range.FromSigned(number, result);
+            if (!inRange) {
+                FailOutOfRange(status, number, name, typeName);
+            }
+            break;
+        }
+        case BindingPropertyType::Unsigned: {
+            const uint64_t number = value.GetUnsigned();
+            inRange = range.FromUnsigned(number, result);
+            if (!inRange) {
+                FailOutOfRange(status, number, name, typeName);
+            }
+            break;
+        }
+        case BindingPropertyType::Float: {
+            const double number = value.GetDouble();
+            inRange = range.FromFloat(number, result);
+            if (!inRange) {
+                FailOutOfRange(status, number, name, typeName);
+            }
+            break;
+        }
+        case BindingPropertyType::String: {
+            const std::string& text = value.GetString();
+            const auto read = Range::Read(text.c_str());
+            if (read.status == NumberReadStatus::Leftover) {
+                FailIncorrectFormat(status, text, name, typeName);
+                break;
+            }
+            inRange =
+                read.status == NumberReadStatus::Ok && FromReadNumber(range, read.value, result);
+            if (!inRange) {
+                FailOutOfRange(status, text, name, typeName);
+            }
+            break;
+        }
+        default:
+            FailInvalidType(status, value, name, typeName);
+            break;
     }
-    if (maximum >= -kTwoTo63 && maximum < kTwoTo63 && value > static_cast<int64_t>(maximum)) {
-        return false;
-    }
-    return true;
-}
-
-bool UnsignedWithinFloatBound(uint64_t value, double maximum) {
-    if (maximum < 0.0) {
-        return false;
-    }
-    return !(maximum < kTwoTo64 && value > static_cast<uint64_t>(maximum));
+    return inRange ? result : T{};
 }
 
 constexpr const char* kNotValidEnum = "%1 is not a valid %2 enumeration value for '%3'.";
@@ -134,162 +250,17 @@ bool AssignBool(BindingResult& status, const BindingProperty& value, const char*
 
 int64_t AssignSigned(BindingResult& status, const BindingProperty& value, const char* name,
                      int64_t minimum, int64_t maximum, const char* typeName) {
-    if (!Begin(status, value, name)) {
-        return 0;
-    }
-    switch (value.GetType()) {
-        case BindingPropertyType::Signed:
-        case BindingPropertyType::Enum: {
-            const int64_t number = value.GetType() == BindingPropertyType::Signed
-                                       ? value.GetSigned()
-                                       : static_cast<int64_t>(value.GetEnum()->value);
-            if (number < minimum || number > maximum) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0;
-            }
-            return number;
-        }
-        case BindingPropertyType::Unsigned: {
-            const uint64_t number = value.GetUnsigned();
-            if (number > static_cast<uint64_t>(maximum)) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0;
-            }
-            return static_cast<int64_t>(number);
-        }
-        case BindingPropertyType::Float: {
-            const double number = value.GetDouble();
-            int64_t truncated = 0;
-            if (!SignedFloatInRange(number, minimum, maximum, truncated)) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0;
-            }
-            return truncated;
-        }
-        case BindingPropertyType::String: {
-            const std::string& text = value.GetString();
-            const Internal::NumberRead<int64_t> read = Internal::ReadSignedNumber(text.c_str());
-            if (read.status == NumberReadStatus::Leftover) {
-                FailIncorrectFormat(status, text, name, typeName);
-                return 0;
-            }
-            if (read.status == NumberReadStatus::OutOfRange || read.value < minimum ||
-                read.value > maximum) {
-                FailOutOfRange(status, text, name, typeName);
-                return 0;
-            }
-            return read.value;
-        }
-        default:
-            FailInvalidType(status, value, name, typeName);
-            return 0;
-    }
+    return AssignNumber<int64_t>(status, value, name, typeName, SignedRange{minimum, maximum});
 }
 
 uint64_t AssignUnsigned(BindingResult& status, const BindingProperty& value, const char* name,
                         uint64_t maximum, const char* typeName) {
-    if (!Begin(status, value, name)) {
-        return 0;
-    }
-    switch (value.GetType()) {
-        case BindingPropertyType::Signed:
-        case BindingPropertyType::Enum: {
-            const int64_t number = value.GetType() == BindingPropertyType::Signed
-                                       ? value.GetSigned()
-                                       : static_cast<int64_t>(value.GetEnum()->value);
-            if (number < 0 || static_cast<uint64_t>(number) > maximum) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0;
-            }
-            return static_cast<uint64_t>(number);
-        }
-        case BindingPropertyType::Unsigned: {
-            const uint64_t number = value.GetUnsigned();
-            if (number > maximum) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0;
-            }
-            return number;
-        }
-        case BindingPropertyType::Float: {
-            const double number = value.GetDouble();
-            uint64_t truncated = 0;
-            if (!UnsignedFloatInRange(number, maximum, truncated)) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0;
-            }
-            return truncated;
-        }
-        case BindingPropertyType::String: {
-            const std::string& text = value.GetString();
-            const Internal::NumberRead<uint64_t> read = Internal::ReadUnsignedNumber(text.c_str());
-            if (read.status == NumberReadStatus::Leftover) {
-                FailIncorrectFormat(status, text, name, typeName);
-                return 0;
-            }
-            if (read.status == NumberReadStatus::OutOfRange || read.value > maximum) {
-                FailOutOfRange(status, text, name, typeName);
-                return 0;
-            }
-            return read.value;
-        }
-        default:
-            FailInvalidType(status, value, name, typeName);
-            return 0;
-    }
+    return AssignNumber<uint64_t>(status, value, name, typeName, UnsignedRange{maximum});
 }
 
 double AssignFloat(BindingResult& status, const BindingProperty& value, const char* name,
                    double minimum, double maximum, const char* typeName) {
-    if (!Begin(status, value, name)) {
-        return 0.0;
-    }
-    switch (value.GetType()) {
-        case BindingPropertyType::Signed:
-        case BindingPropertyType::Enum: {
-            const int64_t number = value.GetType() == BindingPropertyType::Signed
-                                       ? value.GetSigned()
-                                       : static_cast<int64_t>(value.GetEnum()->value);
-            if (!SignedWithinFloatBounds(number, minimum, maximum)) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0.0;
-            }
-            return static_cast<double>(number);
-        }
-        case BindingPropertyType::Unsigned: {
-            const uint64_t number = value.GetUnsigned();
-            if (!UnsignedWithinFloatBound(number, maximum)) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0.0;
-            }
-            return static_cast<double>(number);
-        }
-        case BindingPropertyType::Float: {
-            const double number = value.GetDouble();
-            if (number < minimum || number > maximum) {
-                FailOutOfRange(status, number, name, typeName);
-                return 0.0;
-            }
-            return number;
-        }
-        case BindingPropertyType::String: {
-            const std::string& text = value.GetString();
-            const Internal::NumberRead<double> read = Internal::ReadFloatNumber(text.c_str());
-            if (read.status == NumberReadStatus::Leftover) {
-                FailIncorrectFormat(status, text, name, typeName);
-                return 0.0;
-            }
-            if (read.status == NumberReadStatus::OutOfRange || read.value < minimum ||
-                read.value > maximum) {
-                FailOutOfRange(status, text, name, typeName);
-                return 0.0;
-            }
-            return read.value;
-        }
-        default:
-            FailInvalidType(status, value, name, typeName);
-            return 0.0;
-    }
+    return AssignNumber<double>(status, value, name, typeName, FloatRange{minimum, maximum});
 }
 
 uint32_t AssignEnum(BindingResult& status, const BindingProperty& value, const char* name,
