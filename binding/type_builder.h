@@ -38,7 +38,8 @@ public:
 
     // A member of native type T at `offset`: its type reference, converter and record come from
     // T. An enum or structure member (or element) must be registered first; otherwise its
-    // reference carries no descriptor.
+    // reference carries no descriptor. T's BindingCaster must be visible here: include
+    // binding/primitive_converters.h (or the header of the composite casters) first.
     template <typename T>
     TypeBuilder& Field(const char* name, uint32_t offset, const char* description = "",
                        uint32_t flags = 0, const BindingTypeReference* exportType = nullptr) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -105,8 +104,6 @@ protected:
     static T Sentinel() {
         if constexpr (std::is_same_v<T, std::string>) {
             return "sentinel";
-        } else if constexpr (std::is_enum_v<T>) {
-            return static_cast<T>(7);
         } else {
             return static_cast<T>(7);
         }
