@@ -4,6 +4,7 @@
 #include <new>
 
 #include "binding/binding_pool.h"
+#include "binding/internal/poison.h"
 #include "common/hash.h"
 #include "common/memory.h"
 
@@ -56,6 +57,7 @@ BindingAllocator::~BindingAllocator() {
     // Only the bucket array, from the heap, is left for the set's own destructor.
     strings_.clear();
     if (sizeClasses_ != nullptr) {
+        internal::UnpoisonBlock(sizeClasses_, sizeof(SizeClass) * internal::kSizeClassCount);
         MemFree(sizeClasses_);
     }
 }

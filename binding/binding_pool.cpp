@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binding/binding_allocator.h"
+#include "binding/internal/poison.h"
 #include "platform/virtual_memory.h"
 
 namespace Ostrel {
@@ -26,6 +27,7 @@ uint16_t& NextFreeOf(PageHeader* page, uint32_t number, uint32_t blockSize) {
 }  // namespace
 
 void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint32_t pageSize) {
+    UnpoisonBlock(page, pageSize);
     std::memset(page, 0, kPageHeaderSize);
     page->size = static_cast<uint16_t>(pageSize);
     uint32_t first = FirstBlock(blockSize);
@@ -35,6 +37,8 @@ void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint3
         NextFreeOf(page, number, blockSize) = static_cast<uint16_t>(number + 1);
     }
     NextFreeOf(page, last, blockSize) = 0;
+    unsigned char* firstByte = reinterpret_cast<unsigned char*>(page) + first * blockSize;
+    PoisonBlock(firstByte, (last + 1 - first) * blockSize);
     sizeClass.current = page;
 }
 
@@ -68,6 +72,7 @@ void* BindingPool::Allocate(BindingAllocator& allocator, uint32_t size) {
     }
     uint32_t number = page->firstFree;
     unsigned char* block = reinterpret_cast<unsigned char*>(page) + number * blockSize;
+    internal::UnpoisonBlock(block, blockSize);
     page->firstFree = *reinterpret_cast<uint16_t*>(block);
     ++page->used;
     if (page->firstFree == 0) {
@@ -95,6 +100,7 @@ void BindingPool::Free(SizeClass& sizeClass, uint32_t size, PageHeader* page, vo
     uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char*>(block) -
                                             reinterpret_cast<unsigned char*>(page));
     *static_cast<uint16_t*>(block) = page->firstFree;
+    internal::PoisonBlock(block, blockSize);
     page->firstFree = static_cast<uint16_t>(offset / blockSize);
     --page->used;
     if (page->used == 0 && page != sizeClass.InlinePage()) {
@@ -156,6 +162,8 @@ void BindingPool::ReleasePage(void* page) {
         for (uint32_t i = 0; i < internal::kPagesPerRegion; ++i) {
             pages_.erase(reinterpret_cast<uintptr_t>(region->base + i * internal::kPageSize));
         }
+        // The next mapping at this address must not inherit stale poison.
+        internal::UnpoisonBlock(region->base, internal::kRegionSize);
         Platform::UnmapRegion(region->base, internal::kRegionSize);
         region->~Region();
         MemFree(region);

@@ -59,9 +59,11 @@ struct SizeClass {
 
     PageHeader* InlinePage() { return reinterpret_cast<PageHeader*>(inlinePage); }
     const PageHeader* InlinePage() const { return reinterpret_cast<const PageHeader*>(inlinePage); }
+    // Compared as integers: the block may belong to any other page.
     bool HoldsInline(const void* block) const {
-        const unsigned char* byte = static_cast<const unsigned char*>(block);
-        return byte >= inlinePage && byte < inlinePage + kInlinePageSize;
+        uintptr_t address = reinterpret_cast<uintptr_t>(block);
+        uintptr_t start = reinterpret_cast<uintptr_t>(inlinePage);
+        return address - start < kInlinePageSize;
     }
 };
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "binding/binding_allocator.h"
+#include "binding/binding_property.h"
+#include "binding/internal/poison.h"
 #include "binding/internal/size_class.h"
 
 namespace Ostrel {
@@ -209,6 +211,23 @@ TEST(PoolSupplyTest, RegionsAreMappedOnDemandAlignedAndReleasedWhenAllPagesRetur
     EXPECT_EQ(pool.PagesOut(), pagesBefore);
     EXPECT_EQ(pool.RegionsMapped(), regionsBefore);
 }
+
+#if defined(KIV_POISON_POOL)
+// A record read after its value let it go is reported, as the heap would report it.
+TEST(PoolPoisonDeathTest, AReleasedRecordCannotBeReadUnnoticed) {
+    EXPECT_DEATH(
+        {
+            BindingProperty value;
+            value["keep"].SetSigned(1);
+            value["gone"].SetString("released text");
+            const InternedString* record = value["gone"].GetStringRecord();
+            value["gone"].SetSigned(2);
+            volatile uint32_t hash = record->hash;
+            (void)hash;
+        },
+        "use-after-poison");
+}
+#endif
 
 }  // namespace
 }  // namespace Ostrel
