@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "binding/binding_property.h"
@@ -19,28 +20,34 @@ public:
     std::string failOn;
 
     bool Null() override { return Note("null"); }
-    bool Bool(uint8_t value) override { return Note("bool " + std::to_string(value)); }
-    bool Int64(int64_t value) override { return Note("int " + std::to_string(value)); }
-    bool Uint64(uint64_t value) override { return Note("uint " + std::to_string(value)); }
-    bool Double(double value) override { return Note("double " + std::to_string(value)); }
-    bool String(const InternedString& value) override { return Note("string " + value.text); }
+    bool Bool(uint8_t value) override { return Note(Join("bool ", std::to_string(value))); }
+    bool Int64(int64_t value) override { return Note(Join("int ", std::to_string(value))); }
+    bool Uint64(uint64_t value) override { return Note(Join("uint ", std::to_string(value))); }
+    bool Double(double value) override { return Note(Join("double ", std::to_string(value))); }
+    bool String(const InternedString& value) override { return Note(Join("string ", value.text)); }
     bool Blob(const std::vector<uint8_t>& bytes) override {
-        return Note("blob " + std::to_string(bytes.size()));
+        return Note(Join("blob ", std::to_string(bytes.size())));
     }
     bool Enum(const BindingEnumValue& value) override {
-        return Note("enum " + std::to_string(value.value) +
-                    (value.type == StaticType<Phase>::Get() ? " Phase" : " ?"));
+        return Note(Join("enum ", std::to_string(value.value) +
+                                      (value.type == StaticType<Phase>::Get() ? " Phase" : " ?")));
     }
-    bool StartArray(uint32_t count) override { return Note("[" + std::to_string(count)); }
-    bool BeginElement(uint32_t index) override { return Note("<" + std::to_string(index)); }
-    bool EndElement(uint32_t index) override { return Note(std::to_string(index) + ">"); }
+    bool StartArray(uint32_t count) override { return Note(Join("[", std::to_string(count))); }
+    bool BeginElement(uint32_t index) override { return Note(Join("<", std::to_string(index))); }
+    bool EndElement(uint32_t index) override { return Note(Join(std::to_string(index), ">")); }
     bool EndArray() override { return Note("]"); }
-    bool StartObject(uint32_t count) override { return Note("{" + std::to_string(count)); }
-    bool Key(const InternedString& key) override { return Note("key " + key.text); }
-    bool EndMember(const InternedString& key) override { return Note("end " + key.text); }
+    bool StartObject(uint32_t count) override { return Note(Join("{", std::to_string(count))); }
+    bool Key(const InternedString& key) override { return Note(Join("key ", key.text)); }
+    bool EndMember(const InternedString& key) override { return Note(Join("end ", key.text)); }
     bool EndObject() override { return Note("}"); }
 
 private:
+    static std::string Join(std::string_view a, std::string_view b, std::string_view c = {}) {
+        std::string joined;
+        joined.reserve(a.size() + b.size() + c.size());
+        joined.append(a).append(b).append(c);
+        return joined;
+    }
     bool Note(std::string call) {
         bool result = call != failOn;
         calls.push_back(std::move(call));
