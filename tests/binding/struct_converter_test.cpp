@@ -1,0 +1,433 @@
+#include "binding/struct_converter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "binding/composite_converters.h"
+#include "common/format.h"
+#include "tests/binding/value_builders.h"
+
+namespace Ostrel {
+namespace {
+
+using namespace testing_values;
+
+enum class Shade : uint32_t { None = 0, Dark = 1, Light = 2 };
+
+struct Inner {
+    int32_t count = 0;
+    std::string label;
+    bool operator==(const Inner&) const = default;
+};
+
+struct Outer {
+    std::string name;
+    Inner inner;
+    std::vector<int> numbers;
+    std::vector<Inner> items;
+    std::unordered_map<std::string, std::string> tags;
+    std::unordered_map<std::string, Inner> byKey;
+    Shade shade = Shade::None;
+    BindingProperty extra;
+    bool operator==(const Outer&) const = default;
+};
+
+struct Unregistered {
+    int32_t x = 0;
+};
+
+struct HoldsUnregistered {
+    std::vector<Unregistered> list;
+};
+
+class StructConverterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        registry_.RegisterType<Shade>("Shade")
+            .AddEnumValue("None", 0)
+            .AddEnumValue("Dark", 1)
+            .AddEnumValue("Light", 2);
+        registry_.RegisterType<Inner>("Inner")
+            .Field<int32_t>("count", offsetof(Inner, count))
+            .Field<std::string>("label", offsetof(Inner, label));
+        // Field order differs from key order on purpose: "name" before "inner".
+        registry_.RegisterType<Outer>("Outer")
+            .Field<std::string>("name", offsetof(Outer, name))
+            .Field<Inner>("inner", offsetof(Outer, inner))
+            .Field<std::vector<int>>("numbers", offsetof(Outer, numbers))
+            .Field<std::vector<Inner>>("items", offsetof(Outer, items))
+            .Field<std::unordered_map<std::string, std::string>>("tags", offsetof(Outer, tags))
+            .Field<std::unordered_map<std::string, Inner>>("byKey", offsetof(Outer, byKey))
+            .Field<Shade>("shade", offsetof(Outer, shade))
+            .Field<BindingProperty>("extra", offsetof(Outer, extra));
+        registry_.RegisterType<HoldsUnregistered>("HoldsUnregistered")
+            .Field<std::vector<Unregistered>>("list", offsetof(HoldsUnregistered, list));
+    }
+
+    static Outer Sample() {
+        Outer outer;
+        outer.name = "box";
+        outer.inner = {7, "seven"};
+        outer.numbers = {1, -2, 3};
+        outer.items = {{1, "a"}, {2, "b"}};
+        outer.tags = {{"k", "v"}, {"e", ""}};
+        outer.byKey = {{"x", {9, "nine"}}};
+        outer.shade = Shade::Light;
+        outer.extra = Object({{"free", List({Int(1), Text("two")})}});
+        return outer;
+    }
+
+    static BindingProperty SampleValue() {
+        return Object({
+            {"name", Text("box")},
+            {"inner", Object({{"count", Int(7)}, {"label", Text("seven")}})},
+            {"numbers", List({Int(1), Int(-2), Int(3)})},
+            {"items", List({Object({{"count", Int(1)}, {"label", Text("a")}}),
+                            Object({{"count", Int(2)}, {"label", Text("b")}})})},
+            {"tags", Object({{"k", Text("v")}, {"e", Text("")}})},
+            {"byKey", Object({{"x", Object({{"count", Int(9)}, {"label", Text("nine")}})}})},
+            {"shade",
+             [] {
+                 BindingProperty value;
+                 value.SetEnum({2, StaticType<Shade>::Get()});
+                 return value;
+             }()},
+            {"extra", Object({{"free", List({Int(1), Text("two")})}})},
+        });
+    }
+
+    BindingResult Read(Outer& native, const BindingProperty& value) {
+        return AssignFromValue(&registry_, native, value, "outer");
+    }
+
+    BindingRegistry registry_;
+};
+
+TEST_F(StructConverterTest, WritesEveryMemberKindAndReadsItBack) {
+    BindingResult written = ConvertToValue(&registry_, Sample());
+    ASSERT_TRUE(written.IsOk()) << written.GetErrorMessage();
+    EXPECT_EQ(written.value, SampleValue());
+
+    Outer read;
+    BindingResult status = Read(read, written.value);
+    ASSERT_TRUE(status.IsOk()) << status.GetErrorMessage();
+    EXPECT_EQ(read, Sample());
+}
+
+TEST_F(StructConverterTest, ReadsEnumMembersByNameAndStringsFromEnums) {
+    Outer read;
+    BindingProperty value =
+        Object({{"shade", Text("Dark")}, {"name", [] {
+                                              BindingProperty e;
+                                              e.SetEnum({1, StaticType<Shade>::Get()});
+                                              return e;
+                                          }()}});
+    BindingResult status = Read(read, value);
+    ASSERT_TRUE(status.IsOk()) << status.GetErrorMessage();
+    EXPECT_EQ(read.shade, Shade::Dark);
+    EXPECT_EQ(read.name, "Dark");
+}
+
+struct ReadCase {
+    const char* label;
+    BindingProperty input;
+    const char* error;  // null: the read succeeds
+    std::function<void(const Outer&)> check;
+};
+
+TEST_F(StructConverterTest, ReadsStructuresAsTheTableSays) {
+    const std::vector<ReadCase> cases = {
+        {"extra members are ignored, missing ones keep their defaults",
+         Object({{"unknown", Int(5)}, {"inner", Object({{"label", Text("only")}})}}), nullptr,
+         [](const Outer& o) {
+             EXPECT_EQ(o.name, "preset");
+             EXPECT_EQ(o.inner.count, 42);
+             EXPECT_EQ(o.inner.label, "only");
+         }},
+        {"an empty member counts as missing", Object({{"name", BindingProperty()}}), nullptr,
+         [](const Outer& o) { EXPECT_EQ(o.name, "preset"); }},
+        {"an empty element stays default, the next one is read",
+         Object({{"numbers", List({Int(4), BindingProperty(), Int(6)})},
+                 {"items", List({BindingProperty(), Object({{"count", Int(3)}})})}}),
+         nullptr,
+         [](const Outer& o) {
+             EXPECT_THAT(o.numbers, testing::ElementsAre(4, 0, 6));
+             EXPECT_THAT(o.items, testing::ElementsAre(Inner{}, Inner{3, ""}));
+         }},
+        {"an empty map member makes no entry",
+         Object({{"tags", Object({{"gone", BindingProperty()}, {"kept", Text("yes")}})},
+                 {"byKey", Object({{"gone", BindingProperty()}})}}),
+         nullptr,
+         [](const Outer& o) {
+             EXPECT_EQ(o.tags, (std::unordered_map<std::string, std::string>{{"kept", "yes"}}));
+             EXPECT_TRUE(o.byKey.empty());
+         }},
+        {"a bad element names the vector and leaves later elements default",
+         Object({{"numbers", List({Int(1), Text("abc"), Int(3)})}}),
+         "Value abc for 'numbers' of type int32 is in an incorrect format",
+         [](const Outer& o) { EXPECT_THAT(o.numbers, testing::ElementsAre(1, 0, 0)); }},
+        {"a nested member's failure names that member only",
+         Object({{"inner", Object({{"count", Text("abc")}})}}),
+         "Value abc for 'count' of type int32 is in an incorrect format", nullptr},
+        {"a member of a vector element names the member only",
+         Object(
+             {{"items", List({Object({{"label", Text("ok")}}), Object({{"label", Bool(true)}})})}}),
+         "Couldn't assign value to 'label' because the input is not a string.",
+         [](const Outer& o) { EXPECT_EQ(o.items.at(0).label, "ok"); }},
+        {"a map entry that is not a structure names the map",
+         Object({{"byKey", Object({{"x", Text("flat")}})}}),
+         "Couldn't assign value to 'byKey' of type Inner because the input not a structure.",
+         nullptr},
+        {"a nested structure read from a collection names its member",
+         Object({{"inner", List({Int(1)})}}),
+         "Couldn't assign value to 'inner' of type Inner because the input not a structure.",
+         nullptr},
+        {"a vector read from a structure", Object({{"numbers", Object({{"a", Int(1)}})}}),
+         "Couldn't assign value to 'numbers' of type vector because the input not a collection.",
+         nullptr},
+        {"a map read from a collection", Object({{"tags", List({Text("a")})}}),
+         "Couldn't assign value to 'tags' of type map because the input not a structure.",
+         [](const Outer& o) { EXPECT_TRUE(o.tags.empty()); }},
+        {"the first failure in field order is the one reported",
+         Object({{"inner", List({})}, {"name", List({})}}),
+         "Couldn't assign value to 'name' because the input is not a string.", nullptr},
+        {"an invalid enum value names the member", Object({{"shade", Int(7)}}),
+         "7 is not a valid Shade enumeration value for 'shade'.", nullptr},
+        {"the whole record read from a collection", List({Object({})}),
+         "Couldn't assign value to 'outer' of type Outer because the input not a structure.",
+         nullptr},
+        {"the whole record read from nothing", BindingProperty(),
+         "A value for 'outer' is required.", nullptr},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Outer native;
+        native.name = "preset";
+        native.inner.count = 42;
+        native.tags = {{"old", "entry"}};
+        BindingResult status = Read(native, c.input);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(status.IsOk()) << status.GetErrorMessage();
+        } else {
+            EXPECT_FALSE(status.IsOk());
+            EXPECT_EQ(status.GetErrorMessage(), c.error);
+        }
+        if (c.check) {
+            c.check(native);
+        }
+    }
+}
+
+TEST_F(StructConverterTest, AFailedStatusIsNeverOverwritten) {
+    BindingResult status = BindingResult::Error("first");
+    Outer native;
+    native.numbers = {1, 2};
+    native.name = "kept";
+    AssignRequiredStruct(status, &native, BindingProperty(), "outer", registry_.FindType("Outer"),
+                         &registry_, 0);
+    AssignStruct(status, &native, SampleValue(), "outer", nullptr, &registry_, 0);
+    AssignStruct(status, &native, SampleValue(), "outer", registry_.FindType("Outer"), &registry_,
+                 0);
+    EXPECT_EQ(status.GetErrorMessage(), "first");
+    EXPECT_EQ(native.name, "kept");
+
+    BindingResult out = BindingResult::Error("first");
+    FromNativeStruct(out, &native, nullptr, &registry_);
+    EXPECT_EQ(out.GetErrorMessage(), "first");
+}
+
+TEST_F(StructConverterTest, RequiredFieldsMustBePresentAndNotEmpty) {
+    struct Needs {
+        int32_t must = 0;
+        int32_t may = 0;
+    };
+    registry_.RegisterType(sizeof(Needs), "Needs", StaticType<Needs>::Get(), false)
+        .AddField("must", "", offsetof(Needs, must), StaticType<int32_t>::Get(),
+                  {BindingTypeKind::Int32, BindingTypeKind::None, nullptr}, nullptr,
+                  kBindingFieldRequired, MakeBindingConverter<int32_t>(), 0)
+        .Field<int32_t>("may", offsetof(Needs, may));
+    const BindingTypeDescriptor* type = registry_.FindType("Needs");
+    const char* expected =
+        "Couldn't assign value to 'needs' of type Needs because the input structure doesn't have "
+        "required field 'must'.";
+    for (const BindingProperty& input :
+         {Object({{"may", Int(1)}}), Object({{"must", BindingProperty()}, {"may", Int(1)}})}) {
+        Needs native;
+        BindingResult status;
+        AssignStruct(status, &native, input, "needs", type, &registry_, 0);
+        EXPECT_EQ(status.GetErrorMessage(), expected);
+    }
+    Needs native;
+    BindingResult status;
+    AssignStruct(status, &native, Object({{"must", Int(3)}}), "needs", type, &registry_, 0);
+    EXPECT_TRUE(status.IsOk());
+    EXPECT_EQ(native.must, 3);
+}
+
+TEST_F(StructConverterTest, UnregisteredStructuresFailInBothDirections) {
+    BindingResult out = ConvertToValue(&registry_, Unregistered{});
+    EXPECT_EQ(out.GetErrorMessage(),
+              "Couldn't convert native value because it's an unregistered structure.");
+
+    HoldsUnregistered holder;
+    holder.list.resize(2);
+    out = ConvertToValue(&registry_, holder);
+    EXPECT_EQ(out.GetErrorMessage(),
+              "Couldn't convert native value because it's an unregistered structure.");
+
+    Unregistered native;
+    BindingResult status = AssignFromValue(&registry_, native, Object({{"x", Int(1)}}), "thing");
+    EXPECT_EQ(status.GetErrorMessage(),
+              "Couldn't assign value to 'thing' because the input is an unregistered structure "
+              "or not a structure at all.");
+}
+
+TEST_F(StructConverterTest, ADescriptorOfAnotherTypeIsNotTrusted) {
+    Inner native;
+    BindingResult status;
+    BindingCaster<Inner>::FromValue(status, native, SampleValue(), "inner",
+                                    registry_.FindType("Outer"), &registry_);
+    EXPECT_EQ(status.GetErrorMessage(),
+              "Couldn't assign value to 'inner' because the input is an unregistered structure "
+              "or not a structure at all.");
+    BindingResult out;
+    BindingCaster<Inner>::ToValue(out, native, registry_.FindType("Outer"), &registry_);
+    EXPECT_FALSE(out.IsOk());
+}
+
+struct Sparse {
+    bool flag = false;
+    int32_t number = 0;
+    uint64_t big = 0;
+    double real = 0.0;
+    std::string text;
+    std::vector<int> list;
+    std::unordered_map<std::string, std::string> map;
+    Shade shade = Shade::None;
+    BindingProperty any;
+};
+
+TEST_F(StructConverterTest, LeavesOutEmptyMembersOnlyWhenTheFieldSaysSo) {
+    auto registerSparse = [this](const char* name, uint32_t flags) {
+        registry_.RegisterType(sizeof(Sparse), name, StaticType<void>::Get(), false)
+            .Field<bool>("flag", offsetof(Sparse, flag), "", flags)
+            .Field<int32_t>("number", offsetof(Sparse, number), "", flags)
+            .Field<uint64_t>("big", offsetof(Sparse, big), "", flags)
+            .Field<double>("real", offsetof(Sparse, real), "", flags)
+            .Field<std::string>("text", offsetof(Sparse, text), "", flags)
+            .Field<std::vector<int>>("list", offsetof(Sparse, list), "", flags)
+            .Field<std::unordered_map<std::string, std::string>>("map", offsetof(Sparse, map), "",
+                                                                 flags)
+            .Field<Shade>("shade", offsetof(Sparse, shade), "", flags)
+            .Field<BindingProperty>("any", offsetof(Sparse, any), "", flags);
+        return registry_.FindType(name);
+    };
+    const BindingTypeDescriptor* omitting = registerSparse("Omitting", kBindingFieldOmitEmpty);
+    const BindingTypeDescriptor* keeping = registerSparse("Keeping", 0);
+
+    Sparse empty;
+    BindingResult out;
+    FromNativeStruct(out, &empty, omitting, &registry_);
+    ASSERT_TRUE(out.IsOk());
+    EXPECT_TRUE(out.value.IsStructure());
+    EXPECT_EQ(out.value.Size(), 0u);
+
+    out.Reset();
+    FromNativeStruct(out, &empty, keeping, &registry_);
+    EXPECT_EQ(out.value.Size(), 9u);
+    EXPECT_TRUE(out.value.FindMember("text").IsString());
+    EXPECT_EQ(out.value.FindMember("text").GetString(), "");
+
+    // A value that is not a number is not empty; neither is any other non-zero member.
+    Sparse full;
+    full.flag = true;
+    full.number = -1;
+    full.big = 1;
+    full.real = std::numeric_limits<double>::quiet_NaN();
+    full.text = "t";
+    full.list = {0};
+    full.map = {{"", ""}};
+    full.shade = Shade::Dark;
+    full.any.SetString("x");
+    out.Reset();
+    FromNativeStruct(out, &full, omitting, &registry_);
+    EXPECT_EQ(out.value.Size(), 9u);
+    EXPECT_TRUE(std::isnan(out.value.FindMember("real").GetDouble()));
+}
+
+TEST(CollectionConverterTest, RefusesACollectionBeyondTheElementLimitBeforeReserving) {
+    // Bits, so the native side stays small while the count passes the limit.
+    std::vector<bool> huge(static_cast<size_t>(BindingProperty::kMaxElementCount) + 1);
+    BindingResult out;
+    VectorToValue(out, huge, nullptr, nullptr);
+    EXPECT_FALSE(out.IsOk());
+    EXPECT_EQ(out.GetErrorMessage(),
+              Format("Couldn't convert a vector of %1 elements because a collection holds at "
+                     "most %2.",
+                     BindingProperty::kMaxElementCount + 1ull, BindingProperty::kMaxElementCount));
+}
+
+TEST(CollectionConverterTest, ReadingEmptiesTheNativeContainerEvenAfterAFailure) {
+    std::vector<bool> flags = {true, false, true};
+    BindingResult status = BindingResult::Error("earlier");
+    AssignVectorFromValue(status, flags, List({Bool(true)}), "flags", nullptr, nullptr);
+    EXPECT_TRUE(flags.empty());
+
+    std::unordered_map<std::string, std::string> map = {{"a", "b"}};
+    AssignMapFromValue(status, map, Object({{"c", Text("d")}}), "map", nullptr, nullptr);
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(status.GetErrorMessage(), "earlier");
+
+    status.Reset();
+    AssignVectorFromValue(status, flags, List({Bool(true), Text("0"), BindingProperty()}), "flags",
+                          nullptr, nullptr);
+    ASSERT_TRUE(status.IsOk()) << status.GetErrorMessage();
+    EXPECT_EQ(flags, (std::vector<bool>{true, false, false}));
+}
+
+TEST(CollectionConverterTest, TypeReferencesNameTheElement) {
+    BindingRegistry registry;
+    registry.RegisterType<Inner>("Inner");
+    BindingTypeDescriptor* inner = registry.FindType("Inner");
+    struct Case {
+        BindingTypeReference actual;
+        BindingTypeReference expected;
+    };
+    const std::vector<Case> cases = {
+        {BindingCaster<std::vector<int>>::TypeReference(&registry),
+         {BindingTypeKind::Vector, BindingTypeKind::Int32, nullptr}},
+        {BindingCaster<std::vector<std::string>>::TypeReference(&registry),
+         {BindingTypeKind::Vector, BindingTypeKind::String, nullptr}},
+        {BindingCaster<std::vector<BindingProperty>>::TypeReference(&registry),
+         {BindingTypeKind::Vector, BindingTypeKind::Object, nullptr}},
+        {BindingCaster<std::vector<Inner>>::TypeReference(&registry),
+         {BindingTypeKind::Vector, BindingTypeKind::Struct, inner}},
+        {BindingCaster<std::vector<Unregistered>>::TypeReference(&registry),
+         {BindingTypeKind::Vector, BindingTypeKind::Struct, nullptr}},
+        {BindingCaster<std::unordered_map<std::string, std::string>>::TypeReference(&registry),
+         {BindingTypeKind::Map, BindingTypeKind::String, nullptr}},
+        {BindingCaster<std::unordered_map<std::string, Inner>>::TypeReference(&registry),
+         {BindingTypeKind::Map, BindingTypeKind::Struct, inner}},
+        {BindingCaster<Inner>::TypeReference(&registry),
+         {BindingTypeKind::Struct, BindingTypeKind::None, inner}},
+        {BindingCaster<BindingProperty>::TypeReference(&registry),
+         {BindingTypeKind::Object, BindingTypeKind::None, nullptr}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cases[i].actual.kind, cases[i].expected.kind);
+        EXPECT_EQ(cases[i].actual.elementKind, cases[i].expected.elementKind);
+        EXPECT_EQ(cases[i].actual.descriptor, cases[i].expected.descriptor);
+    }
+}
+
+}  // namespace
+}  // namespace Ostrel
