@@ -1,8 +1,75 @@
+#include "binding/builtin_types.h"
+
+#include <cstddef>
+
 #include "binding/binding_registry.h"
+#include "binding/composite_converters.h"
+#include "binding/help_types.h"
 
 namespace Ostrel {
+namespace {
 
-// The built-in types and event, and the help types, are registered here.
-void BindingRegistry::RegisterBuiltins() {}
+template <typename T>
+TypeBuilder RegisterBuiltinType(BindingRegistry& registry, const char* name,
+                                const char* description, bool async) {
+    TypeBuilder builder = registry.RegisterType<T>(name);
+    builder.Description(description).AddTag("$builtin");
+    if (async) {
+        builder.AddTag("async");
+    }
+    return builder;
+}
+
+}  // namespace
+
+void RegisterBindingAsyncTypes(BindingRegistry& registry) {
+    RegisterBindingHelpTypes(registry);
+
+    RegisterBuiltinType<BindingAsyncState>(registry, "BindingAsyncState",
+                                           "Possible states of an asynchronous operation.", true)
+        .AddEnumValue("None", 0, "Invalid state")
+        .AddEnumValue("Running", 1, "The operation is in flight")
+        .AddEnumValue("Cancelling", 2, "A request to cancel the operation has been made")
+        .AddEnumValue("Cancelled", 3, "The operation was cancelled")
+        .AddEnumValue("Succeeded", 4, "The operation completed successfully")
+        .AddEnumValue("Failed", 5, "The operation encountered an error");
+
+    RegisterBuiltinType<BindingGenericEvent>(registry, "BindingGenericEvent",
+                                             "Represents generic data for an event.", false)
+        .Field<BindingProperty>("data", offsetof(BindingGenericEvent, data), "Event data");
+
+    RegisterBuiltinType<BindingCallbackEvent>(
+        registry, "BindingCallbackEvent",
+        "Represents the parameters of a call to a provided callback.", false)
+        .Field<uint32_t>("id", offsetof(BindingCallbackEvent, id),
+                         "ID of the callback being invoked")
+        .Field<std::vector<BindingProperty>>(
+            "parameters", offsetof(BindingCallbackEvent, parameters), "Callback parameters");
+
+    RegisterBuiltinType<BindingGenericAsyncEvent>(
+        registry, "BindingGenericAsyncEvent", "Represents generic data for an asynchronous event.",
+        true)
+        .Field<uint32_t>("asyncToken", offsetof(BindingGenericAsyncEvent, asyncToken),
+                         "Asynchronous operation token")
+        .Field<BindingProperty>("data", offsetof(BindingGenericAsyncEvent, data), "Event data");
+
+    RegisterBuiltinType<BindingAsyncFailureEvent>(
+        registry, "BindingAsyncFailureEvent", "Represents a failed asynchronous operation.", true)
+        .Field<uint32_t>("asyncToken", offsetof(BindingAsyncFailureEvent, asyncToken),
+                         "Asynchronous operation token")
+        .Field<std::string>("error", offsetof(BindingAsyncFailureEvent, error), "Error message");
+
+    RegisterBuiltinType<BindingAsyncCancelEvent>(
+        registry, "BindingAsyncCancelEvent", "Represents a cancelled asynchronous operation.", true)
+        .Field<uint32_t>("asyncToken", offsetof(BindingAsyncCancelEvent, asyncToken),
+                         "Asynchronous operation token");
+}
+
+void BindingRegistry::RegisterBuiltins() {
+    RegisterBindingAsyncTypes(*this);
+    FindOrRegisterEvent("OnCallback", FindTypeById(StaticType<BindingCallbackEvent>::Get(), this))
+        .Description("Fired when a callback is invoked.")
+        .AddTag("$builtin");
+}
 
 }  // namespace Ostrel
