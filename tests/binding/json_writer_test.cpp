@@ -1,0 +1,161 @@
+#include "binding/codecs/json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "binding/binding_registry.h"
+#include "binding/codecs/json_reader.h"
+#include "binding/static_type.h"
+
+namespace Ostrel {
+namespace {
+
+enum class Rarity { Common = 1, Epic = 4 };
+
+TEST(JsonWriterTest, EmptyValuesAndContainers) {
+    BindingProperty empty;
+    EXPECT_EQ(ToJson(empty, nullptr, nullptr), "");
+    EXPECT_EQ(ToJson(empty, nullptr, "\r\n"), "");
+
+    BindingProperty object;
+    object.MakeStructure();
+    BindingProperty array;
+    array.MakeCollection();
+    for (const char* separator : {static_cast<const char*>(nullptr), "", "\n", "\r\n"}) {
+        EXPECT_EQ(ToJson(object, nullptr, separator), "{}");
+        EXPECT_EQ(ToJson(array, nullptr, separator), "[]");
+    }
+
+    // Inside a container the empty value is null.
+    BindingProperty holder;
+    holder[1].SetSigned(2);
+    EXPECT_EQ(ToJson(holder, nullptr, nullptr), "[null,2]");
+}
+
+TEST(JsonWriterTest, ScalarForms) {
+    struct Case {
+        BindingProperty value;
+        const char* json;
+    };
+    std::vector<Case> cases(13);
+    cases[0].value.SetSigned(-5), cases[0].json = "-5";
+    cases[1].value.SetUnsigned(5), cases[1].json = "5";
+    cases[2].value.SetDouble(5), cases[2].json = "5.0";
+    cases[3].value.SetDouble(0.0), cases[3].json = "0.0";
+    cases[4].value.SetDouble(-0.0), cases[4].json = "-0.0";
+    cases[5].value.SetDouble(0.1), cases[5].json = "0.1";
+    cases[6].value.SetDouble(1e300), cases[6].json = "1e300";
+    cases[7].value.SetBool(1), cases[7].json = "true";
+    cases[8].value.SetBool(0), cases[8].json = "false";
+    cases[9].value.SetUnsigned(UINT64_MAX), cases[9].json = "18446744073709551615";
+    cases[10].value.SetSigned(INT64_MIN), cases[10].json = "-9223372036854775808";
+    cases[11].value.SetString("quote\" back\\ nl\n tab\t bell\x07 \xC3\xA9");
+    cases[11].json = R"("quote\" back\\ nl\n tab\t bell\u0007 )"
+                     "\xC3\xA9\"";
+    cases[12].value.SetBlob(std::vector<uint8_t>{'a', 'b', 'c'});
+    cases[12].json = "\"YWJj\"";
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToJson(c.value, nullptr, nullptr), c.json);
+        EXPECT_EQ(ToJson(c.value, nullptr, "\r\n"), c.json);
+    }
+}
+
+TEST(JsonWriterTest, NonFiniteFloatsBecomeNullAndTheTextStaysValid) {
+    const double kInfinity = std::numeric_limits<double>::infinity();
+    BindingProperty value;
+    value[0].SetUnsigned(1);
+    value[1].SetDouble(std::nan(""));
+    value[2].SetDouble(kInfinity);
+    value[3]["minus"].SetDouble(-kInfinity);
+    value[4].SetUnsigned(2);
+    EXPECT_EQ(ToJson(value, nullptr, nullptr), R"([1,null,null,{"minus":null},2])");
+    for (const char* separator : {static_cast<const char*>(nullptr), "\n"}) {
+        BindingResult reread = ParseJson(ToJson(value, nullptr, separator));
+        ASSERT_TRUE(reread.IsOk()) << reread.GetErrorMessage();
+        EXPECT_EQ(reread.value.Size(), 5u);
+        EXPECT_TRUE(reread.value.GetElement(1).IsEmpty());
+    }
+
+    BindingProperty root;
+    root.SetDouble(std::nan(""));
+    EXPECT_EQ(ToJson(root, nullptr, nullptr), "null");
+}
+
+TEST(JsonWriterTest, CompactAndPrettyLayout) {
+    BindingProperty value;
+    value["b"][0].SetBool(1);
+    value["a"].SetUnsigned(1);
+    value["c"]["d"].MakeCollection();
+    EXPECT_EQ(ToJson(value, nullptr, nullptr), R"({"a":1,"b":[true],"c":{"d":[]}})");
+    EXPECT_EQ(ToJson(value, nullptr, ""), R"({"a":1,"b":[true],"c":{"d":[]}})");
+
+    const char* pretty =
+        "{\n"
+        "    \"a\": 1,\n"
+        "    \"b\": [\n"
+        "        true\n"
+        "    ],\n"
+        "    \"c\": {\n"
+        "        \"d\": []\n"
+        "    }\n"
+        "}";
+    EXPECT_EQ(ToJson(value, nullptr, "\n"), pretty);
+
+    std::string crlf;
+    for (const char* c = pretty; *c != '\0'; ++c) {
+        crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+    }
+    EXPECT_EQ(ToJson(value, nullptr, "\r\n"), crlf);
+    // Only the writer's own line breaks are replaced, not escaped ones inside strings.
+    BindingProperty text;
+    text["k"].SetString("two\nlines");
+    EXPECT_EQ(ToJson(text, nullptr, "<br>"), "{<br>    \"k\": \"two\\nlines\"<br>}");
+}
+
+TEST(JsonWriterTest, MembersComeInByteOrderOfTheirKeys) {
+    BindingProperty value;
+    value["name"].SetString("n");
+    value["__class"].SetString("c");
+    value["amount"].SetUnsigned(3);
+    value["Zed"].SetUnsigned(0);
+    EXPECT_EQ(ToJson(value, nullptr, nullptr), R"({"Zed":0,"__class":"c","amount":3,"name":"n"})");
+}
+
+TEST(JsonWriterTest, EnumsByNameWhenTheRegistryKnowsTheValue) {
+    BindingRegistry registry;
+    (void)registry.RegisterType<Rarity>("Rarity").AddEnumValue("Epic", 4).AddEnumValue("Common", 1);
+
+    BindingProperty value;
+    value[0].SetEnum({4, StaticType<Rarity>::Get()});
+    value[1].SetEnum({7, StaticType<Rarity>::Get()});
+    value[2].SetEnum({-3, StaticType<Rarity>::Get()});
+    EXPECT_EQ(ToJson(value, &registry, nullptr), R"(["Epic",7,-3])");
+    EXPECT_EQ(ToJson(value, nullptr, nullptr), "[4,7,-3]");
+
+    // An enum type the registry does not hold writes its number.
+    BindingRegistry other;
+    EXPECT_EQ(ToJson(value, &other, nullptr), "[4,7,-3]");
+}
+
+TEST(JsonWriterTest, WrittenTextReadsBackAsTheSameValue) {
+    BindingProperty value;
+    value["list"][0].SetSigned(-7);
+    value["list"][1].SetDouble(2.5e-8);
+    value["list"][2].SetString("\xF0\x9F\x98\x80 \"quoted\"");
+    value["list"][3]["inner"].SetBool(0);
+    value["max"].SetUnsigned(UINT64_MAX);
+    value["tiny"].SetDouble(5e-324);
+    value["empty"].MakeStructure();
+    for (const char* separator : {static_cast<const char*>(nullptr), "\n", "\r\n"}) {
+        BindingResult reread = ParseJson(ToJson(value, nullptr, separator));
+        ASSERT_TRUE(reread.IsOk()) << reread.GetErrorMessage();
+        EXPECT_EQ(reread.value, value);
+    }
+}
+
+}  // namespace
+}  // namespace Ostrel
