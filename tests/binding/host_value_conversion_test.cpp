@@ -1,0 +1,290 @@
+#include "binding/host_value_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binding/binding_property.h"
+#include "binding/binding_registry.h"
+#include "binding/codecs/nesting_limit.h"
+#include "binding/static_type.h"
+
+namespace Ostrel {
+namespace {
+
+enum class Slot { Head = 2, Chest = 5 };
+
+template <typename T>
+T Get(T field) {
+    return field;
+}
+
+// A record and the error record of one conversion, both released at the end of the test.
+struct Conversion {
+    ~Conversion() {
+        FreeHostValue(record);
+        FreeHostValueResult(error);
+    }
+    HostValue record{};
+    HostValueResult error{};
+};
+
+BindingProperty MixedValue() {
+    BindingProperty value;
+    value["flag"].SetBool(1);
+    value["signed"].SetSigned(-42);
+    value["unsigned"].SetUnsigned(UINT64_MAX);
+    value["float"].SetDouble(-0.5);
+    value["text"].SetString("words");
+    value["bytes"].SetBlob(std::vector<uint8_t>{0, 255, 0});
+    value["nothing"];
+    value["list"][0].SetString("first");
+    value["list"][1]["inner"].SetSigned(1);
+    value["list"][2].MakeCollection();
+    value["object"].MakeStructure();
+    return value;
+}
+
+TEST(HostValueConversionTest, ValueToRecordAndBackIsEqual) {
+    BindingProperty value = MixedValue();
+    Conversion conversion;
+    ASSERT_TRUE(ToHostValue(conversion.error, conversion.record, value, nullptr));
+    EXPECT_EQ(conversion.error.failed, 0);
+
+    const HostValue& record = conversion.record;
+    ASSERT_EQ(Get(record.kind), kHostStructure);
+    ASSERT_EQ(Get(record.payload.structure.count), 9u);
+    // Members in key order, each key owned by its entry.
+    const HostStructureEntry* entries = record.payload.structure.entries;
+    EXPECT_STREQ(Get(entries[0].key), "bytes");
+    EXPECT_EQ(Get(entries[0].value.kind), kHostOwnedBlob);
+    EXPECT_EQ(entries[0].ownsKey, 1);
+    EXPECT_STREQ(Get(entries[8].key), "unsigned");
+
+    BindingProperty back;
+    ASSERT_TRUE(FromHostValue(conversion.error, back, record, "body"));
+    EXPECT_EQ(back, value);
+}
+
+TEST(HostValueConversionTest, EmptyContainersAndTheEmptyValue) {
+    BindingProperty structure;
+    structure.MakeStructure();
+    BindingProperty collection;
+    collection.MakeCollection();
+    BindingProperty empty;
+    struct Case {
+        const BindingProperty* value;
+        uint32_t kind;
+    };
+    for (const Case& c : {Case{&structure, kHostStructure}, Case{&collection, kHostCollection},
+                          Case{&empty, kHostEmpty}}) {
+        Conversion conversion;
+        ASSERT_TRUE(ToHostValue(conversion.error, conversion.record, *c.value, nullptr));
+        EXPECT_EQ(Get(conversion.record.kind), c.kind);
+        EXPECT_EQ(Get(conversion.record.payload.collection.count), 0u);
+        BindingProperty back;
+        back.SetSigned(9);
+        ASSERT_TRUE(FromHostValue(conversion.error, back, conversion.record, "p"));
+        EXPECT_EQ(back, *c.value);
+    }
+}
+
+TEST(HostValueConversionTest, EnumsByNameWithARegistryElseByNumber) {
+    BindingRegistry registry;
+    (void)registry.RegisterType<Slot>("Slot").AddEnumValue("Chest", 5).AddEnumValue("Head", 2);
+    BindingProperty value;
+    value.SetEnum({5, StaticType<Slot>::Get()});
+
+    Conversion named;
+    ASSERT_TRUE(ToHostValue(named.error, named.record, value, &registry));
+    ASSERT_EQ(Get(named.record.kind), kHostOwnedString);
+    EXPECT_STREQ(Get(named.record.payload.string.text), "Chest");
+    EXPECT_EQ(Get(named.record.payload.string.length), 5u);
+
+    Conversion numbered;
+    ASSERT_TRUE(ToHostValue(numbered.error, numbered.record, value, nullptr));
+    ASSERT_EQ(Get(numbered.record.kind), kHostSigned);
+    EXPECT_EQ(Get(numbered.record.payload.signedValue), 5);
+
+    // A value the enum does not name, negative here, is sign-extended.
+    value.SetEnum({-1, StaticType<Slot>::Get()});
+    Conversion unknown;
+    ASSERT_TRUE(ToHostValue(unknown.error, unknown.record, value, &registry));
+    ASSERT_EQ(Get(unknown.record.kind), kHostSigned);
+    EXPECT_EQ(Get(unknown.record.payload.signedValue), -1);
+}
+
+TEST(HostValueConversionTest, StringsAreCutAtTheirFirstZeroBothWays) {
+    BindingProperty value;
+    value.SetString(std::string("ab\0cd", 5));
+    Conversion conversion;
+    ASSERT_TRUE(ToHostValue(conversion.error, conversion.record, value, nullptr));
+    EXPECT_EQ(Get(conversion.record.payload.string.length), 2u);
+
+    const char text[] = "xy\0z";
+    HostValue borrowed{};
+    borrowed.kind = kHostBorrowedString;
+    borrowed.payload.string = {text, 4};
+    BindingProperty back;
+    ASSERT_TRUE(FromHostValue(conversion.error, back, borrowed, "p"));
+    EXPECT_EQ(back.GetString(), "xy");
+}
+
+TEST(HostValueConversionTest, HostTextIsReadNoFurtherThanItsLength) {
+    // A buffer of exactly three bytes and no terminator: reading past it is caught.
+    auto text = std::make_unique<char[]>(3);
+    std::memcpy(text.get(), "abc", 3);
+    for (uint32_t kind : {kHostBorrowedString, kHostOwnedString}) {
+        for (uint32_t length : {3u, 1u, 0u}) {
+            HostValue record{};
+            record.kind = kind;
+            record.payload.string = {text.get(), length};
+            HostValueResult error{};
+            BindingProperty value;
+            ASSERT_TRUE(FromHostValue(error, value, record, "p"));
+            EXPECT_TRUE(value.IsString());
+            EXPECT_EQ(value.GetString(), std::string("abc", length));
+        }
+    }
+}
+
+TEST(HostValueConversionTest, RepeatedStructureKeyKeepsTheLaterValue) {
+    HostStructureEntry entries[3]{};
+    entries[0].key = "k";
+    entries[0].value.kind = kHostSigned;
+    entries[0].value.payload.signedValue = 1;
+    entries[1].key = "other";
+    entries[2].key = "k";
+    entries[2].value.kind = kHostBool;
+    entries[2].value.payload.boolean = 1;
+    HostValue record{};
+    record.kind = kHostStructure;
+    record.payload.structure = {entries, 3};
+
+    HostValueResult error{};
+    BindingProperty value;
+    ASSERT_TRUE(FromHostValue(error, value, record, "p"));
+    EXPECT_EQ(value.Size(), 2u);
+    EXPECT_EQ(value.FindMember("k").GetBool(), 1);
+    EXPECT_TRUE(value.HasMember("other"));
+}
+
+// Each case is a record the reader must refuse, and the message it must give.
+TEST(HostValueConversionTest, MalformedRecordsFailWithAMessageNamingTheParameter) {
+    HostValue one{};
+    one.kind = kHostBool;
+    HostStructureEntry keyless{};
+
+    struct Case {
+        uint32_t kind;
+        HostValue::Payload payload;
+        std::string message;
+    };
+    std::vector<Case> cases(6);
+    cases[0].kind = 11;
+    cases[0].message =
+        "Couldn't assign value to 'lootId' of type object because the input is of an "
+        "incompatible type ''.";
+    cases[1].kind = 0xFFFFFFFFu;
+    cases[1].message = cases[0].message;
+    // More elements than a collection can hold: refused before anything is reserved or read.
+    cases[2].kind = kHostCollection;
+    cases[2].payload.collection = {&one, BindingProperty::kMaxElementCount + 1};
+    cases[2].message = "Couldn't assign value to 'lootId': the collection's " +
+                       std::to_string(BindingProperty::kMaxElementCount + 1) +
+                       " elements exceed the limit of " +
+                       std::to_string(BindingProperty::kMaxElementCount) + ".";
+    cases[3].kind = kHostOwnedString;
+    cases[3].payload.string = {nullptr, 4};
+    cases[3].message = "Couldn't assign value to 'lootId' because the input string has no data.";
+    cases[4].kind = kHostCollection;
+    cases[4].payload.collection = {nullptr, 2};
+    cases[4].message =
+        "Couldn't assign value to 'lootId' because the input collection has no data.";
+    cases[5].kind = kHostStructure;
+    cases[5].payload.structure = {&keyless, 1};
+    cases[5].message = "Couldn't assign value to 'lootId' because a structure entry has no key.";
+
+    for (const Case& c : cases) {
+        HostValue record{};
+        record.kind = c.kind;
+        record.payload = c.payload;
+        HostValueResult error{};
+        BindingProperty value;
+        EXPECT_FALSE(FromHostValue(error, value, record, "lootId"));
+        EXPECT_EQ(error.failed, 1);
+        EXPECT_EQ(Get(error.error), c.message);
+        FreeHostValueResult(error);
+    }
+
+    // A failure deep inside names the same parameter.
+    HostValue inner[2]{};
+    inner[1].kind = 12;
+    HostValue outer{};
+    outer.kind = kHostCollection;
+    outer.payload.collection = {inner, 2};
+    HostValueResult error{};
+    BindingProperty value;
+    EXPECT_FALSE(FromHostValue(error, value, outer, "body"));
+    EXPECT_EQ(Get(error.error), std::string("Couldn't assign value to 'body' of type object "
+                                            "because the input is of an incompatible type ''."));
+    FreeHostValueResult(error);
+}
+
+// depth levels of one-element collections (one-entry structures on odd levels when mixed)
+// around a bool, in host memory that the bridge only reads.
+std::vector<HostValue> Chain(uint32_t depth, std::vector<HostStructureEntry>& entries, bool mixed) {
+    std::vector<HostValue> chain(depth + 1);
+    entries.assign(depth, HostStructureEntry{});
+    for (uint32_t i = 0; i < depth; ++i) {
+        if (mixed && i % 2 == 1) {
+            entries[i].key = "k";
+            chain[i].kind = kHostStructure;
+            chain[i].payload.structure = {&entries[i], 1};
+        } else {
+            chain[i].kind = kHostCollection;
+            chain[i].payload.collection = {&chain[i + 1], 1};
+        }
+    }
+    chain[depth].kind = kHostBool;
+    chain[depth].payload.boolean = 1;
+    // Structure entries hold their value by copy: fill them from the deepest level up.
+    for (uint32_t i = depth; i-- > 0;) {
+        if (mixed && i % 2 == 1) {
+            entries[i].value = chain[i + 1];
+        }
+    }
+    return chain;
+}
+
+TEST(HostValueConversionTest, NestingIsBoundedByTheSharedLimit) {
+    std::vector<HostStructureEntry> entries;
+    std::vector<HostValue> atLimit = Chain(kMaxNestingDepth, entries, false);
+    HostValueResult error{};
+    BindingProperty value;
+    ASSERT_TRUE(FromHostValue(error, value, atLimit[0], "p"));
+    const BindingProperty* level = &value;
+    for (uint32_t i = 0; i < kMaxNestingDepth; ++i) {
+        level = &level->GetElement(0);
+    }
+    EXPECT_EQ(level->GetBool(), 1);
+
+    const std::string expected =
+        std::string("Couldn't assign value to 'p': ") + kNestingLimitMessage + ".";
+    for (uint32_t depth : {kMaxNestingDepth + 1, 100000u}) {
+        for (bool mixed : {false, true}) {
+            std::vector<HostValue> chain = Chain(depth, entries, mixed);
+            BindingProperty deep;
+            EXPECT_FALSE(FromHostValue(error, deep, chain[0], "p"));
+            EXPECT_EQ(error.failed, 1);
+            EXPECT_EQ(Get(error.error), expected);
+            FreeHostValueResult(error);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Ostrel
