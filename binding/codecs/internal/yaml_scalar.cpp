@@ -1,0 +1,140 @@
+#include "binding/codecs/internal/yaml_scalar.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "binding/binding_property.h"
+#include "binding/binding_result.h"
+#include "binding/internal/number_parsing.h"
+#include "binding/primitive_assign.h"
+#include "common/format.h"
+
+namespace Ostrel {
+
+namespace {
+
+constexpr const char kTagStr[] = "tag:yaml.org,2002:str";
+constexpr const char kTagInt[] = "tag:yaml.org,2002:int";
+constexpr const char kTagFloat[] = "tag:yaml.org,2002:float";
+constexpr const char kTagBool[] = "tag:yaml.org,2002:bool";
+constexpr const char kConverterName[] = "yaml";
+
+constexpr const char* kNullTexts[] = {"", "~", "null", "Null", "NULL"};
+constexpr const char* kTrueTexts[] = {"true", "True", "TRUE", "y",  "Y", "yes",
+                                      "Yes",  "YES",  "on",   "On", "ON"};
+constexpr const char* kFalseTexts[] = {"false", "False", "FALSE", "n",   "N",  "no",
+                                       "No",    "NO",    "off",   "Off", "OFF"};
+
+template <size_t N>
+bool InTable(const char* const (&table)[N], const char* text) {
+    for (const char* entry : table) {
+        if (std::strcmp(entry, text) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// 2^63 and 2^64 as doubles: whole numbers at or beyond them have no 64-bit integer form.
+constexpr double kSignedLimit = 9223372036854775808.0;
+constexpr double kUnsignedLimit = 18446744073709551616.0;
+
+// A plain number: whole values that a 64-bit integer holds become integers (signed when
+// negative), the rest floats. Infinities are not numbers here, so "inf" and "1e999" stay text.
+bool ResolvePlainNumber(BindingProperty& target, const char* text, uint32_t length) {
+    if (length == 0) {
+        return false;
+    }
+    const Internal::NumberRead<double> read = Internal::ReadFloatNumber(text);
+    if (read.status == Internal::NumberReadStatus::Leftover || std::isinf(read.value)) {
+        return false;
+    }
+    const double value = read.value;
+    double whole = 0;
+    if (std::modf(value, &whole) == 0.0) {
+        if (value < 0 && value >= -kSignedLimit) {
+            target.SetSigned(static_cast<int64_t>(value));
+            return true;
+        }
+        if (value >= 0 && value < kUnsignedLimit) {
+            target.SetUnsigned(static_cast<uint64_t>(value));
+            return true;
+        }
+    }
+    target.SetDouble(value);
+    return true;
+}
+
+void MakeEmpty(BindingProperty& target) { target.Destroy(); }
+
+}  // namespace
+
+bool ParseYamlBool(BindingProperty& target, const char* text) {
+    if (InTable(kTrueTexts, text)) {
+        target.SetBool(1);
+        return true;
+    }
+    if (InTable(kFalseTexts, text)) {
+        target.SetBool(0);
+        return true;
+    }
+    return false;
+}
+
+void ResolveYamlScalar(BindingResult& status, BindingProperty& target, const char* tag,
+                       const char* text, uint32_t length, bool quoted) {
+    // A text with a zero byte inside is no word of the tables and no number.
+    const bool whole = std::strlen(text) == length;
+    if (tag == nullptr) {
+        if (!quoted && whole) {
+            if (InTable(kNullTexts, text)) {
+                MakeEmpty(target);
+                return;
+            }
+            if (ResolvePlainNumber(target, text, length) || ParseYamlBool(target, text)) {
+                return;
+            }
+        }
+        target.SetString(std::string(text, length));
+        return;
+    }
+    if (std::strcmp(tag, kTagStr) == 0) {
+        target.SetString(std::string(text, length));
+        return;
+    }
+    if (std::strcmp(tag, kTagInt) == 0 || std::strcmp(tag, kTagFloat) == 0) {
+        BindingProperty textValue;
+        textValue.SetString(std::string(text, length));
+        if (std::strcmp(tag, kTagFloat) == 0) {
+            const double value =
+                AssignFloat(status, textValue, kConverterName, -DBL_MAX, DBL_MAX, "double");
+            if (status.IsOk()) {
+                target.SetDouble(value);
+            }
+        } else if (text[0] == '-') {
+            const int64_t value =
+                AssignSigned(status, textValue, kConverterName, INT64_MIN, INT64_MAX, "int64_t");
+            if (status.IsOk()) {
+                target.SetSigned(value);
+            }
+        } else {
+            const uint64_t value =
+                AssignUnsigned(status, textValue, kConverterName, UINT64_MAX, "uint64_t");
+            if (status.IsOk()) {
+                target.SetUnsigned(value);
+            }
+        }
+        return;
+    }
+    if (std::strcmp(tag, kTagBool) == 0) {
+        if (!whole || !ParseYamlBool(target, text)) {
+            MakeEmpty(target);
+        }
+        return;
+    }
+    status.SetError(Format("Unsupported YAML tag '%1'.", tag));
+}
+
+}  // namespace Ostrel

@@ -1,0 +1,456 @@
+#include "binding/codecs/yaml_reader.h"
+
+#include <yaml.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "binding/binding_property.h"
+#include "binding/codecs/internal/yaml_scalar.h"
+#include "binding/codecs/nesting_limit.h"
+#include "common/format.h"
+#include "common/hash.h"
+
+namespace Ostrel {
+
+namespace {
+
+// A node of the tree being built that is on the stack: a slot waiting for its value, or (open)
+// a collection or structure receiving its elements or members.
+struct YamlOpenNode {
+    BindingProperty* target;
+    std::string anchor;
+    bool open;
+};
+
+// One step of how a node is reached from the root. Anchors keep the path rather than a pointer
+// into the tree, which would not survive the growth of the collection holding the node. Steps
+// are shared with their parents' paths, so an anchor costs one step however deep it lies or
+// however long the keys above it are.
+struct YamlPathStep {
+    enum Kind : uint8_t { kElement = 0, kMember = 1, kRoot = 2 };
+    Kind kind;
+    uint32_t index;
+    std::string key;
+    std::shared_ptr<const YamlPathStep> parent;
+};
+using YamlPath = std::shared_ptr<const YamlPathStep>;
+
+struct YamlAnchor {
+    bool onKey;       // a mapping key: the anchored value is the key text
+    std::string key;  // onKey
+    YamlPath path;
+};
+
+struct AnchorNameHash {
+    size_t operator()(const std::string& name) const { return HashName(name.c_str()); }
+};
+
+// What the copies made for aliases add to the document: values, and bytes of text and blobs.
+struct YamlAliasCost {
+    uint64_t values = 0;
+    uint64_t bytes = 0;
+
+    bool Exceeds(const YamlAliasCost& budget) const {
+        return values > budget.values || bytes > budget.bytes;
+    }
+};
+
+class YamlReader {
+public:
+    explicit YamlReader(const std::string& text) {
+        anchors_.max_load_factor(1.0f);
+        anchors_.reserve(8);
+        nodes_.push_back({&result_.value, {}, false});
+        path_.push_back(std::make_shared<const YamlPathStep>(
+            YamlPathStep{YamlPathStep::kRoot, 0, {}, nullptr}));
+        yaml_parser_initialize(&parser_);
+        yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
+        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
+                                     text.size());
+    }
+    ~YamlReader() { yaml_parser_delete(&parser_); }
+    YamlReader(const YamlReader&) = delete;
+    YamlReader& operator=(const YamlReader&) = delete;
+
+    BindingResult Parse();
+
+private:
+    void Handle(const yaml_event_t& event);
+    // The value the event fills: a new element or member slot, or the top node itself (in key
+    // position when that is an open structure). Null when the result failed.
+    BindingProperty* ChooseTarget(const yaml_event_t& event, bool& keyPosition);
+    void Pop() {
+        if (nodes_.back().open) {
+            --openContainers_;
+        }
+        nodes_.pop_back();
+        path_.pop_back();
+    }
+    void OnScalar(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
+    void OnAlias(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
+    void OnContainerStart(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
+    // Registers an anchor; false (and the result failed) for a repeated name.
+    bool AddAnchor(const yaml_event_t& event, const char* name, YamlAnchor anchor);
+    // The node at the path in the tree as it stands now; the empty value when a step finds
+    // nothing.
+    const BindingProperty& Resolve(const YamlPath& path) const;
+    void PushStep(YamlPathStep::Kind kind, uint32_t index, std::string key) {
+        path_.push_back(std::make_shared<const YamlPathStep>(
+            YamlPathStep{kind, index, std::move(key), path_.back()}));
+    }
+
+    // Adds what an alias copies to the document's total; false (and the result failed) when
+    // the total would pass the bounds.
+    bool ChargeAlias(const yaml_event_t& event, const char* name, const YamlAliasCost& cost);
+    YamlAliasCost AliasBudget() const {
+        return {kMaxYamlAliasNodes - aliasCost_.values, kMaxYamlAliasBytes - aliasCost_.bytes};
+    }
+
+    void Fail(const std::string& message) { result_.SetError(message); }
+    // " At line: L col: C" of the event's start, counted from 1.
+    void FailAt(const yaml_event_t& event, const char* message);
+    void FailAtWithName(const yaml_event_t& event, const char* message, const char* name);
+
+    yaml_parser_t parser_;
+    BindingResult result_;
+    std::vector<YamlOpenNode> nodes_;
+    std::vector<YamlPath> path_;
+    std::string pendingKey_;
+    bool keyPending_ = false;
+    bool documentSeen_ = false;
+    uint32_t openContainers_ = 0;
+    YamlAliasCost aliasCost_;
+    std::unordered_map<std::string, YamlAnchor, AnchorNameHash> anchors_;
+};
+
+const std::string& NestingMessage() {
+    static const std::string message = std::string(kNestingLimitMessage) + ".";
+    return message;
+}
+
+uint64_t LineOf(const yaml_mark_t& mark) { return static_cast<uint64_t>(mark.line) + 1; }
+uint64_t ColumnOf(const yaml_mark_t& mark) { return static_cast<uint64_t>(mark.column) + 1; }
+
+void YamlReader::FailAt(const yaml_event_t& event, const char* message) {
+    Fail(Format("%1 At line: %2 col: %3", message, LineOf(event.start_mark),
+                ColumnOf(event.start_mark)));
+}
+
+void YamlReader::FailAtWithName(const yaml_event_t& event, const char* message, const char* name) {
+    Fail(Format(message, name, LineOf(event.start_mark), ColumnOf(event.start_mark)));
+}
+
+// How deep the containers of a value go (a scalar 0) and what copying it costs; counting stops
+// once the cost passes `budget`. The value is within the nesting limit, so recursion is bounded.
+void Measure(const BindingProperty& value, uint32_t& height, YamlAliasCost& cost,
+             const YamlAliasCost& budget) {
+    height = 0;
+    ++cost.values;
+    if (value.IsString() || value.GetType() == BindingPropertyType::Blob) {
+        cost.bytes += value.Size();
+    }
+    if (cost.Exceeds(budget)) {
+        return;
+    }
+    uint32_t childHeight = 0;
+    if (value.IsCollection()) {
+        const size_t size = value.Size();
+        for (size_t i = 0; i < size && !cost.Exceeds(budget); ++i) {
+            Measure(value.GetElement(i), childHeight, cost, budget);
+            height = std::max(height, childHeight);
+        }
+        ++height;
+    } else if (value.IsStructure()) {
+        for (auto it = value.MemberBegin(); it != value.MemberEnd() && !cost.Exceeds(budget);
+             ++it) {
+            Measure(it->second, childHeight, cost, budget);
+            height = std::max(height, childHeight);
+        }
+        ++height;
+    }
+}
+
+BindingProperty* YamlReader::ChooseTarget(const yaml_event_t& event, bool& keyPosition) {
+    keyPosition = false;
+    if (nodes_.empty()) {
+        // Only a new document can follow a complete root, and that is refused before.
+        Fail("Multi-document YAML is not supported.");
+        return nullptr;
+    }
+    YamlOpenNode& top = nodes_.back();
+    if (top.open && top.target->IsCollection() && event.type != YAML_SEQUENCE_END_EVENT) {
+        const uint32_t index = static_cast<uint32_t>(top.target->Size());
+        if (index >= BindingProperty::kMaxElementCount) {
+            Fail(Format("Sequence exceeds the limit of %1 elements. At line: %2 col: %3",
+                        BindingProperty::kMaxElementCount, LineOf(event.start_mark),
+                        ColumnOf(event.start_mark)));
+            return nullptr;
+        }
+        BindingProperty& element = top.target->AppendElement();
+        nodes_.push_back({&element, {}, false});
+        PushStep(YamlPathStep::kElement, index, {});
+        return &element;
+    }
+    if (top.open && top.target->IsStructure()) {
+        if (keyPending_) {
+            BindingProperty& member = (*top.target)[pendingKey_.c_str()];
+            nodes_.push_back({&member, {}, false});
+            PushStep(YamlPathStep::kMember, 0, std::move(pendingKey_));
+            pendingKey_.clear();
+            keyPending_ = false;
+            return &member;
+        }
+        keyPosition = true;
+    }
+    return top.target;
+}
+
+bool YamlReader::AddAnchor(const yaml_event_t& event, const char* name, YamlAnchor anchor) {
+    if (!anchors_.emplace(name, std::move(anchor)).second) {
+        FailAtWithName(event, "Duplicate occurrence of anchor \"%1\". At line: %2 col: %3", name);
+        return false;
+    }
+    return true;
+}
+
+const BindingProperty& YamlReader::Resolve(const YamlPath& path) const {
+    std::vector<const YamlPathStep*> steps;
+    for (const YamlPathStep* step = path.get(); step != nullptr; step = step->parent.get()) {
+        steps.push_back(step);
+    }
+    const BindingProperty* node = &result_.value;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if ((*it)->kind == YamlPathStep::kElement) {
+            node = &node->GetElement((*it)->index);
+        } else if ((*it)->kind == YamlPathStep::kMember) {
+            node = &node->FindMember((*it)->key.c_str());
+        }
+    }
+    return *node;
+}
+
+void YamlReader::OnScalar(const yaml_event_t& event, BindingProperty& target, bool keyPosition) {
+    const auto& scalar = event.data.scalar;
+    const char* text = reinterpret_cast<const char*>(scalar.value);
+    const char* tag = reinterpret_cast<const char*>(scalar.tag);
+    const char* anchor = reinterpret_cast<const char*>(scalar.anchor);
+    if (keyPosition) {
+        if (tag != nullptr && std::string_view(tag) != "tag:yaml.org,2002:str") {
+            FailAt(event, "Invalid mapping key. Only string scalar keys are allowed.");
+            return;
+        }
+        pendingKey_.assign(text, scalar.length);
+        keyPending_ = true;
+        if (anchor != nullptr) {
+            AddAnchor(event, anchor, {true, pendingKey_, {}});
+        }
+        return;
+    }
+    const bool quoted = scalar.style == YAML_SINGLE_QUOTED_SCALAR_STYLE ||
+                        scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE;
+    ResolveYamlScalar(result_, target, tag, text, static_cast<uint32_t>(scalar.length), quoted);
+    if (!result_.IsOk()) {
+        return;
+    }
+    if (anchor != nullptr && !AddAnchor(event, anchor, {false, {}, path_.back()})) {
+        return;
+    }
+    Pop();
+}
+
+void YamlReader::OnAlias(const yaml_event_t& event, BindingProperty& target, bool keyPosition) {
+    const char* name = reinterpret_cast<const char*>(event.data.alias.anchor);
+    for (const YamlOpenNode& node : nodes_) {
+        if (node.anchor == name) {
+            FailAtWithName(event,
+                           "Cannot deserialize cyclic aliases. Alias \"%1\". At line: %2 col: %3",
+                           name);
+            return;
+        }
+    }
+    const auto found = anchors_.find(name);
+    if (found == anchors_.end()) {
+        FailAtWithName(event, "Undefined alias encountered: \"%1\". At line: %2 col: %3", name);
+        return;
+    }
+    const YamlAnchor& anchor = found->second;
+    if (anchor.onKey) {
+        if (!ChargeAlias(event, name, {1, anchor.key.size()})) {
+            return;
+        }
+        if (keyPosition) {
+            pendingKey_ = anchor.key;
+            keyPending_ = true;
+            return;
+        }
+        target.SetString(anchor.key);
+        Pop();
+        return;
+    }
+    const BindingProperty& source = Resolve(anchor.path);
+    if (keyPosition) {
+        // The key of a mapping must end up as text.
+        if (!source.IsString()) {
+            FailAt(event, "Invalid mapping key. Only string scalar keys are allowed.");
+            return;
+        }
+        if (!ChargeAlias(event, name, {1, source.Size()})) {
+            return;
+        }
+        pendingKey_ = source.GetString();
+        keyPending_ = true;
+        return;
+    }
+    // A repeated key reopens a member the anchor may lie in, so the path can lead to a
+    // container that is still being filled: copying it would copy into itself.
+    for (const YamlOpenNode& node : nodes_) {
+        if (node.open && node.target == &source) {
+            FailAtWithName(event,
+                           "Cannot deserialize cyclic aliases. Alias \"%1\". At line: %2 col: %3",
+                           name);
+            return;
+        }
+    }
+    uint32_t height = 0;
+    YamlAliasCost cost;
+    Measure(source, height, cost, AliasBudget());
+    if (!ChargeAlias(event, name, cost)) {
+        return;
+    }
+    if (openContainers_ + height > kMaxNestingDepth) {
+        FailAt(event, NestingMessage().c_str());
+        return;
+    }
+    // Through a root of its own: the source may lie inside the target (a reopened member).
+    BindingProperty copy(source);
+    target = std::move(copy);
+    Pop();
+}
+
+bool YamlReader::ChargeAlias(const yaml_event_t& event, const char* name,
+                             const YamlAliasCost& cost) {
+    const YamlAliasCost budget = AliasBudget();
+    if (cost.values > budget.values) {
+        Fail(Format("Aliases expand to more than %1 values. Alias \"%2\". At line: %3 col: %4",
+                    kMaxYamlAliasNodes, name, LineOf(event.start_mark),
+                    ColumnOf(event.start_mark)));
+        return false;
+    }
+    if (cost.bytes > budget.bytes) {
+        Fail(
+            Format("Aliases expand to more than %1 bytes of text. Alias \"%2\". At line: %3 "
+                   "col: %4",
+                   kMaxYamlAliasBytes, name, LineOf(event.start_mark), ColumnOf(event.start_mark)));
+        return false;
+    }
+    aliasCost_.values += cost.values;
+    aliasCost_.bytes += cost.bytes;
+    return true;
+}
+
+void YamlReader::OnContainerStart(const yaml_event_t& event, BindingProperty& target,
+                                  bool keyPosition) {
+    const bool sequence = event.type == YAML_SEQUENCE_START_EVENT;
+    if (keyPosition) {
+        FailAt(event, sequence ? "Unexpected start of sequence." : "Unexpected start of mapping.");
+        return;
+    }
+    if (openContainers_ >= kMaxNestingDepth) {
+        FailAt(event, NestingMessage().c_str());
+        return;
+    }
+    const yaml_char_t* anchorName =
+        sequence ? event.data.sequence_start.anchor : event.data.mapping_start.anchor;
+    if (sequence) {
+        target.MakeCollection();
+    } else {
+        target.MakeStructure();
+    }
+    YamlOpenNode& node = nodes_.back();
+    node.open = true;
+    ++openContainers_;
+    if (anchorName != nullptr) {
+        const char* name = reinterpret_cast<const char*>(anchorName);
+        node.anchor = name;
+        AddAnchor(event, name, {false, {}, path_.back()});
+    }
+}
+
+void YamlReader::Handle(const yaml_event_t& event) {
+    switch (event.type) {
+        case YAML_NO_EVENT:
+        case YAML_STREAM_START_EVENT:
+        case YAML_STREAM_END_EVENT:
+        case YAML_DOCUMENT_END_EVENT:
+            return;
+        case YAML_DOCUMENT_START_EVENT:
+            if (documentSeen_) {
+                Fail("Multi-document YAML is not supported.");
+            }
+            documentSeen_ = true;
+            return;
+        default:
+            break;
+    }
+    bool keyPosition = false;
+    BindingProperty* chosen = ChooseTarget(event, keyPosition);
+    if (chosen == nullptr) {
+        return;
+    }
+    BindingProperty& target = *chosen;
+    switch (event.type) {
+        case YAML_SCALAR_EVENT:
+            OnScalar(event, target, keyPosition);
+            break;
+        case YAML_ALIAS_EVENT:
+            OnAlias(event, target, keyPosition);
+            break;
+        case YAML_SEQUENCE_START_EVENT:
+        case YAML_MAPPING_START_EVENT:
+            OnContainerStart(event, target, keyPosition);
+            break;
+        default:  // sequence or mapping end
+            Pop();
+            break;
+    }
+}
+
+BindingResult YamlReader::Parse() {
+    bool parserFailed = false;
+    while (result_.IsOk()) {
+        yaml_event_t event;
+        if (!yaml_parser_parse(&parser_, &event)) {
+            parserFailed = true;
+            break;
+        }
+        const bool end = event.type == YAML_STREAM_END_EVENT;
+        Handle(event);
+        yaml_event_delete(&event);
+        if (end) {
+            break;
+        }
+    }
+    if (parserFailed && result_.IsOk()) {
+        const char* problem = parser_.problem != nullptr ? parser_.problem : "unknown error";
+        Fail(Format("YAML parser error: %1. At line: %2 col: %3", problem,
+                    static_cast<uint64_t>(parser_.problem_mark.line),
+                    static_cast<uint64_t>(parser_.problem_mark.column)));
+    }
+    return std::move(result_);
+}
+
+}  // namespace
+
+BindingResult ParseYaml(const std::string& text) {
+    YamlReader reader(text);
+    return reader.Parse();
+}
+
+}  // namespace Ostrel
