@@ -11,6 +11,18 @@ if(KIV_SANITIZE)
   add_link_options(${KIV_SANITIZER_FLAGS})
 endif()
 
+if(KIV_FUZZ)
+  # Every library carries the fuzzer's coverage and the sanitizers that turn faults into reports.
+  # Warnings stay on but are not errors here: the gcc legs enforce them, and clang's own set
+  # should not block a fuzzing run.
+  # Pointer overflow stays recoverable so that fuzz/ubsan.supp can silence one report from a
+  # third-party header; UBSAN_OPTIONS=halt_on_error=1 still stops on every other one.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fsanitize-recover=pointer-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  list(APPEND KIV_WARNINGS -Wno-error)
+endif()
+
 function(kiv_apply_warnings target)
   target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
 endfunction()

@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   rapidjson-dev
   libyaml-dev libyaml-dev:i386
+  clang libclang-rt-14-dev
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -23,3 +23,23 @@ run_leg() {
 run_leg x64-sanitize -DKIV_SANITIZE=ON
 run_leg x86 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-m32.cmake \
   -DKIV_GTEST_SOURCE_DIR=/usr/src/googletest
+
+# Fuzz smoke run: every libFuzzer target for a bounded time on a copy of its seed corpus. Any
+# crash, leak, sanitizer report or stuck input ends the run with a non-zero status.
+fuzz_seconds=${KIV_FUZZ_SECONDS:-15}
+echo "=== fuzz (${fuzz_seconds}s per target) ==="
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=OFF
+mapfile -t fuzz_targets < <(cd fuzz && ls -- *_fuzzer.cpp | sed 's/\.cpp$//')
+cmake --build build/fuzz -j "${jobs}" --target "${fuzz_targets[@]}"
+for target in "${fuzz_targets[@]}"; do
+  name=${target%_fuzzer}
+  work=build/fuzz/run/${name}
+  rm -rf "${work}"
+  mkdir -p "${work}/corpus" "${work}/artifacts"
+  echo "--- ${target}"
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=${PWD}/fuzz/ubsan.supp" \
+    "build/fuzz/fuzz/${target}" -max_total_time="${fuzz_seconds}" -timeout=60 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="${work}/artifacts/" "${work}/corpus" "fuzz/corpus/${name}"
+done
+echo "fuzz: ${#fuzz_targets[@]} passed, 0 failed"
