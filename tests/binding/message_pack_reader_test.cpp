@@ -8,6 +8,7 @@
 
 #include "binding/binding_property.h"
 #include "binding/codecs/nesting_limit.h"
+#include "tests/binding/value_makers.h"
 
 namespace Ostrel {
 namespace {
@@ -26,36 +27,7 @@ Decoded Read(const Bytes& bytes) {
     return {std::move(result), consumed};
 }
 
-BindingProperty Signed(int64_t value) {
-    BindingProperty v;
-    v.SetSigned(value);
-    return v;
-}
-BindingProperty Unsigned(uint64_t value) {
-    BindingProperty v;
-    v.SetUnsigned(value);
-    return v;
-}
-BindingProperty Float(double value) {
-    BindingProperty v;
-    v.SetDouble(value);
-    return v;
-}
-BindingProperty Bool(uint8_t value) {
-    BindingProperty v;
-    v.SetBool(value);
-    return v;
-}
-BindingProperty String(std::string text) {
-    BindingProperty v;
-    v.SetString(std::move(text));
-    return v;
-}
-BindingProperty Blob(Bytes bytes) {
-    BindingProperty v;
-    v.SetBlob(std::move(bytes));
-    return v;
-}
+using namespace Testing;
 
 struct ScalarCase {
     const char* name;

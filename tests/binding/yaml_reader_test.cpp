@@ -10,35 +10,12 @@
 #include "binding/binding_property.h"
 #include "binding/codecs/internal/yaml_scalar.h"
 #include "binding/codecs/nesting_limit.h"
+#include "tests/binding/value_makers.h"
 
 namespace Ostrel {
 namespace {
 
-BindingProperty Signed(int64_t value) {
-    BindingProperty v;
-    v.SetSigned(value);
-    return v;
-}
-BindingProperty Unsigned(uint64_t value) {
-    BindingProperty v;
-    v.SetUnsigned(value);
-    return v;
-}
-BindingProperty Float(double value) {
-    BindingProperty v;
-    v.SetDouble(value);
-    return v;
-}
-BindingProperty Bool(uint8_t value) {
-    BindingProperty v;
-    v.SetBool(value);
-    return v;
-}
-BindingProperty String(const char* text) {
-    BindingProperty v;
-    v.SetString(text);
-    return v;
-}
+using namespace Testing;
 
 BindingResult Parse(const std::string& text) { return ParseYaml(text); }
 

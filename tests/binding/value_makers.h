@@ -1,0 +1,44 @@
+#pragma once
+
+// One-line makers of scalar values, for tables of expected results.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "binding/binding_property.h"
+
+namespace Ostrel::Testing {
+
+inline BindingProperty Bool(uint8_t value) {
+    BindingProperty v;
+    v.SetBool(value);
+    return v;
+}
+inline BindingProperty Signed(int64_t value) {
+    BindingProperty v;
+    v.SetSigned(value);
+    return v;
+}
+inline BindingProperty Unsigned(uint64_t value) {
+    BindingProperty v;
+    v.SetUnsigned(value);
+    return v;
+}
+inline BindingProperty Float(double value) {
+    BindingProperty v;
+    v.SetDouble(value);
+    return v;
+}
+inline BindingProperty String(std::string text) {
+    BindingProperty v;
+    v.SetString(std::move(text));
+    return v;
+}
+inline BindingProperty Blob(std::vector<uint8_t> bytes) {
+    BindingProperty v;
+    v.SetBlob(std::move(bytes));
+    return v;
+}
+
+}  // namespace Ostrel::Testing
