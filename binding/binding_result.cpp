@@ -25,10 +25,15 @@ BindingResult BindingResult::Error(const std::string& message) {
 }
 
 void BindingResult::SetError(const std::string& message) {
+    // The message may be a text of this very value (its own error, a member's string); the
+    // hold keeps that text alive while the value is destroyed under it.
+    BindingAllocator* allocator = value.GetAllocator();
+    const InternedString* held = allocator->InternString(message.c_str());
     value.Destroy();
     ok = 0;
     value.MakeStructure();
-    value["error"].SetString(message);
+    value["error"].SetString(held->text);
+    allocator->ReleaseString(held);
 }
 
 const std::string& BindingResult::GetErrorMessage() const {

@@ -31,6 +31,22 @@ TEST(BindingResultTest, AnErrorCarriesItsMessageInTheErrorMember) {
     EXPECT_TRUE(result.value.IsEmpty());
 }
 
+TEST(BindingResultTest, AnErrorMayBeSetFromATextOfTheResultItself) {
+    const std::string longText = "a message longer than any short-string buffer holds";
+    BindingResult ownError = BindingResult::Error(longText);
+    ownError.SetError(ownError.GetErrorMessage());
+    EXPECT_EQ(ownError.GetErrorMessage(), longText);
+    EXPECT_EQ(ownError.value.Size(), 1u);
+
+    BindingResult fromMember;
+    fromMember.value["detail"][0].SetString(longText);
+    fromMember.SetError(fromMember.value["detail"][0].GetString());
+    EXPECT_EQ(fromMember.GetErrorMessage(), longText);
+    EXPECT_FALSE(fromMember.value.HasMember("detail"));
+    // Only the message and the key "error" are left in the tree.
+    EXPECT_EQ(fromMember.value.Allocator()->StringCount(), 2u);
+}
+
 TEST(BindingResultTest, AnErrorMemberThatIsNotAStringGivesNoMessage) {
     BindingResult result;
     result.SetError("x");
