@@ -74,7 +74,16 @@ BindingProperty& BindingProperty::operator[](const char* name) {
     if (name == nullptr) {
         name = "";
     }
-    MakeStructure();
+    if (type_ != BindingPropertyType::Structure) {
+        // The name may be this value's own text, which becoming a structure frees: the key is
+        // interned first, and the new structure's only member needs no search.
+        const InternedString* key = GetAllocator()->InternString(name);
+        MakeStructure();
+        BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
+        auto added = members.emplace(key, BindingProperty()).first;
+        AdoptAsChild(added->second);
+        return added->second;
+    }
     BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
     auto found = members.lower_bound(name);
     if (found == members.end() || std::strcmp(found->first->text.c_str(), name) != 0) {

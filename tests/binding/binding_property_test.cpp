@@ -187,6 +187,19 @@ TEST(BindingPropertyTest, SettingAStringOverACollectionDestroysTheCollection) {
     EXPECT_EQ(value.Allocator()->StringCount(), 1u);
 }
 
+// Becoming a structure frees the text the name may point into.
+TEST(BindingPropertyTest, MemberAccessMayBeNamedByTheValuesOwnText) {
+    const std::string name = "a member name longer than any short-string buffer holds";
+    BindingProperty value;
+    value.SetString(name);
+    value[value.GetString()].SetSigned(1);
+    ASSERT_TRUE(value.IsStructure());
+    EXPECT_EQ(value.FindMember(name).GetSigned(), 1);
+    EXPECT_EQ(value.Size(), 1u);
+    EXPECT_EQ(value.Allocator()->StringCount(), 1u);
+    EXPECT_EQ(value.MemberBegin()->first->refCount, 1u);
+}
+
 TEST(BindingPropertyTest, ElementAccessGrowsTheCollectionOnlyForward) {
     BindingProperty value;
     value.SetString("dropped");
