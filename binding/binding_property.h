@@ -70,8 +70,6 @@ public:
 
     // The most elements a collection can hold: its element array's byte size must fit the
     // memory layer's 32-bit sizes. Callers taking counts from outside data check against it.
-    // The most elements a collection can hold: its element array's byte size must fit the
-    // memory layer's 32-bit sizes. Callers taking counts from outside data check against it.
     static const uint32_t kMaxElementCount;
 
     constexpr BindingProperty() : payload_{0}, allocator_(nullptr), type_(), ownsAllocator_(1) {}
