@@ -18,7 +18,8 @@ class BindingRegistry;
 
 // out becomes ok and a deep copy of native (nothing when they are the same object).
 void BindingPropertyToValue(BindingResult& out, const BindingProperty& native);
-// Empties native, then deep-copies the value into it when the status is ok and the two differ.
+// Empties native after a failure; otherwise native becomes a deep copy of the value. Emptying
+// first would lose a value that is native itself or lies inside it, so the copy replaces it.
 void AssignBindingProperty(BindingResult& status, BindingProperty& native,
                            const BindingProperty& value);
 // AssignString, moved into native: the empty text after a failure.
