@@ -1,0 +1,66 @@
+#pragma once
+
+// The plugin's registry of API functions. It is the plugin's BindingRegistry too, so one object
+// holds the registered types, signatures and events and the router's function records.
+//
+// Ownership: the router owns every FunctionRecord (and through it the record's invoker) and
+// keeps each under its signature until the router is destroyed, which deletes each invoker, then
+// its record, then unregisters the signature.
+//
+// Locking: one mutex guards the function map in AddFunction, FindFunction and GetFunctions. A
+// find and the add that follows it are separate, so registration runs on one thread; calls read
+// records without a lock since nothing changes them after registration.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "api/function_record.h"
+#include "binding/binding_registry.h"
+
+namespace Ostrel {
+
+class ApiRouter;
+
+// What the host passes back with every call of an exported function. Its address is the
+// context pointer, so contexts never move while the router lives.
+struct FunctionContext {
+    ApiRouter* router = nullptr;
+    FunctionRecord* record = nullptr;
+};
+
+using FunctionRecordMap = std::unordered_map<const BindingFunctionDescriptor*, FunctionRecord*>;
+
+class ApiRouter : public BindingRegistry {
+public:
+    // Builds the registry with its built-in types.
+    ApiRouter();
+    ~ApiRouter() override;
+
+    // A new record {function, no invoker, no template, any method, location Any for every
+    // parameter}, stored under function (replacing a record stored there before, so callers
+    // look with FindFunction first).
+    FunctionRecord* AddFunction(BindingFunctionDescriptor* function);
+    [[nodiscard]] FunctionRecord* FindFunction(const BindingFunctionDescriptor* function) const;
+    using BindingRegistry::FindFunction;
+    // A copy of the map taken under the lock.
+    [[nodiscard]] FunctionRecordMap GetFunctions() const;
+    // Deletes every record with its invoker and unregisters its signature. Only the destructor
+    // calls it: it takes no lock against readers.
+    void ClearFunctions();
+
+    // The contexts handed to the host, by function name. Entries are never moved or erased
+    // while the router lives.
+    [[nodiscard]] std::unordered_map<std::string, FunctionContext>& ExportedContexts() {
+        return exportedContexts_;
+    }
+
+private:
+    std::unordered_map<const BindingFunctionDescriptor*, std::unique_ptr<FunctionRecord>>
+        functions_;
+    mutable std::mutex functionsMutex_;
+    std::unordered_map<std::string, FunctionContext> exportedContexts_;
+};
+
+}  // namespace Ostrel
