@@ -7,7 +7,10 @@ namespace Ostrel {
 
 class ApiRouter;
 class BindingProperty;
+class BindingRegistry;
 class CallResult;
+struct BindingFunctionDescriptor;
+struct BindingTypeDescriptor;
 struct FunctionRecord;
 struct StaticTypeRecord;
 
@@ -41,6 +44,15 @@ public:
 
     [[nodiscard]] FunctionRecord* Record() const { return record_; }
     [[nodiscard]] ApiRouter* Router() const { return router_; }
+    // The router as the registry of the function's types.
+    [[nodiscard]] BindingRegistry* Registry() const;
+    // The record's signature; null without a record.
+    [[nodiscard]] const BindingFunctionDescriptor* Descriptor() const;
+    // "" and null when there is no record or no such parameter.
+    [[nodiscard]] const char* ParameterName(uint32_t index) const;
+    [[nodiscard]] BindingTypeDescriptor* ParameterType(uint32_t index) const;
+    // The enum or structure the function returns (or returns elements of), or null.
+    [[nodiscard]] BindingTypeDescriptor* ResultType() const;
 
 protected:
     FunctionRecord* record_;

@@ -1,0 +1,47 @@
+#pragma once
+
+// Result and argument types of the shapes the loot routes use: a record, a record holding a map
+// of records, a record holding lists, registered the way the plugin registers its API types.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "binding/binding_registry.h"
+#include "binding/composite_converters.h"
+
+namespace Ostrel::testing_shapes {
+
+struct Loot {
+    std::string lootId;
+    int32_t count = 0;
+};
+
+struct LootMap {
+    std::unordered_map<std::string, Loot> playerLoot;
+};
+
+struct LootUpdate {
+    std::vector<Loot> added;
+    std::vector<std::string> removed;
+};
+
+// Never registered.
+struct Stray {
+    int32_t x = 0;
+};
+
+inline void RegisterShapes(BindingRegistry& registry) {
+    registry.RegisterType<Loot>("Loot")
+        .Field<std::string>("lootId", offsetof(Loot, lootId))
+        .Field<int32_t>("count", offsetof(Loot, count));
+    registry.RegisterType<LootMap>("LootMap").Field<std::unordered_map<std::string, Loot>>(
+        "playerLoot", offsetof(LootMap, playerLoot));
+    registry.RegisterType<LootUpdate>("LootUpdate")
+        .Field<std::vector<Loot>>("added", offsetof(LootUpdate, added))
+        .Field<std::vector<std::string>>("removed", offsetof(LootUpdate, removed));
+}
+
+}  // namespace Ostrel::testing_shapes
