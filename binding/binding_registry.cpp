@@ -37,7 +37,7 @@ T* FindIn(const Map& map, const std::string& name) {
 size_t BindingTypeIdHash::operator()(uint32_t id) const {
     uint32_t hash = kFnvOffsetBasis;
     for (int shift = 0; shift < 32; shift += 8) {
-        hash = (hash ^ ((id >> shift) & 0xFFu)) * 16777619u;
+        hash = HashByte(hash, static_cast<uint8_t>(id >> shift));
     }
     return hash;
 }

@@ -6,12 +6,16 @@ namespace Ostrel {
 
 // The FNV-1a offset basis, the start value every caller passes to HashName.
 inline constexpr uint32_t kFnvOffsetBasis = 0x811C9DC5u;
+inline constexpr uint32_t kFnvPrime = 16777619u;
+
+// One FNV-1a step, for hashes over bytes that are not a zero-terminated text (a type id).
+constexpr uint32_t HashByte(uint32_t hash, uint8_t byte) { return (hash ^ byte) * kFnvPrime; }
 
 // 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned.
 constexpr uint32_t HashName(const char* text, uint32_t start = kFnvOffsetBasis) {
     uint32_t hash = start;
     for (; *text != '\0'; ++text) {
-        hash = (hash ^ static_cast<unsigned char>(*text)) * 16777619u;
+        hash = HashByte(hash, static_cast<unsigned char>(*text));
     }
     return hash;
 }
