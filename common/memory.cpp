@@ -38,12 +38,16 @@ void UpdatePeaks(AllocationCounters& counters) {
     }
 }
 
-void* CountingAlloc(uint32_t size, void* user) {
-    auto& counters = *static_cast<AllocationCounters*>(user);
-    void* block = std::malloc(size);
+// An allocation counts also when it failed; only a block it got adds bytes.
+void CountAllocation(AllocationCounters& counters, void* block) {
     Add(counters, kBytesAllocated, block != nullptr ? MemSize(block) : 0);
     Add(counters, kAllocations, 1);
     UpdatePeaks(counters);
+}
+
+void* CountingAlloc(uint32_t size, void* user) {
+    void* block = std::malloc(size);
+    CountAllocation(*static_cast<AllocationCounters*>(user), block);
     return block;
 }
 
@@ -63,21 +67,15 @@ void* CountingRealloc(void* block, uint32_t size, void* user) {
     auto& counters = *static_cast<AllocationCounters*>(user);
     uint32_t oldSize = block != nullptr ? MemSize(block) : 0;
     void* newBlock = std::realloc(block, size);
-    uint32_t newSize = newBlock != nullptr ? MemSize(newBlock) : 0;
     Add(counters, kBytesFreed, oldSize);
     Add(counters, kFrees, 1);
-    Add(counters, kBytesAllocated, newSize);
-    Add(counters, kAllocations, 1);
-    UpdatePeaks(counters);
+    CountAllocation(counters, newBlock);
     return newBlock;
 }
 
 char* CountingStrDup(const char* text, void* user) {
-    auto& counters = *static_cast<AllocationCounters*>(user);
     char* copy = Platform::HeapStrDup(text);
-    Add(counters, kBytesAllocated, copy != nullptr ? MemSize(copy) : 0);
-    Add(counters, kAllocations, 1);
-    UpdatePeaks(counters);
+    CountAllocation(*static_cast<AllocationCounters*>(user), copy);
     return copy;
 }
 
