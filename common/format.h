@@ -89,46 +89,32 @@ struct FormatArgumentTraits {
                   "is visible for it (include the header of the type, or add one)");
 };
 
-template <>
-struct FormatArgumentTraits<int> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatInt, &FormatDetail::IntToInt,
-                                                1};
+namespace FormatDetail {
+
+// The row of an integer type: it may supply a "*" width or precision.
+template <class T>
+struct IntegerRow {
+    static constexpr FormatArgument kDescriptor{&FormatInteger<T>, &IntegerToInt<T>, 1};
 };
+
+}  // namespace FormatDetail
+
 template <>
-struct FormatArgumentTraits<unsigned int> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatUnsignedInt,
-                                                &FormatDetail::UnsignedIntToInt, 1};
-};
+struct FormatArgumentTraits<int> : FormatDetail::IntegerRow<int> {};
 template <>
-struct FormatArgumentTraits<long> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatLong, &FormatDetail::LongToInt,
-                                                1};
-};
+struct FormatArgumentTraits<unsigned int> : FormatDetail::IntegerRow<unsigned int> {};
 template <>
-struct FormatArgumentTraits<unsigned long> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatUnsignedLong,
-                                                &FormatDetail::UnsignedLongToInt, 1};
-};
+struct FormatArgumentTraits<long> : FormatDetail::IntegerRow<long> {};
 template <>
-struct FormatArgumentTraits<long long> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatLongLong,
-                                                &FormatDetail::LongLongToInt, 1};
-};
+struct FormatArgumentTraits<unsigned long> : FormatDetail::IntegerRow<unsigned long> {};
 template <>
-struct FormatArgumentTraits<unsigned long long> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatUnsignedLongLong,
-                                                &FormatDetail::UnsignedLongLongToInt, 1};
-};
+struct FormatArgumentTraits<long long> : FormatDetail::IntegerRow<long long> {};
 template <>
-struct FormatArgumentTraits<char> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatChar, &FormatDetail::CharToInt,
-                                                1};
-};
+struct FormatArgumentTraits<unsigned long long> : FormatDetail::IntegerRow<unsigned long long> {};
 template <>
-struct FormatArgumentTraits<unsigned char> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatUnsignedChar,
-                                                &FormatDetail::UnsignedCharToInt, 1};
-};
+struct FormatArgumentTraits<char> : FormatDetail::IntegerRow<char> {};
+template <>
+struct FormatArgumentTraits<unsigned char> : FormatDetail::IntegerRow<unsigned char> {};
 template <>
 struct FormatArgumentTraits<double> {
     static constexpr FormatArgument kDescriptor{&FormatDetail::FormatDouble, &FormatNoInt, 0};

@@ -191,9 +191,29 @@ const T& Argument(const FormatArgumentContext& context) {
     return *static_cast<const T*>(context.argument);
 }
 
-constexpr const char* kSignedLetters = "dciouxX";
-constexpr const char* kUnsignedLetters = "ucdioxX";
-constexpr const char* kLongPrefix = sizeof(long) == 8 ? "ll" : "";
+// Every integer prints from its value sign- or zero-extended to 64 bits; a char is sign-extended
+// whatever its signedness on the build. A 64-bit type takes "ll" for a bare placeholder.
+template <class T>
+uint64_t ExtendedBits(T value) {
+    if constexpr (std::is_same_v<T, char>) {
+        return static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(value)));
+    } else if constexpr (std::is_signed_v<T>) {
+        return static_cast<uint64_t>(static_cast<int64_t>(value));
+    } else {
+        return static_cast<uint64_t>(value);
+    }
+}
+
+template <class T>
+constexpr const char* IntegerLetters() {
+    if constexpr (std::is_same_v<T, char>) {
+        return "cdiouxX";
+    } else if constexpr (std::is_signed_v<T>) {
+        return "dciouxX";
+    } else {
+        return "ucdioxX";
+    }
+}
 
 }  // namespace
 
@@ -207,42 +227,36 @@ int32_t FormatNoInt(const void*) { return 0; }
 
 namespace FormatDetail {
 
-uint32_t FormatInt(FormatArgumentContext& context) {
-    return PrintInteger(context, kSignedLetters, "",
-                        static_cast<uint64_t>(static_cast<int64_t>(Argument<int>(context))));
+template <class T>
+uint32_t FormatInteger(FormatArgumentContext& context) {
+    return PrintInteger(context, IntegerLetters<T>(), sizeof(T) == 8 ? "ll" : "",
+                        ExtendedBits(Argument<T>(context)));
 }
 
-uint32_t FormatUnsignedInt(FormatArgumentContext& context) {
-    return PrintInteger(context, kUnsignedLetters, "", Argument<unsigned int>(context));
+// The low 32 bits of the extended value: a 64-bit width gives its low word, a char its sign.
+template <class T>
+int32_t IntegerToInt(const void* argument) {
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(ExtendedBits(*static_cast<const T*>(argument))));
 }
 
-uint32_t FormatLong(FormatArgumentContext& context) {
-    return PrintInteger(context, kSignedLetters, kLongPrefix,
-                        static_cast<uint64_t>(static_cast<int64_t>(Argument<long>(context))));
-}
+template uint32_t FormatInteger<int>(FormatArgumentContext&);
+template uint32_t FormatInteger<unsigned int>(FormatArgumentContext&);
+template uint32_t FormatInteger<long>(FormatArgumentContext&);
+template uint32_t FormatInteger<unsigned long>(FormatArgumentContext&);
+template uint32_t FormatInteger<long long>(FormatArgumentContext&);
+template uint32_t FormatInteger<unsigned long long>(FormatArgumentContext&);
+template uint32_t FormatInteger<char>(FormatArgumentContext&);
+template uint32_t FormatInteger<unsigned char>(FormatArgumentContext&);
 
-uint32_t FormatUnsignedLong(FormatArgumentContext& context) {
-    return PrintInteger(context, kUnsignedLetters, kLongPrefix, Argument<unsigned long>(context));
-}
-
-uint32_t FormatLongLong(FormatArgumentContext& context) {
-    return PrintInteger(context, kSignedLetters, "ll",
-                        static_cast<uint64_t>(Argument<long long>(context)));
-}
-
-uint32_t FormatUnsignedLongLong(FormatArgumentContext& context) {
-    return PrintInteger(context, kUnsignedLetters, "ll", Argument<unsigned long long>(context));
-}
-
-uint32_t FormatChar(FormatArgumentContext& context) {
-    // Sign-extended whatever the signedness of char on the build.
-    auto value = static_cast<signed char>(Argument<char>(context));
-    return PrintInteger(context, "cdiouxX", "", static_cast<uint64_t>(static_cast<int64_t>(value)));
-}
-
-uint32_t FormatUnsignedChar(FormatArgumentContext& context) {
-    return PrintInteger(context, kUnsignedLetters, "", Argument<unsigned char>(context));
-}
+template int32_t IntegerToInt<int>(const void*);
+template int32_t IntegerToInt<unsigned int>(const void*);
+template int32_t IntegerToInt<long>(const void*);
+template int32_t IntegerToInt<unsigned long>(const void*);
+template int32_t IntegerToInt<long long>(const void*);
+template int32_t IntegerToInt<unsigned long long>(const void*);
+template int32_t IntegerToInt<char>(const void*);
+template int32_t IntegerToInt<unsigned char>(const void*);
 
 uint32_t FormatDouble(FormatArgumentContext& context) {
     Conversion conversion = Prepare(context, "gaefGAEF", "");
@@ -264,36 +278,6 @@ uint32_t FormatCharArray(FormatArgumentContext& context) {
 
 uint32_t FormatStdString(FormatArgumentContext& context) {
     return FormatTextArgument(context, Argument<std::string>(context).c_str());
-}
-
-int32_t IntToInt(const void* argument) { return *static_cast<const int*>(argument); }
-
-int32_t UnsignedIntToInt(const void* argument) {
-    return static_cast<int32_t>(*static_cast<const unsigned int*>(argument));
-}
-
-int32_t LongToInt(const void* argument) {
-    return static_cast<int32_t>(*static_cast<const long*>(argument));
-}
-
-int32_t UnsignedLongToInt(const void* argument) {
-    return static_cast<int32_t>(*static_cast<const unsigned long*>(argument));
-}
-
-int32_t LongLongToInt(const void* argument) {
-    return static_cast<int32_t>(*static_cast<const long long*>(argument));
-}
-
-int32_t UnsignedLongLongToInt(const void* argument) {
-    return static_cast<int32_t>(*static_cast<const unsigned long long*>(argument));
-}
-
-int32_t CharToInt(const void* argument) {
-    return static_cast<signed char>(*static_cast<const char*>(argument));
-}
-
-int32_t UnsignedCharToInt(const void* argument) {
-    return *static_cast<const unsigned char*>(argument);
 }
 
 }  // namespace FormatDetail

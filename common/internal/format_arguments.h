@@ -11,27 +11,17 @@ struct FormatArgumentContext;
 
 namespace FormatDetail {
 
-uint32_t FormatInt(FormatArgumentContext& context);
-uint32_t FormatUnsignedInt(FormatArgumentContext& context);
-uint32_t FormatLong(FormatArgumentContext& context);
-uint32_t FormatUnsignedLong(FormatArgumentContext& context);
-uint32_t FormatLongLong(FormatArgumentContext& context);
-uint32_t FormatUnsignedLongLong(FormatArgumentContext& context);
-uint32_t FormatChar(FormatArgumentContext& context);
-uint32_t FormatUnsignedChar(FormatArgumentContext& context);
+// The format function and "*" value of an integer argument type; instantiated for int,
+// unsigned int, long, unsigned long, long long, unsigned long long, char and unsigned char.
+template <class T>
+uint32_t FormatInteger(FormatArgumentContext& context);
+template <class T>
+int32_t IntegerToInt(const void* argument);
+
 uint32_t FormatDouble(FormatArgumentContext& context);
 uint32_t FormatCString(FormatArgumentContext& context);
 uint32_t FormatCharArray(FormatArgumentContext& context);
 uint32_t FormatStdString(FormatArgumentContext& context);
-
-int32_t IntToInt(const void* argument);
-int32_t UnsignedIntToInt(const void* argument);
-int32_t LongToInt(const void* argument);
-int32_t UnsignedLongToInt(const void* argument);
-int32_t LongLongToInt(const void* argument);
-int32_t UnsignedLongLongToInt(const void* argument);
-int32_t CharToInt(const void* argument);
-int32_t UnsignedCharToInt(const void* argument);
 
 template <class>
 inline constexpr bool kNoTraits = false;
