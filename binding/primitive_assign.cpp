@@ -142,17 +142,17 @@ struct FloatRange {
     }
 };
 
-// A number read from a text follows the rule of its own kind.
+// A number follows the rule of its own kind, whether it came as a value or was read from a text.
 template <typename Range, typename T>
-bool FromReadNumber(const Range& range, int64_t number, T& out) {
+bool FromNumber(const Range& range, int64_t number, T& out) {
     return range.FromSigned(number, out);
 }
 template <typename Range, typename T>
-bool FromReadNumber(const Range& range, uint64_t number, T& out) {
+bool FromNumber(const Range& range, uint64_t number, T& out) {
     return range.FromUnsigned(number, out);
 }
 template <typename Range, typename T>
-bool FromReadNumber(const Range& range, double number, T& out) {
+bool FromNumber(const Range& range, double number, T& out) {
     return range.FromFloat(number, out);
 }
 
@@ -166,34 +166,25 @@ T AssignNumber(BindingResult& status, const BindingProperty& value, const char* 
     }
     T result{};
     bool inRange = false;
+    auto fromValue = [&](auto number) {
+        inRange = FromNumber(range, number, result);
+        if (!inRange) {
+            FailOutOfRange(status, number, name, typeName);
+        }
+    };
     switch (value.GetType()) {
         case BindingPropertyType::Signed:
-        case BindingPropertyType::Enum: {
-            const int64_t number = value.GetType() == BindingPropertyType::Signed
-                                       ? value.GetSigned()
-                                       : static_cast<int64_t>(value.GetEnum()->value);
-            inRange = range.FromSigned(number, result);
-            if (!inRange) {
-                FailOutOfRange(status, number, name, typeName);
-            }
+            fromValue(value.GetSigned());
             break;
-        }
-        case BindingPropertyType::Unsigned: {
-            const uint64_t number = value.GetUnsigned();
-            inRange = range.FromUnsigned(number, result);
-            if (!inRange) {
-                FailOutOfRange(status, number, name, typeName);
-            }
+        case BindingPropertyType::Enum:
+            fromValue(static_cast<int64_t>(value.GetEnum()->value));
             break;
-        }
-        case BindingPropertyType::Float: {
-            const double number = value.GetDouble();
-            inRange = range.FromFloat(number, result);
-            if (!inRange) {
-                FailOutOfRange(status, number, name, typeName);
-            }
+        case BindingPropertyType::Unsigned:
+            fromValue(value.GetUnsigned());
             break;
-        }
+        case BindingPropertyType::Float:
+            fromValue(value.GetDouble());
+            break;
         case BindingPropertyType::String: {
             const std::string& text = value.GetString();
             const auto read = Range::Read(text.c_str());
@@ -201,8 +192,7 @@ T AssignNumber(BindingResult& status, const BindingProperty& value, const char* 
                 FailIncorrectFormat(status, text, name, typeName);
                 break;
             }
-            inRange =
-                read.status == NumberReadStatus::Ok && FromReadNumber(range, read.value, result);
+            inRange = read.status == NumberReadStatus::Ok && FromNumber(range, read.value, result);
             if (!inRange) {
                 FailOutOfRange(status, text, name, typeName);
             }
