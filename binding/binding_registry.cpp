@@ -32,6 +32,20 @@ T* FindIn(const Map& map, const std::string& name) {
     return it != map.end() ? it->second.get() : nullptr;
 }
 
+// Enters the descriptor under its name. One it replaces is kept in `replaced` until Clear, so
+// pointers to it do not dangle.
+template <typename T, typename Map>
+T* EnterReplacing(Map& map, std::vector<std::unique_ptr<T>>& replaced,
+                  std::unique_ptr<T> descriptor) {
+    T* entered = descriptor.get();
+    std::unique_ptr<T>& slot = map[entered->name];
+    if (slot != nullptr) {
+        replaced.push_back(std::move(slot));
+    }
+    slot = std::move(descriptor);
+    return entered;
+}
+
 }  // namespace
 
 size_t BindingTypeIdHash::operator()(uint32_t id) const {
@@ -108,7 +122,12 @@ BindingTypeDescriptor* BindingRegistry::CreateType(uint32_t nativeSize, const ch
     BindingTypeDescriptor* created = descriptor.get();
 
     std::lock_guard<std::mutex> lock(mutex_);
-    types_[created->name] = std::move(descriptor);
+    // A name that is taken keeps its descriptor: the id map, builders and fields point at it.
+    auto [slot, inserted] = types_.try_emplace(created->name);
+    if (!inserted) {
+        return slot->second.get();
+    }
+    slot->second = std::move(descriptor);
     if (type != nullptr && type->id != StaticType<void>::Get()->id) {
         typesById_[type->id] = created;
     }
@@ -169,15 +188,9 @@ BindingFunctionDescriptor* BindingRegistry::RegisterFunction(const char* name,
     if (anonymous) {
         return descriptor.release();
     }
-    BindingFunctionDescriptor* registered = descriptor.get();
     std::lock_guard<std::mutex> lock(mutex_);
-    std::unique_ptr<BindingFunctionDescriptor>& slot = functions_[registered->name];
-    if (slot != nullptr) {
-        replacedFunctions_.push_back(std::move(slot));
-    }
-    slot = std::move(descriptor);
     ++changeCount_;
-    return registered;
+    return EnterReplacing(functions_, replacedFunctions_, std::move(descriptor));
 }
 
 BindingFunctionDescriptor* BindingRegistry::FindFunction(const std::string& name) const {
@@ -229,14 +242,8 @@ BindingEventDescriptor* BindingRegistry::RegisterEvent(const char* name,
     auto descriptor = std::make_unique<BindingEventDescriptor>();
     descriptor->name = name;
     descriptor->payload = payload;
-    BindingEventDescriptor* registered = descriptor.get();
     std::lock_guard<std::mutex> lock(mutex_);
-    std::unique_ptr<BindingEventDescriptor>& slot = events_[registered->name];
-    if (slot != nullptr) {
-        replacedEvents_.push_back(std::move(slot));
-    }
-    slot = std::move(descriptor);
-    return registered;
+    return EnterReplacing(events_, replacedEvents_, std::move(descriptor));
 }
 
 EventBuilder BindingRegistry::FindOrRegisterEvent(const char* name,

@@ -112,7 +112,8 @@ public:
     [[nodiscard]] BindingEventMap GetEvents() const;
 
 protected:
-    // Makes the descriptor and enters it by name and, unless it has no native type, by id.
+    // Makes the descriptor and enters it by name and, unless it has no native type, by id. A
+    // name already taken gives its descriptor back unchanged.
     BindingTypeDescriptor* CreateType(uint32_t nativeSize, const char* name,
                                       const StaticTypeRecord* type, bool isEnum);
 

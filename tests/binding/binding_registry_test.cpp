@@ -122,6 +122,23 @@ TEST(BindingRegistryTest, SecondRegistrationOfANameKeepsTheFirstDescription) {
     EXPECT_EQ(registry.LookupTypeById(StaticType<Bar>::Get()), nullptr);
 }
 
+// Creating a type under a taken name must not free the descriptor that the id map, builders
+// and fields still point at.
+TEST(BindingRegistryTest, CreatingATakenNameKeepsTheFirstDescriptor) {
+    struct Creating : BindingRegistry {
+        using BindingRegistry::CreateType;
+    } registry;
+    BindingTypeDescriptor* first = registry.CreateType(4, "Foo", StaticType<Foo>::Get(), false);
+    BindingTypeDescriptor* second = registry.CreateType(8, "Foo", StaticType<Bar>::Get(), true);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(registry.FindType("Foo"), first);
+    BindingTypeDescriptor* byId = registry.LookupTypeById(StaticType<Foo>::Get());
+    ASSERT_EQ(byId, first);
+    EXPECT_EQ(byId->nativeSize, 4u);
+    EXPECT_EQ(byId->isEnum, 0);
+    EXPECT_EQ(registry.LookupTypeById(StaticType<Bar>::Get()), nullptr);
+}
+
 TEST(BindingRegistryTest, EnumValuesAreKeptInNameOrder) {
     BindingRegistry registry;
     TypeBuilder builder = registry.RegisterType<Letter>("Letter");
