@@ -132,7 +132,7 @@ private:
 // code is set, while no field other than "errorCode_int" is present; otherwise one compact JSON
 // object with "message" first and then the fields in their order. A non-finite double is written
 // as null, which keeps the object valid JSON.
-std::string FailureToJson(const Failure& failure);
+[[nodiscard]] std::string FailureToJson(const Failure& failure);
 
 // Format prints a Failure argument as its text form, built for the call and released after it.
 uint32_t FormatFailureArgument(FormatArgumentContext& context);

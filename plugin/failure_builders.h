@@ -36,12 +36,13 @@ inline constexpr const char kConvertResponseFailure[] =
 // The status that a request refused before sending carries.
 inline constexpr int32_t kRequestNotSentCode = 400;
 
-Failure MakeFailure(const char* format, const std::string& first);
-Failure MakeFailure(const char* format, const std::string& first, const std::string& second);
-Failure MakeFailure(const char* format, const std::string& first, const std::string& second,
-                    const std::string& third);
+[[nodiscard]] Failure MakeFailure(const char* format, const std::string& first);
+[[nodiscard]] Failure MakeFailure(const char* format, const std::string& first,
+                                  const std::string& second);
+[[nodiscard]] Failure MakeFailure(const char* format, const std::string& first,
+                                  const std::string& second, const std::string& third);
 // A code of 0 sets no code and no "errorCode_int" field.
-Failure MakeFailure(int32_t code, const char* format, const std::string& first,
-                    const std::string& second, const std::string& third);
+[[nodiscard]] Failure MakeFailure(int32_t code, const char* format, const std::string& first,
+                                  const std::string& second, const std::string& third);
 
 }  // namespace Ostrel
