@@ -118,79 +118,23 @@ private:
     bool isFailure_;
 };
 
+// What the value side of MaybeType<E, void> holds: nothing.
+struct MaybeTypeNoValue {};
+
 // The result of an outgoing call without a value: success, or the failure.
 template <typename E>
-class [[nodiscard]] MaybeType<E, void> {
+class [[nodiscard]] MaybeType<E, void> : private MaybeType<E, MaybeTypeNoValue> {
+    using Base = MaybeType<E, MaybeTypeNoValue>;
+
 public:
     // Success.
-    MaybeType() : isFailure_(false) {}
-    MaybeType(E&& failure) : isFailure_(true) { ::new (&storage_.failure) E(std::move(failure)); }
-    MaybeType(const E& failure) : isFailure_(true) { ::new (&storage_.failure) E(failure); }
+    MaybeType() : Base(MaybeTypeNoValue{}) {}
+    MaybeType(E&& failure) : Base(std::move(failure)) {}
+    MaybeType(const E& failure) : Base(failure) {}
 
-    MaybeType(const MaybeType& other) : isFailure_(other.isFailure_) {
-        if (isFailure_) {
-            ::new (&storage_.failure) E(other.storage_.failure);
-        }
-    }
-
-    MaybeType(MaybeType&& other) noexcept : isFailure_(other.isFailure_) {
-        if (isFailure_) {
-            ::new (&storage_.failure) E(std::move(other.storage_.failure));
-        }
-    }
-
-    MaybeType& operator=(const MaybeType& other) {
-        if (this != &other) {
-            MaybeType copy(other);
-            *this = std::move(copy);
-        }
-        return *this;
-    }
-
-    MaybeType& operator=(MaybeType&& other) noexcept {
-        if (this != &other) {
-            Destroy();
-            isFailure_ = other.isFailure_;
-            if (isFailure_) {
-                ::new (&storage_.failure) E(std::move(other.storage_.failure));
-            }
-        }
-        return *this;
-    }
-
-    ~MaybeType() { Destroy(); }
-
-    bool IsFailure() const { return isFailure_; }
-    bool HasValue() const { return !isFailure_; }
-
-    E& GetFailure() & {
-        assert(isFailure_);
-        return storage_.failure;
-    }
-    const E& GetFailure() const& {
-        assert(isFailure_);
-        return storage_.failure;
-    }
-    E&& GetFailure() && {
-        assert(isFailure_);
-        return std::move(storage_.failure);
-    }
-
-private:
-    union Storage {
-        Storage() {}
-        ~Storage() {}
-        E failure;
-    };
-
-    void Destroy() {
-        if (isFailure_) {
-            std::destroy_at(&storage_.failure);
-        }
-    }
-
-    Storage storage_;
-    bool isFailure_;
+    using Base::GetFailure;
+    using Base::HasValue;
+    using Base::IsFailure;
 };
 
 }  // namespace Ostrel
