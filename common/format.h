@@ -125,10 +125,11 @@ struct FormatArgumentTraits<const char*> {
 };
 template <>
 struct FormatArgumentTraits<char*> : FormatArgumentTraits<const char*> {};
-// A string literal or char buffer travels as the array itself, not as a pointer to it.
+// A string literal or char buffer travels as the array itself, not as a pointer to it. A buffer
+// filled to its last byte has no terminator, so its size bounds the text.
 template <size_t N>
 struct FormatArgumentTraits<char[N]> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatCharArray, &FormatNoInt, 0};
+    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatCharArray<N>, &FormatNoInt, 0};
 };
 template <>
 struct FormatArgumentTraits<std::string> {

@@ -272,8 +272,13 @@ uint32_t FormatCString(FormatArgumentContext& context) {
     return FormatTextArgument(context, Argument<const char*>(context));
 }
 
-uint32_t FormatCharArray(FormatArgumentContext& context) {
-    return FormatTextArgument(context, static_cast<const char*>(context.argument));
+uint32_t FormatCharBuffer(FormatArgumentContext& context, size_t size) {
+    const char* text = static_cast<const char*>(context.argument);
+    if (std::memchr(text, '\0', size) != nullptr) {
+        return FormatTextArgument(context, text);
+    }
+    const std::string terminated(text, size);
+    return FormatTextArgument(context, terminated.c_str());
 }
 
 uint32_t FormatStdString(FormatArgumentContext& context) {

@@ -187,6 +187,7 @@ TEST(FormatTest, EachArgumentType) {
     const char* text = "text";
     char buffer[] = "array";
     char* mutableText = buffer;
+    const char unterminated[3] = {'a', 'b', 'c'};
     const std::string string = "string";
     const Case cases[] = {
         {"int", Format("%1|%1$x|%1$c|%1$u", 65), "65|41|A|65"},
@@ -200,6 +201,7 @@ TEST(FormatTest, EachArgumentType) {
         {"const char*", Format("%1|%1$6s|%1$d", text), "text|  text|text"},
         {"char*", Format("%1", mutableText), "array"},
         {"char array", Format("%1|%2", buffer, "literal"), "array|literal"},
+        {"char array without a terminator", Format("%1|", unterminated), "abc|"},
         {"std::string", Format("%1|%1$-8s|", string), "string|string  |"},
         {"null text", Format("%1|%1$8s|%1$.2s", static_cast<const char*>(nullptr)),
          "(null)|  (null)|(n"},
