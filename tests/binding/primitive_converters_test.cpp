@@ -7,38 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/binding/value_makers.h"
+
 namespace Ostrel {
 namespace {
 
 enum class Binary : uint32_t { Zero = 0, One = 1 };
 enum class Unregistered : int32_t { Some = 3 };
 
+using Testing::Bool;
+using Testing::Float;
+using Testing::Signed;
+using Testing::Unsigned;
+
 BindingProperty Empty() { return {}; }
-BindingProperty Bool(bool b) {
-    BindingProperty v;
-    v.SetBool(b ? 1 : 0);
-    return v;
-}
-BindingProperty Signed(int64_t n) {
-    BindingProperty v;
-    v.SetSigned(n);
-    return v;
-}
-BindingProperty Unsigned(uint64_t n) {
-    BindingProperty v;
-    v.SetUnsigned(n);
-    return v;
-}
-BindingProperty Float(double d) {
-    BindingProperty v;
-    v.SetDouble(d);
-    return v;
-}
-BindingProperty Text(const char* s) {
-    BindingProperty v;
-    v.SetString(s);
-    return v;
-}
+BindingProperty Text(const char* s) { return Testing::String(s); }
 template <typename E>
 BindingProperty Enum(int32_t n) {
     BindingProperty v;
@@ -50,11 +33,7 @@ BindingProperty Collection() {
     v.AppendElement().SetSigned(1);
     return v;
 }
-BindingProperty Blob() {
-    BindingProperty v;
-    v.SetBlob(std::vector<uint8_t>{1, 2});
-    return v;
-}
+BindingProperty Blob() { return Testing::Blob({1, 2}); }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
