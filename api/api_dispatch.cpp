@@ -1,0 +1,54 @@
+#include "api/api_dispatch.h"
+
+#include <string>
+
+#include "api/api_request.h"
+#include "api/api_router.h"
+#include "api/argument_binding.h"
+#include "api/host_records.h"
+#include "api/response_encoding.h"
+#include "api/route.h"
+#include "binding/type_descriptor.h"
+
+namespace Ostrel {
+
+void ApiFunctionEntry(HostResponse* response, const HostRequest* request) {
+    InvokeApiFunction(response, request);
+}
+
+void InvokeApiFunction(HostResponse* response, const HostRequest* request) {
+    const auto* context = static_cast<const FunctionContext*>(request->context);
+    std::vector<Route> routes;
+    if (context != nullptr && context->record != nullptr) {
+        FunctionRecord* record = context->record;
+        const std::string& urlTemplate =
+            record->urlTemplate.empty() ? record->function->name : record->urlTemplate;
+        routes.emplace_back(record->function, record, urlTemplate);
+    }
+    DispatchRequest(response, request, routes);
+}
+
+void DispatchRequest(HostResponse* response, const HostRequest* request,
+                     const std::vector<Route>& routes) {
+    ReleaseResponse(response);
+    response->cleanup = &ReleaseResponse;
+
+    const std::string url = request->url != nullptr ? request->url : "";
+    ApiRequest matched;
+    // Routes match the path alone: a query would keep literal routes from matching and end up in
+    // the last path parameter. Binding reads the query from the whole URL.
+    matched.url = url.substr(0, url.find('?'));
+    matched.method = ToHttpMethod(request->method);
+    if (matched.method == HttpMethod::Other && request->methodName != nullptr) {
+        matched.methodName = request->methodName;
+    }
+    if (!MatchRoutes(matched, routes)) {
+        SetHostValueResultError(response->result, "Invalid function");
+        response->status = 404;
+        return;
+    }
+    matched.url = url;
+    BindAndInvoke(response, request, matched);
+}
+
+}  // namespace Ostrel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+namespace Ostrel {
+
+class Route;
+struct HostRequest;
+struct HostResponse;
+
+// The callback exported for every API function; the request's context is the function's
+// FunctionContext.
+void ApiFunctionEntry(HostResponse* response, const HostRequest* request);
+
+// Dispatches through a route built from the context's record (its template, or the function's
+// name when it has none). A request without a context is answered as an invalid function.
+void InvokeApiFunction(HostResponse* response, const HostRequest* request);
+
+// Releases and zeroes the response and sets its cleanup callback first, so that every path
+// leaves a response the host can release; then matches the routes and binds and invokes the
+// one taken, or answers "Invalid function" with status 404.
+void DispatchRequest(HostResponse* response, const HostRequest* request,
+                     const std::vector<Route>& routes);
+
+}  // namespace Ostrel

@@ -1,0 +1,291 @@
+#include "api/argument_binding.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "api/api_request.h"
+#include "api/body_decoding.h"
+#include "api/call_result.h"
+#include "api/function_record.h"
+#include "api/host_records.h"
+#include "api/query_string.h"
+#include "api/response_encoding.h"
+#include "binding/binding_property.h"
+#include "binding/codecs/nesting_limit.h"
+#include "binding/host_value_conversion.h"
+#include "binding/type_descriptor.h"
+#include "common/format.h"
+#include "common/strings.h"
+
+namespace Ostrel {
+namespace {
+
+constexpr uint32_t kLocationAny = static_cast<uint32_t>(ArgumentLocation::Any);
+constexpr uint32_t kLocationQuery = static_cast<uint32_t>(ArgumentLocation::Query);
+constexpr uint32_t kLocationPath = static_cast<uint32_t>(ArgumentLocation::Path);
+constexpr uint32_t kLocationHeader = static_cast<uint32_t>(ArgumentLocation::Header);
+constexpr uint32_t kLocationBody = static_cast<uint32_t>(ArgumentLocation::Body);
+
+// A parameter the record has no location for accepts any.
+uint32_t LocationOf(const FunctionRecord* record, size_t index) {
+    return index < record->locations.size() ? static_cast<uint32_t>(record->locations[index])
+                                            : kLocationAny;
+}
+
+bool IsStructured(BindingTypeKind kind) {
+    return kind == BindingTypeKind::Object || kind == BindingTypeKind::Vector ||
+           kind == BindingTypeKind::Struct;
+}
+
+void FailUnknownArgument(CallResult& result, const std::string& name,
+                         const BindingFunctionDescriptor* function) {
+    result.SetError(Format("Unknown argument '%1' for '%2'.", name, function->name));
+}
+
+// The element number of an index segment, or false with result failed.
+bool ReadIndex(CallResult& result, const std::string& segment, uint32_t& index) {
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(segment.c_str(), &end, 0);
+    if (*end != '\0') {
+        result.SetError(Format("Index %1 is in an incorrect format", segment));
+        return false;
+    }
+    if (errno == ERANGE || number > kMaxBoundElementIndex) {
+        result.SetError(Format("Index %1 is out of range", segment));
+        return false;
+    }
+    index = static_cast<uint32_t>(number);
+    return true;
+}
+
+std::string HeaderText(const char* text) { return text != nullptr ? text : std::string(); }
+
+void BindExplicitArguments(CallResult& result, std::vector<BindingProperty>& arguments,
+                           const HostRequest& request, const ApiRequest& matched) {
+    const BindingFunctionDescriptor* function = matched.function;
+    if (request.arguments == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < request.argumentCount && result.IsOk(); ++i) {
+        const HostArgumentEntry& entry = request.arguments[i];
+        size_t target = function->parameters.size();
+        if (entry.name != nullptr) {
+            for (size_t p = 0; p < function->parameters.size(); ++p) {
+                if (function->parameters[p].name == entry.name) {
+                    target = p;
+                    break;
+                }
+            }
+        } else {
+            target = static_cast<size_t>(i) + matched.pathParameters.size();
+        }
+        if (target >= function->parameters.size()) {
+            FailUnknownArgument(result,
+                                entry.name != nullptr
+                                    ? std::string(entry.name)
+                                    : Format("%1", static_cast<unsigned long long>(target)),
+                                function);
+            return;
+        }
+        const char* name =
+            entry.name != nullptr ? entry.name : function->parameters[target].name.c_str();
+        HostValueResult error{};
+        BindingProperty value;
+        if (!FromHostValue(error, value, entry.value, name)) {
+            result.SetError(error.error != nullptr ? std::string(error.error) : std::string());
+            FreeHostValueResult(error);
+            return;
+        }
+        FreeHostValueResult(error);
+        arguments[target] = std::move(value);
+    }
+}
+
+void BindBody(CallResult& result, std::vector<BindingProperty>& arguments,
+              const HostRequest& request, const FunctionRecord* record) {
+    if (request.body == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (LocationOf(record, i) == kLocationBody) {
+            DecodeRequestBody(result, arguments[i], request);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void BindHeaderArguments(ArgumentMap& headerArguments, const ArgumentMap& headers,
+                         const BindingFunctionDescriptor* function, const FunctionRecord* record) {
+    for (size_t i = 0; i < function->parameters.size(); ++i) {
+        const uint32_t location = LocationOf(record, i);
+        if (location != kLocationAny && location != kLocationHeader) {
+            continue;
+        }
+        const std::string& name = function->parameters[i].name;
+        const auto found = headers.find(ToLowerCopy(name));
+        if (found != headers.end()) {
+            headerArguments[name] = found->second;
+        }
+    }
+}
+
+void BindArguments(CallResult& result, std::vector<BindingProperty>& arguments,
+                   const BindingFunctionDescriptor* function, const FunctionRecord* record,
+                   const ArgumentMap& query, const ArgumentMap& pathParameters,
+                   const ArgumentMap& headerArguments) {
+    const std::vector<BindingParameter>& parameters = function->parameters;
+    arguments.clear();
+    arguments.resize(parameters.size());
+    ParameterIndex nameIndex;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        nameIndex.emplace(parameters[i].name, static_cast<uint32_t>(i));
+        if (parameters[i].type.kind == BindingTypeKind::Bool && parameters[i].optional == 0) {
+            arguments[i].SetBool(0);
+        }
+    }
+    const struct {
+        const ArgumentMap& source;
+        uint32_t location;
+    } kSources[] = {
+        {headerArguments, kLocationHeader},
+        {pathParameters, kLocationPath},
+        {query, kLocationQuery},
+    };
+    for (const auto& source : kSources) {
+        for (const auto& [name, value] : source.source) {
+            BindArgument(result, arguments, nameIndex, function, record, name, value,
+                         source.location);
+            if (!result.IsOk()) {
+                return;
+            }
+        }
+    }
+}
+
+void BindArgument(CallResult& result, std::vector<BindingProperty>& arguments,
+                  const ParameterIndex& nameIndex, const BindingFunctionDescriptor* function,
+                  const FunctionRecord* record, const std::string& name, const std::string& value,
+                  uint32_t location) {
+    const size_t dot = name.find('.');
+    const std::string base = name.substr(0, dot);
+    const auto found = nameIndex.find(base);
+    if (found == nameIndex.end()) {
+        FailUnknownArgument(result, base, function);
+        return;
+    }
+    const uint32_t index = found->second;
+    const uint32_t declared = LocationOf(record, index);
+    if (declared != kLocationAny && declared != location) {
+        result.SetError(Format("Argument '%1' for '%2' was specified in an invalid location.", base,
+                               function->name));
+        return;
+    }
+    BindingProperty& argument = arguments[index];
+    if (dot != std::string::npos) {
+        BindIndexedArgument(result, argument, function, name.substr(dot + 1), value);
+        return;
+    }
+    const BindingParameter& parameter = function->parameters[index];
+    const BindingTypeKind kind = parameter.type.kind;
+    if (!value.empty()) {
+        DeserializeParameter(result, argument, function, parameter.name, value, IsStructured(kind));
+        return;
+    }
+    switch (kind) {
+        case BindingTypeKind::Bool:
+            argument.SetBool(1);
+            break;
+        case BindingTypeKind::Object:
+        case BindingTypeKind::Struct:
+            argument.Destroy();
+            argument.MakeStructure();
+            break;
+        case BindingTypeKind::Vector:
+            argument.Destroy();
+            argument.MakeCollection();
+            break;
+        default:
+            result.SetError(Format("Expected value for argument '%1'.", parameter.name));
+            break;
+    }
+}
+
+void BindIndexedArgument(CallResult& result, BindingProperty& target,
+                         const BindingFunctionDescriptor* function, const std::string& path,
+                         const std::string& value) {
+    // A loop, not recursion: the path comes from the request and may be long.
+    BindingProperty* node = &target;
+    size_t start = 0;
+    for (uint32_t depth = 1;; ++depth) {
+        if (depth > kMaxNestingDepth) {
+            result.SetError(kNestingLimitMessage);
+            return;
+        }
+        const size_t dot = path.find('.', start);
+        const std::string segment = path.substr(start, dot - start);
+        if (segment.empty() || segment[0] < '0' || segment[0] > '9') {
+            node = &(*node)[segment];
+        } else {
+            uint32_t index = 0;
+            if (!ReadIndex(result, segment, index)) {
+                return;
+            }
+            node = &(*node)[index];
+        }
+        if (dot == std::string::npos) {
+            DeserializeParameter(result, *node, function, segment, value, false);
+            return;
+        }
+        start = dot + 1;
+    }
+}
+
+void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiRequest& matched) {
+    const BindingFunctionDescriptor* function = matched.function;
+    const FunctionRecord* record = matched.record;
+    CallResult result;
+
+    ArgumentMap headerArguments;
+    if (request->headers != nullptr && request->headerCount != 0) {
+        ArgumentMap headers;
+        for (uint32_t i = 0; i < request->headerCount; ++i) {
+            const HostHeaderEntry& header = request->headers[i];
+            headers.insert_or_assign(HeaderText(header.name), HeaderText(header.value));
+        }
+        BindHeaderArguments(headerArguments, headers, function, record);
+    }
+
+    ArgumentMap query;
+    const size_t question = matched.url.find('?');
+    if (question != std::string::npos) {
+        ParseQueryString(query, matched.url.substr(question + 1));
+    }
+
+    std::vector<BindingProperty> arguments;
+    BindArguments(result, arguments, function, record, query, matched.pathParameters,
+                  headerArguments);
+    BindExplicitArguments(result, arguments, *request, matched);
+    BindBody(result, arguments, *request, record);
+
+    FunctionInvoker* invoker = record->invoker.get();
+    void* native = nullptr;
+    if (result.IsOk()) {
+        if (invoker == nullptr) {
+            result.SetError(Format("No handler for '%1'.", function->name));
+        } else {
+            native = invoker->ParseArguments(result, arguments, request->clientHandle);
+        }
+    }
+    if (result.IsOk()) {
+        invoker->Invoke(result, nullptr, native, request->clientHandle);
+    }
+    EncodeResponse(response, result, function->owner);
+    if (native != nullptr) {
+        invoker->DeleteArguments(native);
+    }
+}
+
+}  // namespace Ostrel

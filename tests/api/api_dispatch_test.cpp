@@ -1,0 +1,742 @@
+// Calls go the way the host makes them: through the exported descriptors' callbacks with
+// HostRequest records built here, reading back only the HostResponse.
+
+#include "api/api_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/api_export.h"
+#include "api/api_router.h"
+#include "api/call_result.h"
+#include "api/function_record.h"
+#include "api/host_records.h"
+#include "api/response_encoding.h"
+#include "binding/binding_property.h"
+#include "binding/binding_result.h"
+#include "binding/codecs/json_writer.h"
+#include "binding/host_value_conversion.h"
+#include "binding/static_type.h"
+#include "binding/type_descriptor.h"
+
+namespace Ostrel {
+namespace {
+
+// Answers with the bound arguments: a structure of every parameter that holds a value, by name.
+class EchoInvoker : public FunctionInvoker {
+public:
+    using FunctionInvoker::FunctionInvoker;
+
+    void* ParseArguments(CallResult&, const std::vector<BindingProperty>& arguments,
+                         uint32_t) override {
+        auto* bound = new BindingProperty;
+        bound->MakeStructure();
+        const auto& parameters = record_->function->parameters;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            if (!arguments[i].IsEmpty()) {
+                (*bound)[parameters[i].name] = arguments[i];
+            }
+        }
+        return bound;
+    }
+    void Invoke(CallResult& result, void*, void* arguments, uint32_t) override {
+        result = BindingResult(*static_cast<BindingProperty*>(arguments));
+    }
+    void DeleteArguments(void* arguments) override {
+        delete static_cast<BindingProperty*>(arguments);
+    }
+    void* Target() override { return this; }
+    const StaticTypeRecord* ContextType() const override { return StaticType<void>::Get(); }
+};
+
+// Packed members may sit unaligned: the assertions take copies, never references.
+template <class T>
+T Value(T member) {
+    return member;
+}
+const char* Text(const char* member) { return member; }
+
+struct Item {
+    int32_t id;
+};
+
+struct ParameterSpec {
+    const char* name;
+    BindingTypeKind kind;
+    ArgumentLocation location;
+    uint8_t optional = 0;
+};
+
+using Headers = std::vector<std::pair<const char*, const char*>>;
+struct NamedArgument {
+    const char* name;  // null for a positional argument
+    std::string text;  // a string value
+};
+
+// What the host gets back, in a form the tables can compare.
+struct Reply {
+    std::string json;  // the value as compact JSON text, when the call succeeded
+    std::string error;
+    uint32_t status = 0;
+    bool failed = false;
+    bool contentTypeNull = false;
+    std::string contentType;
+    std::vector<std::string> headerTexts;
+};
+
+class ApiDispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AddFunction("PostItemsById", "/items/{id}", HttpMethod::Post,
+                    {{"id", BindingTypeKind::String, ArgumentLocation::Path},
+                     {"flag", BindingTypeKind::Bool, ArgumentLocation::Query},
+                     {"count", BindingTypeKind::Int64, ArgumentLocation::Any},
+                     {"filter", BindingTypeKind::Struct, ArgumentLocation::Query},
+                     {"list", BindingTypeKind::Vector, ArgumentLocation::Any},
+                     {"x-id", BindingTypeKind::String, ArgumentLocation::Header},
+                     {"Token", BindingTypeKind::String, ArgumentLocation::Any},
+                     {"payload", BindingTypeKind::Object, ArgumentLocation::Body},
+                     {"extra", BindingTypeKind::String, ArgumentLocation::Reserved},
+                     {"opt", BindingTypeKind::Bool, ArgumentLocation::Query, 1}});
+        AddFunction("GetItemsById", "/items/{id}", HttpMethod::Get,
+                    {{"id", BindingTypeKind::String, ArgumentLocation::Path}});
+        AddFunction("GetPing", "", HttpMethod::None, {});
+        router_.RegisterType<Item>("Item");
+        router_.ExportApi(description_);
+    }
+
+    void AddFunction(const char* name, const char* urlTemplate, HttpMethod method,
+                     const std::vector<ParameterSpec>& parameters) {
+        BindingFunctionDescriptor* function =
+            router_.RegisterFunction(name, static_cast<uint32_t>(parameters.size()));
+        FunctionRecord* record = router_.AddFunction(function);
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            function->parameters[i].name = parameters[i].name;
+            function->parameters[i].type.kind = parameters[i].kind;
+            function->parameters[i].optional = parameters[i].optional;
+            record->locations[i] = parameters[i].location;
+        }
+        record->urlTemplate = urlTemplate;
+        record->method = method;
+        record->invoker = std::make_unique<EchoInvoker>(record, &router_);
+    }
+
+    const HostFunctionDescriptor* Descriptor(const std::string& name) const {
+        for (const HostFunctionEntry* entry = &description_.functions->entry; entry != nullptr;
+             entry = entry->next) {
+            if (name == entry->name) {
+                return reinterpret_cast<const HostFunctionDescriptor*>(entry);
+            }
+        }
+        return nullptr;
+    }
+
+    static Reply Read(HostResponse& response) {
+        Reply reply;
+        reply.failed = response.result.failed != 0;
+        if (response.result.error != nullptr) {
+            reply.error = response.result.error;
+        } else {
+            HostValueResult error{};
+            BindingProperty value;
+            EXPECT_TRUE(FromHostValue(error, value, response.result.value, "result"));
+            FreeHostValueResult(error);
+            reply.json = ToJson(value, nullptr, nullptr);
+        }
+        reply.status = response.status;
+        reply.contentTypeNull = response.contentType == nullptr;
+        reply.contentType = response.contentType != nullptr ? response.contentType : "";
+        for (uint32_t i = 0; i < response.headerCount; ++i) {
+            reply.headerTexts.push_back(std::string(response.headers[i].name) + "=" +
+                                        response.headers[i].value);
+        }
+        return reply;
+    }
+
+    // One call through the descriptor's callback; the response is released the host's way.
+    Reply Call(const char* function, uint32_t method, const char* url, const Headers& headers = {},
+               const std::vector<NamedArgument>& arguments = {}, const char* contentType = nullptr,
+               const std::string* body = nullptr) const {
+        const HostFunctionDescriptor* descriptor = Descriptor(function);
+        EXPECT_NE(descriptor, nullptr) << function;
+        std::vector<HostHeaderEntry> headerEntries;
+        for (const auto& [name, value] : headers) {
+            headerEntries.push_back({name, value});
+        }
+        std::vector<HostArgumentEntry> argumentEntries(arguments.size());
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            argumentEntries[i].name = arguments[i].name;
+            argumentEntries[i].value = HostValue{};
+            argumentEntries[i].value.kind = kHostBorrowedString;
+            argumentEntries[i].value.payload.string = {
+                arguments[i].text.c_str(), static_cast<uint32_t>(arguments[i].text.size())};
+        }
+        HostRequest request{};
+        request.method = method;
+        request.url = url;
+        request.arguments = argumentEntries.empty() ? nullptr : argumentEntries.data();
+        request.argumentCount = static_cast<uint32_t>(argumentEntries.size());
+        request.context = descriptor->entry.context;
+        request.headers = headerEntries.empty() ? nullptr : headerEntries.data();
+        request.headerCount = static_cast<uint32_t>(headerEntries.size());
+        request.contentType = contentType;
+        if (body != nullptr) {
+            request.body = reinterpret_cast<const uint8_t*>(body->data());
+            request.bodyLength = static_cast<uint32_t>(body->size());
+        }
+        request.clientHandle = 7;
+        HostResponse response{};
+        descriptor->callback(&response, &request);
+        Reply reply = Read(response);
+        EXPECT_TRUE(Value(response.cleanup) == &ReleaseResponse);
+        response.cleanup(&response);
+        return reply;
+    }
+
+    ApiRouter router_;
+    ApiDescription description_{};
+};
+
+constexpr uint32_t kGet = 2;
+constexpr uint32_t kPost = 6;
+
+TEST_F(ApiDispatchTest, ExportLinksOneDescriptorPerFunction) {
+    ASSERT_EQ(Value(description_.functionCount), 3u);
+    uint32_t visited = 0;
+    for (const HostFunctionEntry* entry = &description_.functions->entry; entry != nullptr;
+         entry = entry->next) {
+        const auto* descriptor = reinterpret_cast<const HostFunctionDescriptor*>(entry);
+        EXPECT_EQ(descriptor, description_.functions + visited);
+        ++visited;
+        // The context leads back to this function's own record.
+        const auto* context = static_cast<const FunctionContext*>(entry->context);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->router, &router_);
+        EXPECT_STREQ(context->record->function->name.c_str(), Text(entry->name));
+        EXPECT_TRUE(Value(descriptor->callback) == &ApiFunctionEntry);
+        // The texts are the record's own, not copies.
+        EXPECT_EQ(Text(descriptor->urlTemplate), context->record->urlTemplate.c_str());
+        EXPECT_STREQ(Text(descriptor->methodName), "");
+        EXPECT_EQ(Value(descriptor->flags), 0);
+        EXPECT_EQ(Value(descriptor->nameLists), nullptr);
+        EXPECT_EQ(Value(descriptor->nameListCount), 0u);
+        size_t locations = 0;
+        for (const HostArgumentLocationEntry* location = descriptor->locations; location != nullptr;
+             location = location->next) {
+            EXPECT_EQ(Value(location->location),
+                      static_cast<uint32_t>(context->record->locations[locations]));
+            ++locations;
+        }
+        EXPECT_EQ(locations, context->record->locations.size()) << Text(entry->name);
+    }
+    EXPECT_EQ(visited, Value(description_.functionCount));
+    // The registry's own arrays ride along.
+    EXPECT_NE(Value(description_.types), nullptr);
+    EXPECT_EQ(Value(description_.typeCount), router_.GetTypes().size());
+    EXPECT_GE(Value(description_.typeCount), 1u);
+}
+
+TEST_F(ApiDispatchTest, DescriptorsOfOnePathDifferByNameContextAndMethod) {
+    const HostFunctionDescriptor* post = Descriptor("PostItemsById");
+    const HostFunctionDescriptor* get = Descriptor("GetItemsById");
+    const HostFunctionDescriptor* ping = Descriptor("GetPing");
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(ping, nullptr);
+    EXPECT_STREQ(Text(post->urlTemplate), "/items/{id}");
+    EXPECT_STREQ(Text(get->urlTemplate), "/items/{id}");
+    EXPECT_NE(Value(post->entry.context), Value(get->entry.context));
+    EXPECT_EQ(Value(post->method), kPost);
+    EXPECT_EQ(Value(get->method), kGet);
+    EXPECT_EQ(Value(ping->method), 0u);
+    EXPECT_EQ(Value(ping->locations), nullptr);
+    EXPECT_EQ(Value(post->entry.parameterCount), 10u);
+    // Ten locations, the last one unlinked.
+    EXPECT_EQ(Value(post->locations[9].next), nullptr);
+    EXPECT_EQ(Value(post->locations[9].location), 1u);
+}
+
+TEST_F(ApiDispatchTest, ExportingAgainKeepsTheRecordsInPlace) {
+    ApiDescription again{};
+    router_.ExportApi(again);
+    EXPECT_EQ(Value(again.functions), Value(description_.functions));
+    EXPECT_EQ(Value(again.functionCount), Value(description_.functionCount));
+    EXPECT_EQ(Call("GetPing", kGet, "GetPing").json, "{}");
+}
+
+struct BindingCase {
+    const char* label;
+    const char* url;
+    Headers headers;
+    std::vector<NamedArgument> arguments;
+    const char* contentType;
+    const char* body;
+    // The bound arguments as JSON, or the error message.
+    std::string expected;
+    bool fails;
+};
+
+TEST_F(ApiDispatchTest, BindsEverySourceByTheRules) {
+    const std::vector<BindingCase> cases = {
+        {"path only, bool defaults to false",
+         "/items/7",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7"})",
+         false},
+        {"path is decoded",
+         "/items/a%20b",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"a b"})",
+         false},
+        {"name without = sets a bool",
+         "/items/7?flag",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":true,"id":"7"})",
+         false},
+        {"bool from text stays text",
+         "/items/7?flag=false",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":"false","id":"7"})",
+         false},
+        {"optional bool is not defaulted",
+         "/items/7?opt",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7","opt":true})",
+         false},
+        {"numbers stay text for the converter",
+         "/items/7?count=0x10",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"count":"0x10","flag":false,"id":"7"})",
+         false},
+        {"structured query sniffed as json",
+         "/items/7?list=%5B1,2%5D",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7","list":[1,2]})",
+         false},
+        {"leading space still json",
+         "/items/7?list=+%5B1%5D",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7","list":[1]})",
+         false},
+        {"yaml struct",
+         "/items/7?filter=---%0Aa:+1",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"filter":{"a":1},"flag":false,"id":"7"})",
+         false},
+        {"empty structured values",
+         "/items/7?filter&list=",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"filter":{},"flag":false,"id":"7","list":[]})",
+         false},
+        {"dotted indexes",
+         "/items/7?list.0=a&list.0x2=c",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7","list":["a",null,"c"]})",
+         false},
+        {"dotted members",
+         "/items/7?filter.name=x&filter.tags.1=t",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"filter":{"name":"x","tags":[null,"t"]},"flag":false,"id":"7"})",
+         false},
+        {"octal index",
+         "/items/7?list.010=x",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7","list":[null,null,null,null,null,null,null,null,"x"]})",
+         false},
+        {"header matched by lower-cased name",
+         "/items/7",
+         {{"x-id", "h"}, {"token", "t"}},
+         {},
+         nullptr,
+         nullptr,
+         R"({"Token":"t","flag":false,"id":"7","x-id":"h"})",
+         false},
+        {"header names are not lowered",
+         "/items/7",
+         {{"X-Id", "h"}, {"Token", "t"}},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7"})",
+         false},
+        {"headers reach only header and any parameters",
+         "/items/7",
+         {{"flag", "1"}},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7"})",
+         false},
+        {"later header of a name wins",
+         "/items/7",
+         {{"x-id", "1"}, {"x-id", "2"}},
+         {},
+         nullptr,
+         nullptr,
+         R"({"flag":false,"id":"7","x-id":"2"})",
+         false},
+        {"named explicit argument",
+         "/items/7",
+         {},
+         {{"count", "5"}},
+         nullptr,
+         nullptr,
+         R"({"count":"5","flag":false,"id":"7"})",
+         false},
+        {"explicit beats query",
+         "/items/7?count=1",
+         {},
+         {{"count", "2"}},
+         nullptr,
+         nullptr,
+         R"({"count":"2","flag":false,"id":"7"})",
+         false},
+        {"explicit ignores the location",
+         "/items/7",
+         {},
+         {{"id", "e"}, {"extra", "x"}},
+         nullptr,
+         nullptr,
+         R"({"extra":"x","flag":false,"id":"e"})",
+         false},
+        {"positional arguments count after the path",
+         "/items/7",
+         {},
+         {{nullptr, "f"}, {nullptr, "3"}},
+         nullptr,
+         nullptr,
+         R"({"count":"3","flag":"f","id":"7"})",
+         false},
+        {"body into the body parameter",
+         "/items/7",
+         {},
+         {},
+         "application/json",
+         R"({"a":[1]})",
+         R"({"flag":false,"id":"7","payload":{"a":[1]}})",
+         false},
+        {"body beats an explicit argument",
+         "/items/7",
+         {},
+         {{"payload", "e"}},
+         "application/json",
+         "[2]",
+         R"({"flag":false,"id":"7","payload":[2]})",
+         false},
+
+        {"empty query name",
+         "/items/7?flag&",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Unknown argument '' for 'PostItemsById'.",
+         true},
+        {"undeclared query name",
+         "/items/7?nope=1",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Unknown argument 'nope' for 'PostItemsById'.",
+         true},
+        {"undeclared dotted base",
+         "/items/7?nope.0=1",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Unknown argument 'nope' for 'PostItemsById'.",
+         true},
+        {"path parameter given in the query",
+         "/items/7?id=8",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Argument 'id' for 'PostItemsById' was specified in an invalid location.",
+         true},
+        {"reserved location refuses the query",
+         "/items/7?extra=1",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Argument 'extra' for 'PostItemsById' was specified in an invalid location.",
+         true},
+        {"empty value for a string",
+         "/items/7?count=",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Expected value for argument 'count'.",
+         true},
+        {"empty path value",
+         "/items/",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Expected value for argument 'id'.",
+         true},
+        {"index with trailing characters",
+         "/items/7?list.1a=v",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Index 1a is in an incorrect format",
+         true},
+        {"index 2^32",
+         "/items/7?list.4294967296=v",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Index 4294967296 is out of range",
+         true},
+        {"index 2^31",
+         "/items/7?list.2147483648=v",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Index 2147483648 is out of range",
+         true},
+        {"index beyond unsigned range",
+         "/items/7?list.99999999999999999999999=v",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Index 99999999999999999999999 is out of range",
+         true},
+        {"index too large to materialise",
+         "/items/7?list.1048576=v",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Index 1048576 is out of range",
+         true},
+        {"unknown named explicit argument",
+         "/items/7",
+         {},
+         {{"nope", "1"}},
+         nullptr,
+         nullptr,
+         "Unknown argument 'nope' for 'PostItemsById'.",
+         true},
+        {"positional beyond the parameters",
+         "/items/7",
+         {},
+         {{nullptr, "1"},
+          {nullptr, "2"},
+          {nullptr, "3"},
+          {nullptr, "4"},
+          {nullptr, "5"},
+          {nullptr, "6"},
+          {nullptr, "7"},
+          {nullptr, "8"},
+          {nullptr, "9"},
+          {nullptr, "10"}},
+         nullptr,
+         nullptr,
+         "Unknown argument '10' for 'PostItemsById'.",
+         true},
+        {"bad structured text",
+         "/items/7?list=%5B1,",
+         {},
+         {},
+         nullptr,
+         nullptr,
+         "Couldn't deserialize JSON value for parameter 'list' of 'PostItemsById': Error: ",
+         true},
+        {"unsupported body",
+         "/items/7",
+         {},
+         {},
+         "text/json",
+         "[1]",
+         "Unsupported body content type",
+         true},
+        {"body failure replaces an earlier one",
+         "/items/7?nope=1",
+         {},
+         {},
+         nullptr,
+         "[1]",
+         "Unsupported body content type",
+         true},
+    };
+    for (const BindingCase& c : cases) {
+        const std::string body = c.body != nullptr ? c.body : "";
+        const Reply reply = Call("PostItemsById", kPost, c.url, c.headers, c.arguments,
+                                 c.contentType, c.body != nullptr ? &body : nullptr);
+        EXPECT_EQ(reply.failed, c.fails) << c.label;
+        if (c.fails) {
+            // The JSON reader's own text follows its frame.
+            EXPECT_EQ(reply.error.rfind(c.expected, 0), 0u) << c.label << ": " << reply.error;
+        } else {
+            EXPECT_EQ(reply.json, c.expected) << c.label << ": " << reply.error;
+        }
+        // Binding failures set no status.
+        EXPECT_EQ(reply.status, 0u) << c.label;
+        EXPECT_FALSE(reply.contentTypeNull) << c.label;
+    }
+}
+
+TEST_F(ApiDispatchTest, ExplicitArgumentThatCannotBeReadFailsTheCall) {
+    const HostFunctionDescriptor* get = Descriptor("GetItemsById");
+    HostArgumentEntry argument{};
+    argument.name = "id";
+    argument.value.kind = 42;
+    HostRequest request{};
+    request.method = kGet;
+    request.url = "/items/1";
+    request.context = get->entry.context;
+    request.arguments = &argument;
+    request.argumentCount = 1;
+    HostResponse response{};
+    get->callback(&response, &request);
+    ASSERT_NE(Value(response.result.error), nullptr);
+    EXPECT_NE(std::string(response.result.error), "");
+    EXPECT_EQ(Value(response.result.failed), 1);
+    EXPECT_EQ(Value(response.status), 0u);
+    response.cleanup(&response);
+}
+
+TEST_F(ApiDispatchTest, BodyIsIgnoredWithoutABodyParameter) {
+    const std::string body = "not json";
+    const Reply reply = Call("GetItemsById", kGet, "/items/3", {}, {}, "application/json", &body);
+    EXPECT_EQ(reply.json, R"({"id":"3"})");
+}
+
+TEST_F(ApiDispatchTest, UnmatchedCallsAreInvalidFunctions) {
+    struct Case {
+        const char* function;
+        uint32_t method;
+        const char* url;
+    };
+    const std::vector<Case> cases = {
+        {"PostItemsById", kGet, "/items/7"},
+        {"PostItemsById", kPost, "/items/7/more"},
+        {"PostItemsById", 9, "/items/7"},
+        {"GetPing", kGet, "GetPing/"},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = Call(c.function, c.method, c.url);
+        EXPECT_TRUE(reply.failed) << c.url;
+        EXPECT_EQ(reply.error, "Invalid function") << c.url;
+        EXPECT_EQ(reply.status, 404u) << c.url;
+        EXPECT_TRUE(reply.contentTypeNull) << c.url;
+        EXPECT_TRUE(reply.headerTexts.empty()) << c.url;
+    }
+    // The query is not part of the path: literal routes still match, path parameters stay whole.
+    EXPECT_EQ(Call("GetPing", kGet, "GetPing?a=1").error, "Unknown argument 'a' for 'GetPing'.");
+    EXPECT_EQ(Call("GetItemsById", kGet, "/items/5?").error,
+              "Unknown argument '' for 'GetItemsById'.");
+    // A function of method 0 takes any method, even an unknown code.
+    EXPECT_EQ(Call("GetPing", 9, "GetPing").json, "{}");
+}
+
+TEST_F(ApiDispatchTest, RequestWithoutContextIsAnInvalidFunction) {
+    HostRequest request{};
+    request.method = kGet;
+    request.url = "GetPing";
+    HostResponse response{};
+    ApiFunctionEntry(&response, &request);
+    EXPECT_STREQ(Text(response.result.error), "Invalid function");
+    EXPECT_EQ(Value(response.status), 404u);
+    response.cleanup(&response);
+}
+
+TEST_F(ApiDispatchTest, ReleasesWhatTheResponseHeldBefore) {
+    const HostFunctionDescriptor* ping = Descriptor("GetPing");
+    HostRequest request{};
+    request.method = kGet;
+    request.url = "GetPing";
+    request.context = ping->entry.context;
+    HostResponse response{};
+    ping->callback(&response, &request);
+    // The host hands the filled record back for another call: nothing may leak.
+    request.url = "nowhere";
+    ping->callback(&response, &request);
+    EXPECT_STREQ(Text(response.result.error), "Invalid function");
+    response.cleanup(&response);
+}
+
+TEST_F(ApiDispatchTest, ConcurrentCallsKeepTheirOwnArguments) {
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 200;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &mismatches] {
+            for (int i = 0; i < kCalls; ++i) {
+                const std::string id = std::to_string(t) + "-" + std::to_string(i);
+                const std::string url = "/items/" + id + "?list.1=" + id;
+                const Reply post = Call("PostItemsById", kPost, url.c_str());
+                const Reply get = Call("GetItemsById", kGet, ("/items/" + id).c_str());
+                if (post.json !=
+                        R"({"flag":false,"id":")" + id + R"(","list":[null,")" + id + R"("]})" ||
+                    get.json != R"({"id":")" + id + R"("})") {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
+}  // namespace Ostrel
