@@ -35,7 +35,7 @@ void LinkEntries(std::vector<Entry>& entries) {
 }  // namespace
 
 void ApiRouter::ExportApi(ApiDescription& out) {
-    ApiExportStorage& state = exportState_;
+    ApiRouterExport& state = export_;
     // The host may already hold the first export's pointers: never rebuild it.
     if (state.exported) {
         out = state.description;
@@ -57,10 +57,10 @@ void ApiRouter::ExportApi(ApiDescription& out) {
     description.events = state.registryExport.events;
     description.eventCount = state.registryExport.eventCount;
 
-    state.contexts.reserve(records.size());
+    exportedContexts_.reserve(records.size());
     for (HostFunctionDescriptor& descriptor : state.descriptors) {
         const std::string name = descriptor.entry.name;
-        FunctionContext& context = state.contexts[name];
+        FunctionContext& context = exportedContexts_[name];
         context = FunctionContext{this, records.at(name)};
         descriptor.entry.context = &context;
         descriptor.callback = &ApiFunctionEntry;
@@ -71,7 +71,7 @@ void ApiRouter::ExportApi(ApiDescription& out) {
 
 void ApiRouter::BuildApiDescriptors(const FunctionRecordsByName& records,
                                     const HostApiArrays& registryExport) {
-    ApiExportStorage& state = exportState_;
+    ApiRouterExport& state = export_;
     state.descriptors.assign(records.size(), HostFunctionDescriptor{});
     state.locations.reserve(records.size());
     size_t i = 0;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The router's export: one HostFunctionDescriptor per API function, linked and contiguous, with
-// its argument locations, name lists and callback, and the registry's type and event arrays.
-// Everything here is built once and then neither moves nor changes while the router lives: the
-// host keeps the pointers, and each descriptor's context points at an entry of contexts.
+// its argument locations and callback, and the registry's type and event arrays. It is built
+// once; afterwards nothing here moves or changes while the router lives, since the host keeps
+// the pointers. Each descriptor's context is the address of the function's entry among the
+// router's exported contexts.
 
 #include <string>
 #include <unordered_map>
@@ -14,27 +15,19 @@
 
 namespace Ostrel {
 
-class ApiRouter;
 struct FunctionRecord;
-
-// What the host passes back with every call, through HostRequest::context.
-struct FunctionContext {
-    ApiRouter* router = nullptr;
-    FunctionRecord* record = nullptr;
-};
 
 using FunctionRecordsByName = std::unordered_map<std::string, FunctionRecord*>;
 
-// Owned by the router; its nodes and arrays stay where they are once built.
-struct ApiExportStorage {
+// The arrays of one export, owned by the router.
+struct ApiRouterExport {
     bool exported = false;
     ApiDescription description{};
     ApiExportState registryArrays;  // the registry's function, type and event entries
     HostApiArrays registryExport{};
     std::vector<HostFunctionDescriptor> descriptors;
+    // One array per function with parameters; moving the outer vector keeps the inner buffers.
     std::vector<std::vector<HostArgumentLocationEntry>> locations;
-    // By function name; map nodes keep their addresses across rehashing.
-    std::unordered_map<std::string, FunctionContext> contexts;
 };
 
 }  // namespace Ostrel

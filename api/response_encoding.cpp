@@ -26,8 +26,7 @@ void FreeOwnedText(const char* text) {
     }
 }
 
-template <class Headers>
-void EncodeHeaders(HostResponse* response, const Headers& headers) {
+void EncodeHeaders(HostResponse* response, const ResponseHeaders& headers) {
     if (headers.empty()) {
         return;
     }
@@ -66,14 +65,14 @@ void EncodeResponse(HostResponse* response, const CallResult& result,
     } else {
         // Fails only when memory runs out, and then leaves its message in the result.
         static_cast<void>(
-            ToHostValue(response->result, response->result.value, result.Value(), registry));
+            ToHostValue(response->result, response->result.value, result.value.value, registry));
     }
     response->flag = 0;
     response->mode = 0;
-    response->status = result.Status();
-    response->contentType =
-        result.ContentType().empty() ? kEmptyText : OwnedCopy(result.ContentType());
-    EncodeHeaders(response, result.Headers());
+    const CallResponse& parts = result.Response();
+    response->status = parts.status;
+    response->contentType = parts.contentType.empty() ? kEmptyText : OwnedCopy(parts.contentType);
+    EncodeHeaders(response, parts.headers);
 }
 
 void ReleaseResponse(HostResponse* response) {

@@ -10,7 +10,7 @@ namespace Ostrel {
 
 class BindingRegistry;
 class CallResult;
-class VoidCallResult;
+struct VoidCallResult;
 struct HostResponse;
 
 // Writes result into a zeroed response: the value (enum names from registry) or the error text

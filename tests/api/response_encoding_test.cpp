@@ -60,9 +60,9 @@ TEST(EncodeResponse, EmptyResultGivesAnEmptyValue) {
 TEST(EncodeResponse, ErrorCarriesItsStatusContentTypeAndHeaders) {
     CallResult result;
     result.SetError("broken");
-    result.status = 503;
-    result.contentType = "text/plain";
-    result.headers = {{"Retry-After", "5"}, {"X-Empty", ""}};
+    result.Response().status = 503;
+    result.Response().contentType = "text/plain";
+    result.Response().headers = {{"Retry-After", "5"}, {"X-Empty", ""}};
     HostResponse response{};
     EncodeResponse(&response, result, nullptr);
     EXPECT_EQ(Value(response.result.failed), 1);
@@ -71,14 +71,14 @@ TEST(EncodeResponse, ErrorCarriesItsStatusContentTypeAndHeaders) {
     EXPECT_EQ(Value(response.status), 503u);
     EXPECT_STREQ(Value(response.contentType), "text/plain");
     // The content type is the response's own copy.
-    EXPECT_NE(Value(response.contentType), result.contentType.c_str());
+    EXPECT_NE(Value(response.contentType), result.Response().contentType.c_str());
     ASSERT_EQ(Value(response.headerCount), 2u);
     std::vector<std::string> pairs;
     for (uint32_t i = 0; i < response.headerCount; ++i) {
         pairs.push_back(std::string(response.headers[i].name) + "=" + response.headers[i].value);
     }
     std::vector<std::string> expected;
-    for (const auto& [name, value] : result.headers) {
+    for (const auto& [name, value] : result.Response().headers) {
         expected.push_back(name + "=" + value);
     }
     EXPECT_EQ(pairs, expected);
@@ -130,8 +130,8 @@ TEST(ReleaseResponse, ReturnsEveryBlockToTheMemoryLayer) {
     BindingProperty value;
     value["list"].AppendElement().SetString("a");
     result = BindingResult(value);
-    result.contentType = "application/json";
-    result.headers = {{"a", "1"}, {"empty", ""}};
+    result.Response().contentType = "application/json";
+    result.Response().headers = {{"a", "1"}, {"empty", ""}};
     GetAllocationCounters(before);
     HostResponse response{};
     EncodeResponse(&response, result, nullptr);

@@ -1,0 +1,178 @@
+// Routes registered the way a plugin registers them, called only through the exported
+// descriptors, so the real invokers convert the bound arguments and the results.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/api_dispatch.h"
+#include "api/api_router.h"
+#include "api/call_result.h"
+#include "api/host_records.h"
+#include "api/response_encoding.h"
+#include "api/route_registration.h"
+#include "binding/binding_property.h"
+#include "binding/codecs/json_writer.h"
+#include "binding/host_value_conversion.h"
+
+namespace Ostrel {
+namespace {
+
+struct Reply {
+    bool failed = false;
+    std::string text;  // the error, or the value as compact JSON
+    uint32_t status = 0;
+    std::string contentType;
+    std::vector<std::string> headers;
+};
+
+class RegisteredRoutesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Api api{&router_, &tags_};
+        api.AddRoute<HttpMethod::Get>(
+               "/shop/items/{name}",
+               [](const std::string& name) { return TypedCallResult<std::string>("item " + name); })
+            .PathArgument("name", "");
+        api.AddRoute<HttpMethod::Post>(
+               "/shop/items/{name}",
+               [](const std::string& name, bool gift) {
+                   TypedCallResult<std::string> result((gift ? "gift " : "") + name);
+                   result.contentType = "text/plain";
+                   return result;
+               })
+            .PathArgument("name", "")
+            .QueryArgument("gift", "");
+        api.AddRoute<HttpMethod::Delete>("/shop/items/{id}",
+                                         [](int64_t id) -> CallResult {
+                                             if (id == 0) {
+                                                 return MakeNotFoundResponse("");
+                                             }
+                                             CallResult result = EmptyCallResult;
+                                             result.Response().status = 204;
+                                             result.Response().headers = {{"Removed", "1"}};
+                                             return result;
+                                         })
+            .PathArgument("id", "");
+        api.AddRoute<HttpMethod::Get>("/shop/ping", [this] { ++pings_; });
+        router_.ExportApi(description_);
+    }
+
+    Reply Call(const char* function, uint32_t method, const char* url) {
+        const HostFunctionDescriptor* chosen = nullptr;
+        for (uint32_t i = 0; i < description_.functionCount; ++i) {
+            if (std::string(description_.functions[i].entry.name) == function) {
+                chosen = &description_.functions[i];
+            }
+        }
+        EXPECT_NE(chosen, nullptr) << function;
+        HostRequest request{};
+        request.method = method;
+        request.url = url;
+        request.context = chosen->entry.context;
+        HostResponse response{};
+        chosen->callback(&response, &request);
+        Reply reply;
+        reply.failed = response.result.failed != 0;
+        if (reply.failed) {
+            reply.text = response.result.error;
+        } else {
+            HostValueResult error{};
+            BindingProperty value;
+            EXPECT_TRUE(FromHostValue(error, value, response.result.value, "result"));
+            FreeHostValueResult(error);
+            reply.text = ToJson(value, nullptr, nullptr);
+        }
+        reply.status = response.status;
+        reply.contentType = response.contentType;
+        for (uint32_t i = 0; i < response.headerCount; ++i) {
+            reply.headers.push_back(std::string(response.headers[i].name) + "=" +
+                                    response.headers[i].value);
+        }
+        response.cleanup(&response);
+        return reply;
+    }
+
+    ApiRouter router_;
+    std::vector<std::string> tags_ = {"Plugins"};
+    ApiDescription description_{};
+    int pings_ = 0;
+};
+
+constexpr uint32_t kDelete = 1;
+constexpr uint32_t kGet = 2;
+constexpr uint32_t kPost = 6;
+
+TEST_F(RegisteredRoutesTest, ResultsAndFailuresReachTheHost) {
+    struct Case {
+        const char* function;
+        uint32_t method;
+        const char* url;
+        bool failed;
+        std::string text;  // a failure's message is matched as a part
+        uint32_t status;
+        std::string contentType;
+        std::vector<std::string> headers;
+    };
+    const std::vector<Case> cases = {
+        {"GetShopItemsByName", kGet, "/shop/items/apple", false, "\"item apple\"", 0, "", {}},
+        {"GetShopItemsByName", kGet, "/shop/items/a%2Fb", false, "\"item a/b\"", 0, "", {}},
+        {"PostShopItemsByName", kPost, "/shop/items/pear", false, "\"pear\"", 0, "text/plain", {}},
+        {"PostShopItemsByName",
+         kPost,
+         "/shop/items/pear?gift",
+         false,
+         "\"gift pear\"",
+         0,
+         "text/plain",
+         {}},
+        {"PostShopItemsByName",
+         kPost,
+         "/shop/items/pear?gift=false",
+         false,
+         "\"pear\"",
+         0,
+         "text/plain",
+         {}},
+        {"PostShopItemsByName", kPost, "/shop/items/pear?gift=yes", true, "gift", 0, "", {}},
+        {"DeleteShopItemsById", kDelete, "/shop/items/5", false, "", 204, "", {"Removed=1"}},
+        {"DeleteShopItemsById", kDelete, "/shop/items/0x10", false, "", 204, "", {"Removed=1"}},
+        {"DeleteShopItemsById", kDelete, "/shop/items/0", true, "Not found", 404, "", {}},
+        {"DeleteShopItemsById", kDelete, "/shop/items/12x", true, "12x", 0, "", {}},
+        {"GetShopPing", kGet, "/shop/ping", false, "", 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = Call(c.function, c.method, c.url);
+        EXPECT_EQ(reply.failed, c.failed) << c.url << ": " << reply.text;
+        if (c.failed) {
+            EXPECT_NE(reply.text.find(c.text), std::string::npos) << c.url << ": " << reply.text;
+        } else {
+            EXPECT_EQ(reply.text, c.text) << c.url;
+        }
+        EXPECT_EQ(reply.status, c.status) << c.url;
+        EXPECT_EQ(reply.contentType, c.contentType) << c.url;
+        EXPECT_EQ(reply.headers, c.headers) << c.url;
+    }
+    EXPECT_EQ(pings_, 1);
+}
+
+TEST_F(RegisteredRoutesTest, EachDescriptorReachesItsOwnFunction) {
+    ASSERT_EQ(description_.functionCount, 4u);
+    std::vector<std::string> names;
+    for (const HostFunctionEntry* entry = &description_.functions->entry; entry != nullptr;
+         entry = entry->next) {
+        const auto* context = static_cast<const FunctionContext*>(entry->context);
+        EXPECT_EQ(context->router, &router_);
+        EXPECT_STREQ(context->record->function->name.c_str(), entry->name);
+        names.push_back(entry->name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DeleteShopItemsById", "GetShopItemsByName",
+                                               "GetShopPing", "PostShopItemsByName"}));
+}
+
+}  // namespace
+}  // namespace Ostrel
