@@ -81,11 +81,9 @@ void BindExplicitArguments(CallResult& result, std::vector<BindingProperty>& arg
             target = static_cast<size_t>(i) + matched.pathParameters.size();
         }
         if (target >= function->parameters.size()) {
-            FailUnknownArgument(result,
-                                entry.name != nullptr
-                                    ? std::string(entry.name)
-                                    : Format("%1", static_cast<unsigned long long>(target)),
-                                function);
+            FailUnknownArgument(
+                result, entry.name != nullptr ? std::string(entry.name) : std::to_string(target),
+                function);
             return;
         }
         const char* name =

@@ -24,6 +24,7 @@
 #include "binding/host_value_conversion.h"
 #include "binding/static_type.h"
 #include "binding/type_descriptor.h"
+#include "tests/api/host_reply.h"
 
 namespace Ostrel {
 namespace {
@@ -79,17 +80,6 @@ struct NamedArgument {
     std::string text;  // a string value
 };
 
-// What the host gets back, in a form the tables can compare.
-struct Reply {
-    std::string json;  // the value as compact JSON text, when the call succeeded
-    std::string error;
-    uint32_t status = 0;
-    bool failed = false;
-    bool contentTypeNull = false;
-    std::string contentType;
-    std::vector<std::string> headerTexts;
-};
-
 class ApiDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,32 +127,10 @@ protected:
         return nullptr;
     }
 
-    static Reply Read(HostResponse& response) {
-        Reply reply;
-        reply.failed = response.result.failed != 0;
-        if (response.result.error != nullptr) {
-            reply.error = response.result.error;
-        } else {
-            HostValueResult error{};
-            BindingProperty value;
-            EXPECT_TRUE(FromHostValue(error, value, response.result.value, "result"));
-            FreeHostValueResult(error);
-            reply.json = ToJson(value, nullptr, nullptr);
-        }
-        reply.status = response.status;
-        reply.contentTypeNull = response.contentType == nullptr;
-        reply.contentType = response.contentType != nullptr ? response.contentType : "";
-        for (uint32_t i = 0; i < response.headerCount; ++i) {
-            reply.headerTexts.push_back(std::string(response.headers[i].name) + "=" +
-                                        response.headers[i].value);
-        }
-        return reply;
-    }
-
     // One call through the descriptor's callback; the response is released the host's way.
-    Reply Call(const char* function, uint32_t method, const char* url, const Headers& headers = {},
-               const std::vector<NamedArgument>& arguments = {}, const char* contentType = nullptr,
-               const std::string* body = nullptr) const {
+    HostReply Call(const char* function, uint32_t method, const char* url,
+                   const Headers& headers = {}, const std::vector<NamedArgument>& arguments = {},
+                   const char* contentType = nullptr, const std::string* body = nullptr) const {
         const HostFunctionDescriptor* descriptor = Descriptor(function);
         EXPECT_NE(descriptor, nullptr) << function;
         std::vector<HostHeaderEntry> headerEntries;
@@ -193,7 +161,7 @@ protected:
         request.clientHandle = 7;
         HostResponse response{};
         descriptor->callback(&response, &request);
-        Reply reply = Read(response);
+        HostReply reply = ReadHostReply(response);
         EXPECT_TRUE(Value(response.cleanup) == &ReleaseResponse);
         response.cleanup(&response);
         return reply;
@@ -270,365 +238,164 @@ TEST_F(ApiDispatchTest, ExportingAgainKeepsTheRecordsInPlace) {
     EXPECT_EQ(Call("GetPing", kGet, "GetPing").json, "{}");
 }
 
-struct BindingCase {
-    const char* label;
-    const char* url;
-    Headers headers;
-    std::vector<NamedArgument> arguments;
-    const char* contentType;
-    const char* body;
-    // The bound arguments as JSON, or the error message.
-    std::string expected;
+// The bound arguments as JSON, or the start of the error message (a reader's own text may
+// follow its frame). Binding failures set no status.
+struct Outcome {
     bool fails;
+    std::string text;
 };
 
-TEST_F(ApiDispatchTest, BindsEverySourceByTheRules) {
-    const std::vector<BindingCase> cases = {
-        {"path only, bool defaults to false",
-         "/items/7",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7"})",
-         false},
-        {"path is decoded",
-         "/items/a%20b",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"a b"})",
-         false},
-        {"name without = sets a bool",
-         "/items/7?flag",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":true,"id":"7"})",
-         false},
-        {"bool from text stays text",
-         "/items/7?flag=false",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":"false","id":"7"})",
-         false},
-        {"optional bool is not defaulted",
-         "/items/7?opt",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7","opt":true})",
-         false},
-        {"numbers stay text for the converter",
-         "/items/7?count=0x10",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"count":"0x10","flag":false,"id":"7"})",
-         false},
-        {"structured query sniffed as json",
-         "/items/7?list=%5B1,2%5D",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7","list":[1,2]})",
-         false},
-        {"leading space still json",
-         "/items/7?list=+%5B1%5D",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7","list":[1]})",
-         false},
-        {"yaml struct",
-         "/items/7?filter=---%0Aa:+1",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"filter":{"a":1},"flag":false,"id":"7"})",
-         false},
-        {"empty structured values",
-         "/items/7?filter&list=",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"filter":{},"flag":false,"id":"7","list":[]})",
-         false},
-        {"dotted indexes",
-         "/items/7?list.0=a&list.0x2=c",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7","list":["a",null,"c"]})",
-         false},
-        {"dotted members",
-         "/items/7?filter.name=x&filter.tags.1=t",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"filter":{"name":"x","tags":[null,"t"]},"flag":false,"id":"7"})",
-         false},
-        {"octal index",
-         "/items/7?list.010=x",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7","list":[null,null,null,null,null,null,null,null,"x"]})",
-         false},
-        {"header matched by lower-cased name",
-         "/items/7",
-         {{"x-id", "h"}, {"token", "t"}},
-         {},
-         nullptr,
-         nullptr,
-         R"({"Token":"t","flag":false,"id":"7","x-id":"h"})",
-         false},
-        {"header names are not lowered",
-         "/items/7",
-         {{"X-Id", "h"}, {"Token", "t"}},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7"})",
-         false},
-        {"headers reach only header and any parameters",
-         "/items/7",
-         {{"flag", "1"}},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7"})",
-         false},
-        {"later header of a name wins",
-         "/items/7",
-         {{"x-id", "1"}, {"x-id", "2"}},
-         {},
-         nullptr,
-         nullptr,
-         R"({"flag":false,"id":"7","x-id":"2"})",
-         false},
-        {"named explicit argument",
-         "/items/7",
-         {},
-         {{"count", "5"}},
-         nullptr,
-         nullptr,
-         R"({"count":"5","flag":false,"id":"7"})",
-         false},
-        {"explicit beats query",
-         "/items/7?count=1",
-         {},
-         {{"count", "2"}},
-         nullptr,
-         nullptr,
-         R"({"count":"2","flag":false,"id":"7"})",
-         false},
-        {"explicit ignores the location",
-         "/items/7",
+void ExpectOutcome(const HostReply& reply, const Outcome& expected, const std::string& label) {
+    EXPECT_EQ(reply.failed, expected.fails) << label << ": " << reply.error;
+    if (expected.fails) {
+        EXPECT_EQ(reply.error.rfind(expected.text, 0), 0u) << label << ": " << reply.error;
+    } else {
+        EXPECT_EQ(reply.json, expected.text) << label;
+    }
+    EXPECT_EQ(reply.status, 0u) << label;
+    EXPECT_FALSE(reply.contentTypeNull) << label;
+}
+
+Outcome Bound(const char* json) { return {false, json}; }
+Outcome Fails(const char* message) { return {true, message}; }
+
+TEST_F(ApiDispatchTest, BindsPathAndQuery) {
+    const std::vector<std::pair<const char*, Outcome>> cases = {
+        {"/items/7", Bound(R"({"flag":false,"id":"7"})")},
+        {"/items/a%20b", Bound(R"({"flag":false,"id":"a b"})")},
+        {"/items/7?flag", Bound(R"({"flag":true,"id":"7"})")},
+        // The converter reads the text later.
+        {"/items/7?flag=false", Bound(R"({"flag":"false","id":"7"})")},
+        {"/items/7?count=0x10", Bound(R"({"count":"0x10","flag":false,"id":"7"})")},
+        // Optional bools are not defaulted.
+        {"/items/7?opt", Bound(R"({"flag":false,"id":"7","opt":true})")},
+        {"/items/7?list=%5B1,2%5D", Bound(R"({"flag":false,"id":"7","list":[1,2]})")},
+        {"/items/7?list=+%5B1%5D", Bound(R"({"flag":false,"id":"7","list":[1]})")},
+        {"/items/7?list=%09%5B1%5D", Bound(R"({"flag":false,"id":"7","list":"\t[1]"})")},
+        {"/items/7?filter=---%0Aa:+1", Bound(R"({"filter":{"a":1},"flag":false,"id":"7"})")},
+        {"/items/7?filter&list=", Bound(R"({"filter":{},"flag":false,"id":"7","list":[]})")},
+        {"/items/7?list.0=a&list.0x2=c", Bound(R"({"flag":false,"id":"7","list":["a",null,"c"]})")},
+        {"/items/7?list.010=x",
+         Bound(R"({"flag":false,"id":"7","list":[null,null,null,null,null,null,null,null,"x"]})")},
+        {"/items/7?filter.name=x&filter.tags.1=t",
+         Bound(R"({"filter":{"name":"x","tags":[null,"t"]},"flag":false,"id":"7"})")},
+        // Dotted values are never sniffed.
+        {"/items/7?list.0=%5B1%5D", Bound(R"({"flag":false,"id":"7","list":["[1]"]})")},
+
+        {"/items/7?flag&", Fails("Unknown argument '' for 'PostItemsById'.")},
+        {"/items/7?nope=1", Fails("Unknown argument 'nope' for 'PostItemsById'.")},
+        {"/items/7?nope.0=1", Fails("Unknown argument 'nope' for 'PostItemsById'.")},
+        {"/items/7?id=8",
+         Fails("Argument 'id' for 'PostItemsById' was specified in an invalid location.")},
+        {"/items/7?extra=1",
+         Fails("Argument 'extra' for 'PostItemsById' was specified in an invalid location.")},
+        {"/items/7?count=", Fails("Expected value for argument 'count'.")},
+        {"/items/", Fails("Expected value for argument 'id'.")},
+        {"/items/7?list.1a=v", Fails("Index 1a is in an incorrect format")},
+        {"/items/7?list.0x=v", Fails("Index 0x is in an incorrect format")},
+        {"/items/7?list.2147483648=v", Fails("Index 2147483648 is out of range")},
+        {"/items/7?list.4294967296=v", Fails("Index 4294967296 is out of range")},
+        {"/items/7?list.99999999999999999999999=v",
+         Fails("Index 99999999999999999999999 is out of range")},
+        // Each index materialises every element before it.
+        {"/items/7?list.1048576=v", Fails("Index 1048576 is out of range")},
+        {"/items/7?list=%5B1,",
+         Fails("Couldn't deserialize JSON value for parameter 'list' of 'PostItemsById': Error: ")},
+    };
+    for (const auto& [url, outcome] : cases) {
+        ExpectOutcome(Call("PostItemsById", kPost, url), outcome, url);
+    }
+}
+
+TEST_F(ApiDispatchTest, BindsHeadersByLowerCasedParameterNames) {
+    const std::vector<std::pair<Headers, Outcome>> cases = {
+        {{{"x-id", "h"}, {"token", "t"}},
+         Bound(R"({"Token":"t","flag":false,"id":"7","x-id":"h"})")},
+        // Header names are taken as the host gives them.
+        {{{"X-Id", "h"}, {"Token", "t"}}, Bound(R"({"flag":false,"id":"7"})")},
+        {{{"x-id", "1"}, {"x-id", "2"}}, Bound(R"({"flag":false,"id":"7","x-id":"2"})")},
+        // Only parameters at location any or header look at headers.
+        {{{"flag", "1"}, {"extra", "1"}}, Bound(R"({"flag":false,"id":"7"})")},
+    };
+    for (const auto& [headers, outcome] : cases) {
+        ExpectOutcome(Call("PostItemsById", kPost, "/items/7", headers), outcome,
+                      headers.front().first);
+    }
+}
+
+TEST_F(ApiDispatchTest, BindsExplicitArgumentsOverPathQueryAndHeaders) {
+    const std::vector<NamedArgument> tooMany = {
+        {nullptr, "1"}, {nullptr, "2"}, {nullptr, "3"}, {nullptr, "4"}, {nullptr, "5"},
+        {nullptr, "6"}, {nullptr, "7"}, {nullptr, "8"}, {nullptr, "9"}, {nullptr, "10"}};
+    struct Case {
+        const char* url;
+        Headers headers;
+        std::vector<NamedArgument> arguments;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"/items/7", {}, {{"count", "5"}}, Bound(R"({"count":"5","flag":false,"id":"7"})")},
+        {"/items/7?count=1", {}, {{"count", "2"}}, Bound(R"({"count":"2","flag":false,"id":"7"})")},
+        {"/items/7",
+         {{"token", "h"}},
+         {{"Token", "e"}},
+         Bound(R"({"Token":"e","flag":false,"id":"7"})")},
+        // The location plays no part.
+        {"/items/7",
          {},
          {{"id", "e"}, {"extra", "x"}},
-         nullptr,
-         nullptr,
-         R"({"extra":"x","flag":false,"id":"e"})",
-         false},
-        {"positional arguments count after the path",
-         "/items/7",
+         Bound(R"({"extra":"x","flag":false,"id":"e"})")},
+        // Positions count after the one path parameter.
+        {"/items/7",
          {},
          {{nullptr, "f"}, {nullptr, "3"}},
-         nullptr,
-         nullptr,
-         R"({"count":"3","flag":"f","id":"7"})",
-         false},
-        {"body into the body parameter",
-         "/items/7",
+         Bound(R"({"count":"3","flag":"f","id":"7"})")},
+        {"/items/7", {}, {{"nope", "1"}}, Fails("Unknown argument 'nope' for 'PostItemsById'.")},
+        {"/items/7", {}, tooMany, Fails("Unknown argument '10' for 'PostItemsById'.")},
+        // Explicit arguments are skipped once binding failed.
+        {"/items/7?nope=1",
          {},
+         {{"nope", "1"}, {"also", "2"}},
+         Fails("Unknown argument 'nope' for 'PostItemsById'.")},
+    };
+    for (const Case& c : cases) {
+        ExpectOutcome(Call("PostItemsById", kPost, c.url, c.headers, c.arguments), c.outcome,
+                      c.url);
+    }
+}
+
+TEST_F(ApiDispatchTest, DecodesTheBodyLast) {
+    struct Case {
+        const char* url;
+        std::vector<NamedArgument> arguments;
+        const char* contentType;
+        std::string body;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"/items/7",
          {},
          "application/json",
          R"({"a":[1]})",
-         R"({"flag":false,"id":"7","payload":{"a":[1]}})",
-         false},
-        {"body beats an explicit argument",
-         "/items/7",
-         {},
+         Bound(R"({"flag":false,"id":"7","payload":{"a":[1]}})")},
+        {"/items/7",
          {{"payload", "e"}},
          "application/json",
          "[2]",
-         R"({"flag":false,"id":"7","payload":[2]})",
-         false},
-
-        {"empty query name",
-         "/items/7?flag&",
+         Bound(R"({"flag":false,"id":"7","payload":[2]})")},
+        {"/items/7", {}, "text/json", "[1]", Fails("Unsupported body content type")},
+        {"/items/7", {}, nullptr, "[1]", Fails("Unsupported body content type")},
+        // Decoded even after a failure, whose message it then replaces.
+        {"/items/7?nope=1", {}, nullptr, "[1]", Fails("Unsupported body content type")},
+        {"/items/7?nope=1",
          {},
-         {},
-         nullptr,
-         nullptr,
-         "Unknown argument '' for 'PostItemsById'.",
-         true},
-        {"undeclared query name",
-         "/items/7?nope=1",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Unknown argument 'nope' for 'PostItemsById'.",
-         true},
-        {"undeclared dotted base",
-         "/items/7?nope.0=1",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Unknown argument 'nope' for 'PostItemsById'.",
-         true},
-        {"path parameter given in the query",
-         "/items/7?id=8",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Argument 'id' for 'PostItemsById' was specified in an invalid location.",
-         true},
-        {"reserved location refuses the query",
-         "/items/7?extra=1",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Argument 'extra' for 'PostItemsById' was specified in an invalid location.",
-         true},
-        {"empty value for a string",
-         "/items/7?count=",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Expected value for argument 'count'.",
-         true},
-        {"empty path value",
-         "/items/",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Expected value for argument 'id'.",
-         true},
-        {"index with trailing characters",
-         "/items/7?list.1a=v",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Index 1a is in an incorrect format",
-         true},
-        {"index 2^32",
-         "/items/7?list.4294967296=v",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Index 4294967296 is out of range",
-         true},
-        {"index 2^31",
-         "/items/7?list.2147483648=v",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Index 2147483648 is out of range",
-         true},
-        {"index beyond unsigned range",
-         "/items/7?list.99999999999999999999999=v",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Index 99999999999999999999999 is out of range",
-         true},
-        {"index too large to materialise",
-         "/items/7?list.1048576=v",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Index 1048576 is out of range",
-         true},
-        {"unknown named explicit argument",
-         "/items/7",
-         {},
-         {{"nope", "1"}},
-         nullptr,
-         nullptr,
-         "Unknown argument 'nope' for 'PostItemsById'.",
-         true},
-        {"positional beyond the parameters",
-         "/items/7",
-         {},
-         {{nullptr, "1"},
-          {nullptr, "2"},
-          {nullptr, "3"},
-          {nullptr, "4"},
-          {nullptr, "5"},
-          {nullptr, "6"},
-          {nullptr, "7"},
-          {nullptr, "8"},
-          {nullptr, "9"},
-          {nullptr, "10"}},
-         nullptr,
-         nullptr,
-         "Unknown argument '10' for 'PostItemsById'.",
-         true},
-        {"bad structured text",
-         "/items/7?list=%5B1,",
-         {},
-         {},
-         nullptr,
-         nullptr,
-         "Couldn't deserialize JSON value for parameter 'list' of 'PostItemsById': Error: ",
-         true},
-        {"unsupported body",
-         "/items/7",
-         {},
-         {},
-         "text/json",
+         "application/json",
          "[1]",
-         "Unsupported body content type",
-         true},
-        {"body failure replaces an earlier one",
-         "/items/7?nope=1",
-         {},
-         {},
-         nullptr,
-         "[1]",
-         "Unsupported body content type",
-         true},
+         Fails("Unknown argument 'nope' for 'PostItemsById'.")},
     };
-    for (const BindingCase& c : cases) {
-        const std::string body = c.body != nullptr ? c.body : "";
-        const Reply reply = Call("PostItemsById", kPost, c.url, c.headers, c.arguments,
-                                 c.contentType, c.body != nullptr ? &body : nullptr);
-        EXPECT_EQ(reply.failed, c.fails) << c.label;
-        if (c.fails) {
-            // The JSON reader's own text follows its frame.
-            EXPECT_EQ(reply.error.rfind(c.expected, 0), 0u) << c.label << ": " << reply.error;
-        } else {
-            EXPECT_EQ(reply.json, c.expected) << c.label << ": " << reply.error;
-        }
-        // Binding failures set no status.
-        EXPECT_EQ(reply.status, 0u) << c.label;
-        EXPECT_FALSE(reply.contentTypeNull) << c.label;
+    for (const Case& c : cases) {
+        ExpectOutcome(Call("PostItemsById", kPost, c.url, {}, c.arguments, c.contentType, &c.body),
+                      c.outcome, c.url + std::string(" ") + c.body);
     }
 }
 
@@ -654,7 +421,8 @@ TEST_F(ApiDispatchTest, ExplicitArgumentThatCannotBeReadFailsTheCall) {
 
 TEST_F(ApiDispatchTest, BodyIsIgnoredWithoutABodyParameter) {
     const std::string body = "not json";
-    const Reply reply = Call("GetItemsById", kGet, "/items/3", {}, {}, "application/json", &body);
+    const HostReply reply =
+        Call("GetItemsById", kGet, "/items/3", {}, {}, "application/json", &body);
     EXPECT_EQ(reply.json, R"({"id":"3"})");
 }
 
@@ -671,12 +439,12 @@ TEST_F(ApiDispatchTest, UnmatchedCallsAreInvalidFunctions) {
         {"GetPing", kGet, "GetPing/"},
     };
     for (const Case& c : cases) {
-        const Reply reply = Call(c.function, c.method, c.url);
+        const HostReply reply = Call(c.function, c.method, c.url);
         EXPECT_TRUE(reply.failed) << c.url;
         EXPECT_EQ(reply.error, "Invalid function") << c.url;
         EXPECT_EQ(reply.status, 404u) << c.url;
         EXPECT_TRUE(reply.contentTypeNull) << c.url;
-        EXPECT_TRUE(reply.headerTexts.empty()) << c.url;
+        EXPECT_TRUE(reply.headers.empty()) << c.url;
     }
     // The query is not part of the path: literal routes still match, path parameters stay whole.
     EXPECT_EQ(Call("GetPing", kGet, "GetPing?a=1").error, "Unknown argument 'a' for 'GetPing'.");
@@ -722,8 +490,8 @@ TEST_F(ApiDispatchTest, ConcurrentCallsKeepTheirOwnArguments) {
             for (int i = 0; i < kCalls; ++i) {
                 const std::string id = std::to_string(t) + "-" + std::to_string(i);
                 const std::string url = "/items/" + id + "?list.1=" + id;
-                const Reply post = Call("PostItemsById", kPost, url.c_str());
-                const Reply get = Call("GetItemsById", kGet, ("/items/" + id).c_str());
+                const HostReply post = Call("PostItemsById", kPost, url.c_str());
+                const HostReply get = Call("GetItemsById", kGet, ("/items/" + id).c_str());
                 if (post.json !=
                         R"({"flag":false,"id":")" + id + R"(","list":[null,")" + id + R"("]})" ||
                     get.json != R"({"id":")" + id + R"("})") {

@@ -22,6 +22,19 @@ std::string ErrorOf(const CallResult& result) {
 
 std::string JsonOf(const BindingProperty& value) { return ToJson(value, nullptr, nullptr); }
 
+// A failure's message starts with expectedError and leaves target as it was.
+void ExpectDecoded(const CallResult& result, const BindingProperty& target,
+                   const std::string& expectedJson, const std::string& expectedError,
+                   const char* label) {
+    if (expectedError.empty()) {
+        EXPECT_EQ(ErrorOf(result), "") << label;
+        EXPECT_EQ(JsonOf(target), expectedJson) << label;
+    } else {
+        EXPECT_EQ(ErrorOf(result).rfind(expectedError, 0), 0u) << label << ": " << ErrorOf(result);
+        EXPECT_EQ(target.GetString(), "before") << label;
+    }
+}
+
 TEST(BodySniffing, RecognisesOnlyLeadingSpaces) {
     EXPECT_TRUE(LooksLikeJson("{}"));
     EXPECT_TRUE(LooksLikeJson("   [1]"));
@@ -69,15 +82,10 @@ TEST(DeserializeParameter, SniffsStructuredTextsAndKeepsTheRestAsStrings) {
         BindingProperty target;
         target.SetString("before");
         DeserializeParameter(result, target, &function, "list", c.text, c.sniff);
-        if (c.expectedError.empty()) {
-            EXPECT_EQ(ErrorOf(result), "") << c.label;
-            EXPECT_EQ(JsonOf(target), c.expectedJson) << c.label;
-        } else {
+        ExpectDecoded(result, target, c.expectedJson, c.expectedError, c.label);
+        if (!c.expectedError.empty()) {
             // The reader's own message follows the frame.
-            EXPECT_EQ(ErrorOf(result).rfind(c.expectedError, 0), 0u)
-                << c.label << ": " << ErrorOf(result);
             EXPECT_GT(ErrorOf(result).size(), c.expectedError.size()) << c.label;
-            EXPECT_EQ(target.GetString(), "before") << c.label;
         }
     }
 }
@@ -120,14 +128,7 @@ TEST(DecodeRequestBody, ChoosesTheReaderByContentTypePrefix) {
         BindingProperty target;
         target.SetString("before");
         DecodeRequestBody(result, target, request);
-        if (c.expectedError.empty()) {
-            EXPECT_EQ(ErrorOf(result), "") << c.label;
-            EXPECT_EQ(JsonOf(target), c.expectedJson) << c.label;
-        } else {
-            EXPECT_EQ(ErrorOf(result).rfind(c.expectedError, 0), 0u)
-                << c.label << ": " << ErrorOf(result);
-            EXPECT_EQ(target.GetString(), "before") << c.label;
-        }
+        ExpectDecoded(result, target, c.expectedJson, c.expectedError, c.label);
     }
 }
 

@@ -14,20 +14,10 @@
 #include "api/host_records.h"
 #include "api/response_encoding.h"
 #include "api/route_registration.h"
-#include "binding/binding_property.h"
-#include "binding/codecs/json_writer.h"
-#include "binding/host_value_conversion.h"
+#include "tests/api/host_reply.h"
 
 namespace Ostrel {
 namespace {
-
-struct Reply {
-    bool failed = false;
-    std::string text;  // the error, or the value as compact JSON
-    uint32_t status = 0;
-    std::string contentType;
-    std::vector<std::string> headers;
-};
 
 class RegisteredRoutesTest : public ::testing::Test {
 protected:
@@ -61,7 +51,7 @@ protected:
         router_.ExportApi(description_);
     }
 
-    Reply Call(const char* function, uint32_t method, const char* url) {
+    HostReply Call(const char* function, uint32_t method, const char* url) {
         const HostFunctionDescriptor* chosen = nullptr;
         for (uint32_t i = 0; i < description_.functionCount; ++i) {
             if (std::string(description_.functions[i].entry.name) == function) {
@@ -75,23 +65,7 @@ protected:
         request.context = chosen->entry.context;
         HostResponse response{};
         chosen->callback(&response, &request);
-        Reply reply;
-        reply.failed = response.result.failed != 0;
-        if (reply.failed) {
-            reply.text = response.result.error;
-        } else {
-            HostValueResult error{};
-            BindingProperty value;
-            EXPECT_TRUE(FromHostValue(error, value, response.result.value, "result"));
-            FreeHostValueResult(error);
-            reply.text = ToJson(value, nullptr, nullptr);
-        }
-        reply.status = response.status;
-        reply.contentType = response.contentType;
-        for (uint32_t i = 0; i < response.headerCount; ++i) {
-            reply.headers.push_back(std::string(response.headers[i].name) + "=" +
-                                    response.headers[i].value);
-        }
+        HostReply reply = ReadHostReply(response);
         response.cleanup(&response);
         return reply;
     }
@@ -145,12 +119,12 @@ TEST_F(RegisteredRoutesTest, ResultsAndFailuresReachTheHost) {
         {"GetShopPing", kGet, "/shop/ping", false, "", 0, "", {}},
     };
     for (const Case& c : cases) {
-        const Reply reply = Call(c.function, c.method, c.url);
-        EXPECT_EQ(reply.failed, c.failed) << c.url << ": " << reply.text;
+        const HostReply reply = Call(c.function, c.method, c.url);
+        EXPECT_EQ(reply.failed, c.failed) << c.url << ": " << reply.error;
         if (c.failed) {
-            EXPECT_NE(reply.text.find(c.text), std::string::npos) << c.url << ": " << reply.text;
+            EXPECT_NE(reply.error.find(c.text), std::string::npos) << c.url << ": " << reply.error;
         } else {
-            EXPECT_EQ(reply.text, c.text) << c.url;
+            EXPECT_EQ(reply.json, c.text) << c.url;
         }
         EXPECT_EQ(reply.status, c.status) << c.url;
         EXPECT_EQ(reply.contentType, c.contentType) << c.url;
