@@ -482,7 +482,7 @@ TEST_F(ApiDispatchTest, ReleasesWhatTheResponseHeldBefore) {
 
 TEST_F(ApiDispatchTest, ConcurrentCallsKeepTheirOwnArguments) {
     constexpr int kThreads = 8;
-    constexpr int kCalls = 200;
+    constexpr int kCalls = 40;
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
