@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "api/api_export.h"
 #include "api/function_record.h"
 #include "binding/binding_registry.h"
 
@@ -56,11 +57,19 @@ public:
         return exportedContexts_;
     }
 
+    // Builds the description the host routes calls by (api/api_export.cpp). Only the first
+    // call builds it; later calls hand out the same records, which the host may still hold.
+    void ExportApi(ApiDescription& out);
+    // One linked descriptor per record, its function entry taken from the registry's export.
+    void BuildApiDescriptors(const FunctionRecordsByName& records,
+                             const HostApiArrays& registryExport);
+
 private:
     std::unordered_map<const BindingFunctionDescriptor*, std::unique_ptr<FunctionRecord>>
         functions_;
     mutable std::mutex functionsMutex_;
     std::unordered_map<std::string, FunctionContext> exportedContexts_;
+    ApiRouterExport export_;
 };
 
 }  // namespace Ostrel
