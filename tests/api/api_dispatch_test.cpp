@@ -97,12 +97,13 @@ protected:
         AddFunction("GetItemsById", "/items/{id}", HttpMethod::Get,
                     {{"id", BindingTypeKind::String, ArgumentLocation::Path}});
         AddFunction("GetPing", "", HttpMethod::None, {});
+        AddFunction("PurgeCache", "/cache", HttpMethod::Other, {})->methodName = "PURGE";
         router_.RegisterType<Item>("Item");
         router_.ExportApi(description_);
     }
 
-    void AddFunction(const char* name, const char* urlTemplate, HttpMethod method,
-                     const std::vector<ParameterSpec>& parameters) {
+    FunctionRecord* AddFunction(const char* name, const char* urlTemplate, HttpMethod method,
+                                const std::vector<ParameterSpec>& parameters) {
         BindingFunctionDescriptor* function =
             router_.RegisterFunction(name, static_cast<uint32_t>(parameters.size()));
         FunctionRecord* record = router_.AddFunction(function);
@@ -115,6 +116,7 @@ protected:
         record->urlTemplate = urlTemplate;
         record->method = method;
         record->invoker = std::make_unique<EchoInvoker>(record, &router_);
+        return record;
     }
 
     const HostFunctionDescriptor* Descriptor(const std::string& name) const {
@@ -175,7 +177,7 @@ constexpr uint32_t kGet = 2;
 constexpr uint32_t kPost = 6;
 
 TEST_F(ApiDispatchTest, ExportLinksOneDescriptorPerFunction) {
-    ASSERT_EQ(Value(description_.functionCount), 3u);
+    ASSERT_EQ(Value(description_.functionCount), 4u);
     uint32_t visited = 0;
     for (const HostFunctionEntry* entry = &description_.functions->entry; entry != nullptr;
          entry = entry->next) {
@@ -190,7 +192,7 @@ TEST_F(ApiDispatchTest, ExportLinksOneDescriptorPerFunction) {
         EXPECT_TRUE(Value(descriptor->callback) == &ApiFunctionEntry);
         // The texts are the record's own, not copies.
         EXPECT_EQ(Text(descriptor->urlTemplate), context->record->urlTemplate.c_str());
-        EXPECT_STREQ(Text(descriptor->methodName), "");
+        EXPECT_EQ(Text(descriptor->methodName), context->record->methodName.c_str());
         EXPECT_EQ(Value(descriptor->flags), 0);
         EXPECT_EQ(Value(descriptor->nameLists), nullptr);
         EXPECT_EQ(Value(descriptor->nameListCount), 0u);
@@ -452,6 +454,31 @@ TEST_F(ApiDispatchTest, UnmatchedCallsAreInvalidFunctions) {
               "Unknown argument '' for 'GetItemsById'.");
     // A function of method 0 takes any method, even an unknown code.
     EXPECT_EQ(Call("GetPing", 9, "GetPing").json, "{}");
+}
+
+TEST_F(ApiDispatchTest, OtherMethodsMatchByName) {
+    const HostFunctionDescriptor* purge = Descriptor("PurgeCache");
+    ASSERT_NE(purge, nullptr);
+    EXPECT_EQ(Value(purge->method), 8u);
+    EXPECT_STREQ(Text(purge->methodName), "PURGE");
+    struct Case {
+        const char* methodName;
+        bool matches;
+    };
+    const std::vector<Case> cases = {{"PURGE", true}, {"purge", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        HostRequest request{};
+        request.method = 8;
+        request.methodName = c.methodName;
+        request.url = "/cache";
+        request.context = purge->entry.context;
+        HostResponse response{};
+        purge->callback(&response, &request);
+        const HostReply reply = ReadHostReply(response);
+        response.cleanup(&response);
+        EXPECT_EQ(reply.failed, !c.matches) << (c.methodName ? c.methodName : "null");
+        EXPECT_EQ(reply.json, c.matches ? "{}" : "") << (c.methodName ? c.methodName : "null");
+    }
 }
 
 TEST_F(ApiDispatchTest, RequestWithoutContextIsAnInvalidFunction) {
