@@ -16,6 +16,10 @@ template <typename E, typename T>
 class [[nodiscard]] MaybeType {
     static_assert(!std::is_same_v<std::remove_cv_t<T>, E>, "the two sides must differ");
     static_assert(!std::is_reference_v<T>, "hold values, not references");
+    // The failure side is the fallback when building the value side throws.
+    static_assert(std::is_nothrow_default_constructible_v<E> &&
+                      std::is_nothrow_move_constructible_v<E>,
+                  "the failure type must be built and moved without throwing");
 
 public:
     MaybeType(const T& value) : isFailure_(false) { ::new (&storage_.value) T(value); }
@@ -105,12 +109,20 @@ private:
         }
     }
 
+    // Runs on storage whose old side is already destroyed. Should T's move throw, an empty
+    // failure takes its place, so the object always holds exactly one live side.
     void Construct(MaybeType&& other) {
         isFailure_ = other.isFailure_;
         if (isFailure_) {
             ::new (&storage_.failure) E(std::move(other.storage_.failure));
-        } else {
+            return;
+        }
+        try {
             ::new (&storage_.value) T(std::move(other.storage_.value));
+        } catch (...) {
+            isFailure_ = true;
+            ::new (&storage_.failure) E();
+            throw;
         }
     }
 

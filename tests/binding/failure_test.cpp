@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,33 @@ TEST(MaybeType, HoldsOneSideAndDestroysIt) {
         EXPECT_EQ(*taken.payload, 7);
     }
     EXPECT_EQ(Tracked::live, 0);
+}
+
+// A value whose move can be made to throw, as a type with a throwing move may.
+struct ThrowsOnMove {
+    static inline bool armed = false;
+    std::unique_ptr<int> payload = std::make_unique<int>(1);
+    ThrowsOnMove() = default;
+    ThrowsOnMove(const ThrowsOnMove& other) : payload(std::make_unique<int>(*other.payload)) {}
+    ThrowsOnMove(ThrowsOnMove&& other) : payload(std::move(other.payload)) {
+        if (armed) {
+            throw std::runtime_error("move");
+        }
+    }
+};
+
+// A throw while the new side is built must leave one live side, not a destroyed one that the
+// destructor would destroy again.
+TEST(MaybeType, ThrowingValueMoveLeavesAnEmptyFailure) {
+    MaybeType<Failure, ThrowsOnMove> target(ThrowsOnMove{});
+    MaybeType<Failure, ThrowsOnMove> source(ThrowsOnMove{});
+    ThrowsOnMove::armed = true;
+    EXPECT_THROW(target = std::move(source), std::runtime_error);
+    ThrowsOnMove::armed = false;
+    ASSERT_TRUE(target.IsFailure());
+    EXPECT_EQ(target.GetFailure().Message(), nullptr);
+    target = MaybeType<Failure, ThrowsOnMove>(ThrowsOnMove{});
+    EXPECT_TRUE(target.HasValue());
 }
 
 TEST(MaybeType, FailureSideCanBeMovedOut) {
