@@ -21,6 +21,7 @@
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
 #include "binding/codecs/json_writer.h"
+#include "binding/codecs/nesting_limit.h"
 #include "binding/host_value_conversion.h"
 #include "binding/static_type.h"
 #include "binding/type_descriptor.h"
@@ -307,6 +308,15 @@ TEST_F(ApiDispatchTest, BindsPathAndQuery) {
     for (const auto& [url, outcome] : cases) {
         ExpectOutcome(Call("PostItemsById", kPost, url), outcome, url);
     }
+}
+
+TEST_F(ApiDispatchTest, RefusesDottedPathsDeeperThanValuesNest) {
+    std::string deep = "/items/7?filter";
+    for (int i = 0; i < 300; ++i) {
+        deep += ".a";
+    }
+    deep += "=x";
+    ExpectOutcome(Call("PostItemsById", kPost, deep.c_str()), Fails(kNestingLimitMessage), "deep");
 }
 
 TEST_F(ApiDispatchTest, BindsHeadersByLowerCasedParameterNames) {
