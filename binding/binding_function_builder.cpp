@@ -28,7 +28,7 @@ BindingFunctionBuilder& BindingFunctionBuilder::SetParameter(
             parameters.resize(static_cast<size_t>(next_) + 1);
         }
         BindingParameter& parameter = parameters[next_];
-        parameter.name = name;
+        parameter.name = name != nullptr ? name : "";
         parameter.nameHash = HashName(parameter.name.c_str());
         parameter.description = description != nullptr ? description : "";
         if (exportType != nullptr) {

@@ -104,6 +104,10 @@ void BindingRegistry::Clear() {
 
 TypeBuilder BindingRegistry::RegisterType(uint32_t nativeSize, const char* name,
                                           const StaticTypeRecord* type, bool isEnum) {
+    if (name == nullptr) {
+        // Nothing could find a type without a name: the builder adds nothing.
+        return TypeBuilder(this, nullptr, false);
+    }
     if (BindingTypeDescriptor* existing = FindType(name)) {
         return TypeBuilder(this, existing, true);
     }

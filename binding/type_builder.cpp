@@ -32,7 +32,7 @@ TypeBuilder& TypeBuilder::AddField(const char* name, const char* description, ui
     }
     lastOffset_ = offset;
     BindingField& field = type_->fields.emplace_back();
-    field.name = name;
+    field.name = name != nullptr ? name : "";
     field.nameHash = HashName(field.name.c_str());
     field.description = description != nullptr ? description : "";
     field.staticType = staticType;
@@ -50,6 +50,9 @@ TypeBuilder& TypeBuilder::AddField(const char* name, const char* description, ui
 
 TypeBuilder& TypeBuilder::AddEnumValue(const char* name, uint32_t value, const char* description) {
     if (IsOpen()) {
+        if (name == nullptr) {
+            name = "";
+        }
         BindingEnumValueDescriptor& record = type_->values[name];
         record.value = value;
         record.name = name;

@@ -30,7 +30,8 @@ public:
     [[nodiscard]] BindingTypeDescriptor* Type() const { return type_; }
     [[nodiscard]] uint32_t LastOffset() const { return lastOffset_; }
 
-    // Appends a field that owns `converter`. The export type is kept only when its kind is set.
+    // Appends a field that owns `converter` (a null name reads as ""). The export type is kept
+    // only when its kind is set.
     TypeBuilder& AddField(const char* name, const char* description, uint32_t offset,
                           const StaticTypeRecord* staticType, const BindingTypeReference& type,
                           const BindingTypeReference* exportType, uint32_t flags,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "binding/binding_registry.h"
+#include "common/hash.h"
 
 namespace Ostrel {
 namespace {
@@ -55,6 +56,18 @@ TEST(BindingFunctionBuilderTest, ExistedBuilderStillMovesOn) {
     EXPECT_EQ(function->parameters[0].description, "");
     EXPECT_EQ(function->parameters[1].name, "second");
     EXPECT_TRUE(function->tags.empty());
+}
+
+TEST(BindingFunctionBuilderTest, NullParameterNameReadsAsEmpty) {
+    BindingRegistry registry;
+    BindingFunctionDescriptor* function = registry.RegisterFunction("Get", 2);
+    BindingFunctionBuilder builder(function, 0, false);
+    builder.SetParameter(nullptr, nullptr).SetParameter("second", "");
+    EXPECT_EQ(builder.Next(), 2u);
+    ASSERT_EQ(function->parameters.size(), 2u);
+    EXPECT_EQ(function->parameters[0].name, "");
+    EXPECT_EQ(function->parameters[0].nameHash, HashName(""));
+    EXPECT_EQ(function->parameters[1].name, "second");
 }
 
 TEST(BindingFunctionBuilderTest, MoveAndReleaseHandTheDescriptorOver) {

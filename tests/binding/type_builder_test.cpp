@@ -7,6 +7,7 @@
 
 #include "binding/binding_registry.h"
 #include "binding/primitive_converters.h"
+#include "common/hash.h"
 
 namespace Ostrel {
 namespace {
@@ -207,6 +208,31 @@ TEST_F(TypeBuilderTest, TagsAndEnumValues) {
     EXPECT_EQ(a.value, 5u);
     EXPECT_EQ(a.description, "later");
     EXPECT_EQ(a.owner, builder.Type());
+}
+
+// Registration runs inside the host process, where a thrown exception or undefined behaviour
+// takes the host down with the plugin: a missing name must be survivable.
+TEST_F(TypeBuilderTest, NullNamesAreSurvivable) {
+    const size_t typeCount = registry_.GetTypes().size();
+    TypeBuilder unnamed = registry_.RegisterType<Item>(nullptr);
+    EXPECT_EQ(unnamed.Type(), nullptr);
+    unnamed.Field<int32_t>("count", offsetof(Item, count)).AddEnumValue("A", 1).AddTag("t");
+    EXPECT_EQ(registry_.GetTypes().size(), typeCount);
+    EXPECT_EQ(registry_.FindTypeById(StaticType<Item>::Get(), &registry_), nullptr);
+
+    TypeBuilder item = registry_.RegisterType<Item>("Item");
+    item.Field<int32_t>(nullptr, offsetof(Item, count), nullptr)
+        .Field<std::string>("name", offsetof(Item, name));
+    ASSERT_EQ(item.Type()->fields.size(), 2u);
+    EXPECT_EQ(item.Type()->fields[0].name, "");
+    EXPECT_EQ(item.Type()->fields[0].nameHash, HashName(""));
+    EXPECT_EQ(item.Type()->fields[1].name, "name");
+
+    TypeBuilder loose = registry_.RegisterType<Loose>("Loose");
+    loose.AddEnumValue(nullptr, 3).AddEnumValue("Any", 0);
+    ASSERT_EQ(loose.Type()->values.size(), 2u);
+    EXPECT_EQ(loose.Type()->values.at("").value, 3u);
+    EXPECT_EQ(loose.Type()->values.at("").name, "");
 }
 
 TEST_F(TypeBuilderTest, MovedFromBuilderIsInert) {
