@@ -372,12 +372,12 @@ BindingResult MessagePackReader::Read(uint32_t& consumed) {
 }  // namespace
 
 BindingResult ReadMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size) {
-    MessagePackReader reader(data, size);
+    MessagePackReader reader(data, data != nullptr ? size : 0);
     return reader.Read(consumed);
 }
 
 bool LooksLikeMessagePack(const uint8_t* data, uint32_t size) {
-    if (size == 0) {
+    if (data == nullptr || size == 0) {
         return false;
     }
     return (data[0] >= 0x80 && data[0] <= 0x9F) || (data[0] >= 0xDC && data[0] <= 0xDF);

@@ -16,6 +16,7 @@ namespace Ostrel {
 // leaves the container with what was read (a success). Bytes after the root value are not read:
 // `consumed` tells where the reader stopped, so the caller can reject trailing data.
 // The reader keeps its own stack of open containers and refuses nesting beyond kMaxNestingDepth.
+// Null data is no data, whatever the size: an empty value, as from an empty buffer.
 [[nodiscard]] BindingResult ReadMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size);
 
 // True when the first byte opens a map or an array, the only roots a request argument may have.

@@ -88,6 +88,15 @@ TEST(MessagePackReaderTest, EmptyInputIsAnEmptyValue) {
     EXPECT_EQ(decoded.consumed, 0u);
 }
 
+TEST(MessagePackReaderTest, NullDataIsNoData) {
+    uint32_t consumed = 7;
+    const BindingResult result = ReadMessagePack(consumed, nullptr, 4);
+    ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
+    EXPECT_TRUE(result.value.IsEmpty());
+    EXPECT_EQ(consumed, 0u);
+    EXPECT_FALSE(LooksLikeMessagePack(nullptr, 4));
+}
+
 TEST(MessagePackReaderTest, DecodesMapsAndArrays) {
     const Decoded map = Read({0x82, 0xA1, 'a', 0x01, 0xA1, 'b', 0xC3});
     ASSERT_TRUE(map.result.IsOk());
