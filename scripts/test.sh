@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/format.sh --check
 
-jobs=$(nproc)
+# KIV_JOBS caps the parallel jobs (several checkouts may build on one machine at once).
+jobs=${KIV_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
