@@ -132,8 +132,9 @@ BindingTypeDescriptor* BindingRegistry::CreateType(uint32_t nativeSize, const ch
         return slot->second.get();
     }
     slot->second = std::move(descriptor);
+    // The first name of a native type keeps it: conversions look types up by id.
     if (type != nullptr && type->id != StaticType<void>::Get()->id) {
-        typesById_[type->id] = created;
+        typesById_.emplace(type->id, created);
     }
     return created;
 }

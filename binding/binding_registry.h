@@ -61,7 +61,8 @@ public:
 
     // A builder over a new descriptor, or over the existing one of that name marked existed (its
     // adders then do nothing, so registering a type twice keeps the first description). A type
-    // registered with StaticType<void> is found by name only; a null name registers nothing.
+    // registered with StaticType<void> is found by name only; a null name registers nothing. A
+    // native type registered under a second name is found by id under its first.
     TypeBuilder RegisterType(uint32_t nativeSize, const char* name, const StaticTypeRecord* type,
                              bool isEnum);
     template <typename T>

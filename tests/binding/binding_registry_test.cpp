@@ -82,6 +82,23 @@ TEST(BindingRegistryTest, FindsTypesByNameAndById) {
     EXPECT_EQ(types.at("Foo"), foo);
 }
 
+// Conversions find a native type's descriptor by id; a later name for the same native type must
+// not take that over, or every conversion would lose the first registration's fields.
+TEST(BindingRegistryTest, NativeTypeUnderASecondNameKeepsTheFirstById) {
+    BindingRegistry registry;
+    BindingTypeDescriptor* foo = registry.RegisterType<Foo>("Foo")
+                                     .AddField("a", "", 0, StaticType<int>::Get(),
+                                               {BindingTypeKind::Int32}, nullptr, 0, nullptr, 0)
+                                     .Type();
+    TypeBuilder alias = registry.RegisterType<Foo>("FooAlias");
+    EXPECT_FALSE(alias.Existed());
+    ASSERT_NE(alias.Type(), nullptr);
+    EXPECT_NE(alias.Type(), foo);
+    EXPECT_EQ(registry.FindType("FooAlias"), alias.Type());
+    EXPECT_EQ(registry.LookupTypeById(StaticType<Foo>::Get()), foo);
+    EXPECT_EQ(BindingRegistry::FindTypeById(StaticType<Foo>::Get(), &registry), foo);
+}
+
 TEST(BindingRegistryTest, TypeWithoutNativeTypeIsFoundByNameOnly) {
     BindingRegistry registry;
     BindingTypeDescriptor* loose =
