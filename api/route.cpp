@@ -75,8 +75,13 @@ Route::Route(BindingFunctionDescriptor* function, FunctionRecord* record,
              const std::string& urlTemplate)
     : function_(function), record_(record) {
     if (!urlTemplate.empty() && urlTemplate.find('{') != std::string::npos) {
-        pattern_.assign(UrlTemplateToRegex(urlTemplate, parameters_), kPatternFlags);
         hasPattern_ = true;
+        try {
+            pattern_.assign(UrlTemplateToRegex(urlTemplate, parameters_), kPatternFlags);
+        } catch (const std::regex_error&) {
+            // Routes are built inside the host's call, where nothing may escape: the pattern
+            // stays empty and, like a matcher that runs out of room, matches no URL.
+        }
     } else {
         literalPath_ = urlTemplate;
     }
