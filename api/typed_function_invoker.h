@@ -45,7 +45,7 @@ public:
     }
 
     void DeleteArguments(void* arguments) override {
-        InvokerDetail::DeleteArgumentRecord<Args...>(arguments);
+        InvokerDetail::DeleteArgumentRecord<Record>(arguments);
     }
 
     [[nodiscard]] void* Target() override { return &handler_; }

@@ -70,9 +70,11 @@ template <typename... Args>
     return record;
 }
 
-template <typename... Args>
+// Keyed by the record type, not the handler's parameter types, so handlers taking a string by
+// value or by reference share one deleter.
+template <typename Record>
 void DeleteArgumentRecord(void* record) {
-    delete static_cast<ArgumentRecord<Args...>*>(record);
+    delete static_cast<Record*>(record);
 }
 
 template <typename T>
