@@ -13,7 +13,16 @@
 namespace Ostrel {
 
 void ApiFunctionEntry(HostResponse* response, const HostRequest* request) {
-    InvokeApiFunction(response, request);
+    // The host calls through a C interface that no exception may unwind into; one thrown by a
+    // handler or by running out of memory fails this call alone.
+    try {
+        InvokeApiFunction(response, request);
+    } catch (...) {
+        ReleaseResponse(response);
+        response->cleanup = &ReleaseResponse;
+        SetHostValueResultError(response->result, "Internal server error");
+        response->status = 500;
+    }
 }
 
 void InvokeApiFunction(HostResponse* response, const HostRequest* request) {

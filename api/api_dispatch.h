@@ -9,7 +9,7 @@ struct HostRequest;
 struct HostResponse;
 
 // The callback exported for every API function; the request's context is the function's
-// FunctionContext.
+// FunctionContext. An exception fails the call with "Internal server error" and status 500.
 void ApiFunctionEntry(HostResponse* response, const HostRequest* request);
 
 // Dispatches through a route built from the context's record (its template, or the function's

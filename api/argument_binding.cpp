@@ -59,6 +59,22 @@ bool ReadIndex(CallResult& result, const std::string& segment, uint32_t& index) 
     return true;
 }
 
+// The handler's argument record, handed back to its invoker once the result is encoded, and
+// also when the handler throws.
+struct NativeArguments {
+    explicit NativeArguments(FunctionInvoker* owner) : invoker(owner) {}
+    NativeArguments(const NativeArguments&) = delete;
+    NativeArguments& operator=(const NativeArguments&) = delete;
+    ~NativeArguments() {
+        if (record != nullptr) {
+            invoker->DeleteArguments(record);
+        }
+    }
+
+    FunctionInvoker* invoker;
+    void* record = nullptr;
+};
+
 std::string HeaderText(const char* text) { return text != nullptr ? text : std::string(); }
 
 void BindExplicitArguments(CallResult& result, std::vector<BindingProperty>& arguments,
@@ -269,21 +285,18 @@ void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiReques
     BindBody(result, arguments, *request, record);
 
     FunctionInvoker* invoker = record->invoker.get();
-    void* native = nullptr;
+    NativeArguments native(invoker);
     if (result.IsOk()) {
         if (invoker == nullptr) {
             result.SetError(Format("No handler for '%1'.", function->name));
         } else {
-            native = invoker->ParseArguments(result, arguments, request->clientHandle);
+            native.record = invoker->ParseArguments(result, arguments, request->clientHandle);
         }
     }
     if (result.IsOk()) {
-        invoker->Invoke(result, nullptr, native, request->clientHandle);
+        invoker->Invoke(result, nullptr, native.record, request->clientHandle);
     }
     EncodeResponse(response, result, function->owner);
-    if (native != nullptr) {
-        invoker->DeleteArguments(native);
-    }
 }
 
 }  // namespace Ostrel

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,34 @@ TEST_F(RegisteredRoutesTest, EachDescriptorReachesItsOwnFunction) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DeleteShopItemsById", "GetShopItemsByName",
                                                "GetShopPing", "PostShopItemsByName"}));
+}
+
+TEST(RegisteredRouteExceptionTest, ThrowingHandlerFailsOnlyItsCall) {
+    ApiRouter router;
+    Api api{&router, nullptr};
+    // A string parameter, so the argument record must still be freed after the throw.
+    api.AddRoute<HttpMethod::Get>("/shop/broken/{name}",
+                                  [](const std::string& name) -> TypedCallResult<std::string> {
+                                      throw std::runtime_error(name);
+                                  })
+        .PathArgument("name", "");
+    ApiDescription description{};
+    router.ExportApi(description);
+    ASSERT_EQ(description.functionCount, 1u);
+
+    HostRequest request{};
+    request.method = kGet;
+    request.url = "/shop/broken/x";
+    request.context = description.functions[0].entry.context;
+    HostResponse response{};
+    description.functions[0].callback(&response, &request);
+    const HostResponseCleanup cleanup = response.cleanup;  // packed: copied, never bound
+    ASSERT_NE(cleanup, nullptr);
+    const HostReply reply = ReadHostReply(response);
+    cleanup(&response);
+    EXPECT_TRUE(reply.failed);
+    EXPECT_EQ(reply.error, "Internal server error");
+    EXPECT_EQ(reply.status, 500u);
 }
 
 }  // namespace
