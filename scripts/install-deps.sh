@@ -8,6 +8,8 @@ packages=(
   rapidjson-dev
   libyaml-dev libyaml-dev:i386
   clang libclang-rt-14-dev
+  libbenchmark-dev libbenchmark-dev:i386
+  libmsgpack-cxx-dev
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

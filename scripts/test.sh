@@ -19,6 +19,8 @@ run_leg() {
   cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@"
   cmake --build "build/${name}" -j "${jobs}"
   ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}" --timeout 300
+  # One iteration of each benchmark, only to keep them working; speed is measured by bench.sh.
+  "build/${name}/bench/kiv_bench" --benchmark_min_time=0 --benchmark_color=false
 }
 
 run_leg x64-sanitize -DKIV_SANITIZE=ON

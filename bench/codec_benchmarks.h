@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "bench/internal/corpus.h"
+#include "bench/internal/ratio_reporter.h"
+
+namespace Ostrel::Bench {
+
+// The parsed trees and documents the writer and copy benchmarks start from, kept alive while the
+// benchmarks run.
+struct CorpusFixture;
+
+class CodecBenchmarks {
+public:
+    // Registers every benchmark of every corpus, ours and the baseline side by side.
+    explicit CodecBenchmarks(const std::vector<Corpus>& corpora);
+    ~CodecBenchmarks();
+    CodecBenchmarks(const CodecBenchmarks&) = delete;
+    CodecBenchmarks& operator=(const CodecBenchmarks&) = delete;
+
+    // The pairs the ratio table compares, with their targets.
+    static const std::vector<Comparison>& Comparisons();
+
+private:
+    std::vector<std::unique_ptr<CorpusFixture>> fixtures_;
+};
+
+}  // namespace Ostrel::Bench
