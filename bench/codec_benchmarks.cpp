@@ -7,8 +7,10 @@
 #include <rapidjson/writer.h>
 #include <yaml.h>
 
+#include <algorithm>
 #include <msgpack.hpp>
 #include <string>
+#include <vector>
 
 #include "binding/binding_property.h"
 #include "binding/codecs/json_reader.h"
@@ -147,7 +149,11 @@ void CopyAndDestroy(benchmark::State& state, const CorpusFixture& fixture) {
 template <typename Body>
 void Register(const char* name, const Corpus& corpus, Body body) {
     std::string full = std::string(name) + "/" + corpus.name;
-    benchmark::RegisterBenchmark(full.c_str(), body)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(full.c_str(), body)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", [](const std::vector<double>& times) {
+            return *std::min_element(times.begin(), times.end());
+        });
 }
 
 }  // namespace

@@ -11,11 +11,14 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             ++failures_;
             continue;
         }
-        if (run.run_type != Run::RT_Iteration || run.iterations == 0) {
+        // Each benchmark's best time: that of a single run, or the "min" statistic of its
+        // repetitions, the time least disturbed by the rest of the machine.
+        bool single = run.run_type == Run::RT_Iteration;
+        bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+        if ((!single && !best) || run.iterations == 0) {
             continue;
         }
-        double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-        // Repetitions keep their best time: the least disturbed by the rest of the machine.
+        double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         auto [it, added] = seconds_.emplace(run.run_name.function_name, seconds);
         if (!added) {
             it->second = std::min(it->second, seconds);
