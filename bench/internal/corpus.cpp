@@ -27,6 +27,15 @@ bool ReadFile(const std::string& path, std::string& out) {
     return true;
 }
 
+bool Wanted(const char* name) {
+    const char* list = std::getenv("KIV_BENCH_CORPORA");
+    if (list == nullptr || *list == '\0') {
+        return true;
+    }
+    std::string names = std::string(",") + list + ",";
+    return names.find(std::string(",") + name + ",") != std::string::npos;
+}
+
 }  // namespace
 
 std::string CorpusFolder() {
@@ -37,6 +46,9 @@ std::string CorpusFolder() {
 
 bool LoadCorpora(const std::string& folder, std::vector<Corpus>& out) {
     for (const char* name : kCorpusNames) {
+        if (!Wanted(name)) {
+            continue;
+        }
         Corpus corpus;
         corpus.name = name;
         std::string path = folder + "/" + name + ".json";

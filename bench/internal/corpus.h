@@ -18,8 +18,9 @@ struct Corpus {
 // with (the shared folder beside the repository).
 std::string CorpusFolder();
 
-// Reads canada.json, citm_catalog.json and twitter.json from the folder and derives their
-// MessagePack and YAML forms. False, with a message on stderr, when a file is missing or broken.
+// Reads canada.json, citm_catalog.json and twitter.json from the folder (only those named in
+// $KIV_BENCH_CORPORA, a comma-separated list, when it is set) and derives their MessagePack and
+// YAML forms. False, with a message on stderr, when a file is missing or broken.
 bool LoadCorpora(const std::string& folder, std::vector<Corpus>& out);
 
 }  // namespace Ostrel::Bench
