@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/binding_allocator.h"
 #include "binding/binding_property.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
@@ -146,6 +147,13 @@ void CopyAndDestroy(benchmark::State& state, const CorpusFixture& fixture) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.corpus->json.size()));
 }
 
+// The same copy with the copy's allocator taking its blocks from the general heap.
+void CopyAndDestroyOnHeap(benchmark::State& state, const CorpusFixture& fixture) {
+    BindingAllocator::SetHeapBlocksForNewAllocators(true);
+    CopyAndDestroy(state, fixture);
+    BindingAllocator::SetHeapBlocksForNewAllocators(false);
+}
+
 template <typename Body>
 void Register(const char* name, const Corpus& corpus, Body body) {
     std::string full = std::string(name) + "/" + corpus.name;
@@ -188,6 +196,7 @@ CodecBenchmarks::CodecBenchmarks(const std::vector<Corpus>& corpora) {
         Register("ParseYaml", corpus, [c](State& s) { ParseYamlOurs(s, *c); });
         Register("LibyamlEvents", corpus, [c](State& s) { ReadYamlEvents(s, *c); });
         Register("CopyDestroy", corpus, [f](State& s) { CopyAndDestroy(s, *f); });
+        Register("CopyDestroyHeap", corpus, [f](State& s) { CopyAndDestroyOnHeap(s, *f); });
         fixtures_.push_back(std::move(fixture));
     }
 }

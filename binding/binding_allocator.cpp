@@ -1,5 +1,6 @@
 #include "binding/binding_allocator.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -24,6 +25,8 @@ void PoolFree(BindingAllocator* allocator, void* block, uint32_t size) {
 
 namespace {
 
+constinit std::atomic<bool> g_heapBlocksForNewAllocators{false};
+
 void* HeapBlockOrDie(uint32_t size) {
     void* block = MemAlloc(size);
     if (block == nullptr) {
@@ -35,7 +38,8 @@ void* HeapBlockOrDie(uint32_t size) {
 }  // namespace
 
 BindingAllocator* BindingAllocator::Create() {
-    return new (HeapBlockOrDie(sizeof(BindingAllocator))) BindingAllocator();
+    return new (HeapBlockOrDie(sizeof(BindingAllocator)))
+        BindingAllocator(g_heapBlocksForNewAllocators.load(std::memory_order_relaxed));
 }
 
 void BindingAllocator::Destroy(BindingAllocator* allocator) {
@@ -45,8 +49,13 @@ void BindingAllocator::Destroy(BindingAllocator* allocator) {
     }
 }
 
-BindingAllocator::BindingAllocator()
-    : sizeClasses_(nullptr),
+void BindingAllocator::SetHeapBlocksForNewAllocators(bool heap) {
+    g_heapBlocksForNewAllocators.store(heap, std::memory_order_relaxed);
+}
+
+BindingAllocator::BindingAllocator(bool heapBlocks)
+    : heapBlocks_(heapBlocks),
+      sizeClasses_(nullptr),
       strings_(8, internal::InternedStringHash(), internal::InternedStringEqual(),
                internal::PoolAllocator<InternedString>(this)) {
     strings_.max_load_factor(1.0f);
@@ -87,11 +96,18 @@ void* BindingAllocator::Allocate(uint32_t size) {
         // Callers route larger records to the heap; reaching here is a programming error.
         std::abort();
     }
+    if (heapBlocks_) {
+        return HeapBlockOrDie(size == 0 ? 1 : size);
+    }
     return BindingPool::Allocate(*this, size == 0 ? 1 : size);
 }
 
 void BindingAllocator::Free(void* block, uint32_t size) {
     if (block == nullptr) {
+        return;
+    }
+    if (heapBlocks_) {
+        MemFree(block);
         return;
     }
     if (size == 0) {

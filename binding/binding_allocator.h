@@ -79,6 +79,11 @@ public:
     // The shared record of the empty text.
     static const InternedString* EmptyString();
 
+    // For measurements that compare the pool with the general heap: allocators created while
+    // this is on take every block from the counted heap instead of the size classes. Off unless
+    // a benchmark turns it on; an allocator keeps its way for its whole life.
+    static void SetHeapBlocksForNewAllocators(bool heap);
+
     // Introspection: interned records held (the static empty one excluded), and a class's record
     // (null until the first block request creates the table).
     uint32_t StringCount() const { return static_cast<uint32_t>(strings_.size()); }
@@ -87,11 +92,12 @@ public:
 private:
     friend class BindingPool;
 
-    BindingAllocator();
+    explicit BindingAllocator(bool heapBlocks);
     ~BindingAllocator();
 
     internal::SizeClass* SizeClasses();
 
+    bool heapBlocks_;
     internal::SizeClass* sizeClasses_;
     internal::InternedStringSet strings_;
 };
