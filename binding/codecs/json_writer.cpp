@@ -15,10 +15,22 @@
 #include "common/strings.h"
 
 namespace Ostrel {
+
+namespace internal {
+
+using JsonBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, RapidJsonMemoryAllocator>;
+
+// The pretty writer indents through PutN, which RapidJSON makes one memset only for its own
+// default buffer; found by argument-dependent lookup, this gives our buffer the same.
+inline void PutN(JsonBuffer& buffer, char c, size_t count) {
+    std::memset(buffer.Push(count), c, count);
+}
+
+}  // namespace internal
+
 namespace {
 
-using JsonBuffer =
-    rapidjson::GenericStringBuffer<rapidjson::UTF8<>, internal::RapidJsonMemoryAllocator>;
+using internal::JsonBuffer;
 using CompactWriter = rapidjson::Writer<JsonBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
                                         internal::RapidJsonMemoryAllocator>;
 using PrettyWriter = rapidjson::PrettyWriter<JsonBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
