@@ -15,6 +15,9 @@ namespace Ostrel {
 
 namespace {
 
+// The most elements an array header reserves room for before they are read.
+constexpr uint64_t kReservedElements = 64;
+
 // One open container, or the slot that receives the next item. Counts are 64-bit: a map 32
 // header announces up to 2^33 - 2 items (keys and values).
 struct MessagePackFrame {
@@ -233,6 +236,10 @@ void MessagePackReader::OpenContainer(BindingProperty& target, bool isMap, uint6
             return;
         }
         target.MakeCollection();
+        // Room for the elements announced, up to a few: the count comes from the data, and
+        // every open array of a deep nest would keep its reservation while nothing fills it.
+        uint64_t room = count < Remaining() ? count : Remaining();
+        (void)target.Reserve(room < kReservedElements ? room : kReservedElements);
     }
     MessagePackFrame& frame = frames_.back();
     frame.count = count;

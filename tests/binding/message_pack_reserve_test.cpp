@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "binding/codecs/message_pack_reader.h"
+#include "common/memory.h"
+
+namespace Ostrel {
+namespace {
+
+uint64_t PeakHeapBytes() {
+    uint64_t counters[kAllocationCounterCount];
+    GetAllocationCounters(counters);
+    return counters[kPeakBytes];
+}
+
+// Array headers announce counts the data cannot hold; room made for them ahead of the elements
+// must stay small, or a short input nesting such headers would hold gigabytes.
+TEST(MessagePackReserveTest, AnnouncedCountsDoNotReserveBeyondTheData) {
+    std::vector<uint8_t> data;
+    for (int level = 0; level < 200; ++level) {
+        data.insert(data.end(), {0xDD, 0xFF, 0xFF, 0xFF, 0xFF});
+    }
+    data.insert(data.end(), {0x01, 0x02, 0x03});
+    const uint64_t peakBefore = PeakHeapBytes();
+    uint32_t consumed = 0;
+    BindingResult result =
+        ReadMessagePack(consumed, data.data(), static_cast<uint32_t>(data.size()));
+    ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
+    EXPECT_EQ(consumed, data.size());
+    EXPECT_LT(PeakHeapBytes() - peakBefore, 2u * 1024 * 1024);
+
+    // The innermost array holds what the data had.
+    const BindingProperty* inner = &result.value;
+    for (int level = 0; level < 199; ++level) {
+        inner = &inner->GetElement(0);
+    }
+    ASSERT_EQ(inner->Size(), 3u);
+    EXPECT_EQ(inner->GetElement(2).GetSigned(), 3);
+}
+
+}  // namespace
+}  // namespace Ostrel
