@@ -62,12 +62,19 @@ private:
 
     uint64_t Remaining() const { return size_ - position_; }
 
+    // Through one reused buffer: a text the tree already holds then costs no allocation.
+    void SetText(BindingProperty& target, const uint8_t* text, uint32_t length) {
+        text_.assign(reinterpret_cast<const char*>(text), length);
+        target.SetString(text_);
+    }
+
     const uint8_t* data_;
     uint32_t size_;
     uint32_t position_ = 0;
     BindingResult result_;
     std::vector<MessagePackFrame> frames_;
     uint32_t openContainers_ = 0;
+    std::string text_;
 };
 
 template <typename T>
@@ -261,7 +268,7 @@ void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
     } else if (type <= 0xBF) {
         uint32_t length = type & 31u;
         if (const uint8_t* text = TakeString(length)) {
-            target.SetString(std::string(reinterpret_cast<const char*>(text), length));
+            SetText(target, text, length);
         }
     } else if (type >= 0xE0) {
         target.SetSigned(static_cast<int8_t>(type));
@@ -323,7 +330,7 @@ void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
                     break;
                 }
                 if (const uint8_t* text = TakeString(length)) {
-                    target.SetString(std::string(reinterpret_cast<const char*>(text), length));
+                    SetText(target, text, length);
                 }
                 break;
             }
