@@ -7,15 +7,10 @@
 #include "binding/binding_pool.h"
 #include "binding/binding_property.h"
 #include "common/memory.h"
+#include "tests/binding/heap_counters.h"
 
 namespace Ostrel {
 namespace {
-
-uint64_t HeapAllocations() {
-    uint64_t counters[kAllocationCounterCount];
-    GetAllocationCounters(counters);
-    return counters[kAllocations];
-}
 
 // More members than the inline pages hold, so a pooled tree needs pages from the supply.
 void AddMembers(BindingProperty& tree, int from, int to) {
@@ -31,13 +26,13 @@ TEST(HeapBlocksTest, AllocatorsMadeWhileOnServeEveryBlockFromTheHeap) {
     {
         BindingAllocator::SetHeapBlocksForNewAllocators(true);
         BindingProperty onHeap;
-        const uint64_t allocationsBefore = HeapAllocations();
+        const uint64_t allocationsBefore = Testing::HeapCounter(kAllocations);
         AddMembers(onHeap, 0, 100);
         BindingAllocator::SetHeapBlocksForNewAllocators(false);
         AddMembers(onHeap, 100, 200);
         EXPECT_EQ(BindingPool::Global().PagesOut(), pagesBefore);
         // At least a node and a key record per member.
-        EXPECT_GE(HeapAllocations() - allocationsBefore, 400u);
+        EXPECT_GE(Testing::HeapCounter(kAllocations) - allocationsBefore, 400u);
 
         BindingProperty pooled;
         AddMembers(pooled, 0, 200);

@@ -9,6 +9,7 @@
 
 #include "binding/binding_pool.h"
 #include "common/memory.h"
+#include "tests/binding/heap_counters.h"
 
 namespace Ostrel {
 namespace {
@@ -357,12 +358,6 @@ TEST(BindingPropertyTest, ABigTreeGivesEveryPageBack) {
 namespace Ostrel {
 namespace {
 
-uint64_t HeapAllocations() {
-    uint64_t counters[kAllocationCounterCount];
-    GetAllocationCounters(counters);
-    return counters[kAllocations];
-}
-
 // Structure nodes and string-set nodes are pool blocks: once the tree exists, adding members
 // and texts takes nothing from the heap until the string set outgrows its buckets. A page held
 // here keeps a region mapped, so that the supply's own records are not counted either.
@@ -370,10 +365,10 @@ TEST(BindingPropertyTest, MembersAndTextsComeFromThePoolNotTheHeap) {
     void* held = BindingPool::Global().AcquirePage();
     BindingProperty value;
     value["first"].SetSigned(1);
-    uint64_t before = HeapAllocations();
+    uint64_t before = Testing::HeapCounter(kAllocations);
     value["second"].SetString("two");
     value["third"][0].SetBool(1);
-    EXPECT_EQ(HeapAllocations() - before, 1u);  // the element array of "third"
+    EXPECT_EQ(Testing::HeapCounter(kAllocations) - before, 1u);  // the element array of "third"
     EXPECT_EQ(value.Size(), 3u);
     BindingPool::Global().ReleasePage(held);
 }

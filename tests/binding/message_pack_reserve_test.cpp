@@ -5,15 +5,10 @@
 
 #include "binding/codecs/message_pack_reader.h"
 #include "common/memory.h"
+#include "tests/binding/heap_counters.h"
 
 namespace Ostrel {
 namespace {
-
-uint64_t PeakHeapBytes() {
-    uint64_t counters[kAllocationCounterCount];
-    GetAllocationCounters(counters);
-    return counters[kPeakBytes];
-}
 
 // Array headers announce counts the data cannot hold; room made for them ahead of the elements
 // must stay small, or a short input nesting such headers would hold gigabytes.
@@ -23,13 +18,13 @@ TEST(MessagePackReserveTest, AnnouncedCountsDoNotReserveBeyondTheData) {
         data.insert(data.end(), {0xDD, 0xFF, 0xFF, 0xFF, 0xFF});
     }
     data.insert(data.end(), {0x01, 0x02, 0x03});
-    const uint64_t peakBefore = PeakHeapBytes();
+    const uint64_t peakBefore = Testing::HeapCounter(kPeakBytes);
     uint32_t consumed = 0;
     BindingResult result =
         ReadMessagePack(consumed, data.data(), static_cast<uint32_t>(data.size()));
     ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
     EXPECT_EQ(consumed, data.size());
-    EXPECT_LT(PeakHeapBytes() - peakBefore, 2u * 1024 * 1024);
+    EXPECT_LT(Testing::HeapCounter(kPeakBytes) - peakBefore, 2u * 1024 * 1024);
 
     // The innermost array holds what the data had.
     const BindingProperty* inner = &result.value;
