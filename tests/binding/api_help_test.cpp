@@ -8,12 +8,12 @@
 #include "binding/binding_registry.h"
 #include "binding/composite_converters.h"
 #include "binding/epytext.h"
-#include "tests/binding/value_builders.h"
+#include "tests/binding/value_makers.h"
 
 namespace Ostrel {
 namespace {
 
-using namespace testing_values;
+using namespace Testing;
 
 enum class Letter : uint32_t { A = 2, B = 1 };
 
@@ -163,7 +163,7 @@ TEST_F(ApiHelpTest, FullFormatGivesConvertedHelpRecordsInNameOrder) {
         {registry_.FindEvent("OnCallback")}, static_cast<uint32_t>(BindingHelpFormat::Full));
 
     auto identifier = [](const char* name, const char* element) {
-        return Object({{"name", Text(name)}, {"elementType", Text(element)}});
+        return Object({{"name", String(name)}, {"elementType", String(element)}});
     };
     const BindingProperty& functions = api.FindMember("functions");
     ASSERT_EQ(functions.Size(), 2u);
@@ -172,22 +172,22 @@ TEST_F(ApiHelpTest, FullFormatGivesConvertedHelpRecordsInNameOrder) {
     EXPECT_EQ(functions.GetElement(0).FindMember("async").GetString(), "");
     EXPECT_EQ(functions.GetElement(1),
               Object({
-                  {"name", Text("Zeta")},
-                  {"nameSpace", Text("")},
-                  {"arguments", List({Object({{"name", Text("first")},
-                                              {"description", Text("")},
+                  {"name", String("Zeta")},
+                  {"nameSpace", String("")},
+                  {"arguments", List({Object({{"name", String("first")},
+                                              {"description", String("")},
                                               {"type", identifier("vector", "Sample")},
                                               {"optional", Bool(false)}}),
-                                      Object({{"name", Text("second")},
-                                              {"description", Text("Maybe {it}")},
+                                      Object({{"name", String("second")},
+                                              {"description", String("Maybe {it}")},
                                               {"type", identifier("map", "string")},
                                               {"optional", Bool(true)}})})},
                   {"returns", identifier("Sample", "")},
-                  {"description", Text("Does it")},
-                  {"help", Text("Really")},
+                  {"description", String("Does it")},
+                  {"help", String("Really")},
                   {"threadSafe", Bool(true)},
-                  {"async", Text("Sample")},
-                  {"tags", List({Text("t1"), Text("t2")})},
+                  {"async", String("Sample")},
+                  {"tags", List({String("t1"), String("t2")})},
               }));
 
     const BindingProperty& types = api.FindMember("types");
@@ -199,24 +199,25 @@ TEST_F(ApiHelpTest, FullFormatGivesConvertedHelpRecordsInNameOrder) {
     // Values in name order here, unlike epytext.
     EXPECT_EQ(
         letter.FindMember("values"),
-        List({Object({{"name", Text("A")}, {"description", Text("second")}, {"value", Int(2)}}),
-              Object({{"name", Text("B")}, {"description", Text("")}, {"value", Int(1)}})}));
+        List({Object(
+                  {{"name", String("A")}, {"description", String("second")}, {"value", Signed(2)}}),
+              Object({{"name", String("B")}, {"description", String("")}, {"value", Signed(1)}})}));
     const BindingProperty& sample = types.GetElement(1);
     EXPECT_EQ(sample.FindMember("size").GetUnsigned(), sizeof(Sample));
     EXPECT_EQ(sample.FindMember("fields").GetElement(1),
-              Object({{"name", Text("numbers")},
-                      {"description", Text("")},
-                      {"offset", UInt(offsetof(Sample, numbers))},
+              Object({{"name", String("numbers")},
+                      {"description", String("")},
+                      {"offset", Unsigned(offsetof(Sample, numbers))},
                       {"type", identifier("vector", "int32")},
                       {"optional", Bool(false)}}));
     EXPECT_EQ(sample.FindMember("values"), List({}));
 
     EXPECT_EQ(api.FindMember("events"),
-              List({Object({{"name", Text("OnCallback")},
-                            {"nameSpace", Text("")},
+              List({Object({{"name", String("OnCallback")},
+                            {"nameSpace", String("")},
                             {"type", identifier("BindingCallbackEvent", "")},
-                            {"description", Text("Fired when a callback is invoked.")},
-                            {"tags", List({Text("$builtin")})}})}));
+                            {"description", String("Fired when a callback is invoked.")},
+                            {"tags", List({String("$builtin")})}})}));
 }
 
 TEST_F(ApiHelpTest, NothingToDescribeLeavesEmptyMembers) {

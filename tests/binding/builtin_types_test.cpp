@@ -11,12 +11,12 @@
 #include "binding/binding_registry.h"
 #include "binding/composite_converters.h"
 #include "binding/help_types.h"
-#include "tests/binding/value_builders.h"
+#include "tests/binding/value_makers.h"
 
 namespace Ostrel {
 namespace {
 
-using namespace testing_values;
+using namespace Testing;
 
 std::set<std::string> TypeNames(const BindingRegistry& registry) {
     std::set<std::string> names;
@@ -187,12 +187,13 @@ TEST(BuiltinTypesTest, BuiltinRecordsConvertThroughTheirRegistrations) {
     registry.Initialize();
     BindingCallbackEvent event;
     event.id = 7;
-    event.parameters.push_back(Text("a"));
-    event.parameters.push_back(Object({{"b", Int(2)}}));
+    event.parameters.push_back(String("a"));
+    event.parameters.push_back(Object({{"b", Signed(2)}}));
     BindingResult value = ConvertToValue(&registry, event);
     ASSERT_TRUE(value.IsOk()) << value.GetErrorMessage();
-    EXPECT_EQ(value.value, Object({{"id", UInt(7)},
-                                   {"parameters", List({Text("a"), Object({{"b", Int(2)}})})}}));
+    EXPECT_EQ(value.value,
+              Object({{"id", Unsigned(7)},
+                      {"parameters", List({String("a"), Object({{"b", Signed(2)}})})}}));
 
     BindingCallbackEvent read;
     BindingResult status = AssignFromValue(&registry, read, value.value, "event");

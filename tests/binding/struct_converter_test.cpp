@@ -13,12 +13,12 @@
 
 #include "binding/composite_converters.h"
 #include "common/format.h"
-#include "tests/binding/value_builders.h"
+#include "tests/binding/value_makers.h"
 
 namespace Ostrel {
 namespace {
 
-using namespace testing_values;
+using namespace Testing;
 
 enum class Shade : uint32_t { None = 0, Dark = 1, Light = 2 };
 
@@ -81,26 +81,26 @@ protected:
         outer.tags = {{"k", "v"}, {"e", ""}};
         outer.byKey = {{"x", {9, "nine"}}};
         outer.shade = Shade::Light;
-        outer.extra = Object({{"free", List({Int(1), Text("two")})}});
+        outer.extra = Object({{"free", List({Signed(1), String("two")})}});
         return outer;
     }
 
     static BindingProperty SampleValue() {
         return Object({
-            {"name", Text("box")},
-            {"inner", Object({{"count", Int(7)}, {"label", Text("seven")}})},
-            {"numbers", List({Int(1), Int(-2), Int(3)})},
-            {"items", List({Object({{"count", Int(1)}, {"label", Text("a")}}),
-                            Object({{"count", Int(2)}, {"label", Text("b")}})})},
-            {"tags", Object({{"k", Text("v")}, {"e", Text("")}})},
-            {"byKey", Object({{"x", Object({{"count", Int(9)}, {"label", Text("nine")}})}})},
+            {"name", String("box")},
+            {"inner", Object({{"count", Signed(7)}, {"label", String("seven")}})},
+            {"numbers", List({Signed(1), Signed(-2), Signed(3)})},
+            {"items", List({Object({{"count", Signed(1)}, {"label", String("a")}}),
+                            Object({{"count", Signed(2)}, {"label", String("b")}})})},
+            {"tags", Object({{"k", String("v")}, {"e", String("")}})},
+            {"byKey", Object({{"x", Object({{"count", Signed(9)}, {"label", String("nine")}})}})},
             {"shade",
              [] {
                  BindingProperty value;
                  value.SetEnum({2, StaticType<Shade>::Get()});
                  return value;
              }()},
-            {"extra", Object({{"free", List({Int(1), Text("two")})}})},
+            {"extra", Object({{"free", List({Signed(1), String("two")})}})},
         });
     }
 
@@ -125,11 +125,11 @@ TEST_F(StructConverterTest, WritesEveryMemberKindAndReadsItBack) {
 TEST_F(StructConverterTest, ReadsEnumMembersByNameAndStringsFromEnums) {
     Outer read;
     BindingProperty value =
-        Object({{"shade", Text("Dark")}, {"name", [] {
-                                              BindingProperty e;
-                                              e.SetEnum({1, StaticType<Shade>::Get()});
-                                              return e;
-                                          }()}});
+        Object({{"shade", String("Dark")}, {"name", [] {
+                                                BindingProperty e;
+                                                e.SetEnum({1, StaticType<Shade>::Get()});
+                                                return e;
+                                            }()}});
     BindingResult status = Read(read, value);
     ASSERT_TRUE(status.IsOk()) << status.GetErrorMessage();
     EXPECT_EQ(read.shade, Shade::Dark);
@@ -146,7 +146,7 @@ struct ReadCase {
 TEST_F(StructConverterTest, ReadsStructuresAsTheTableSays) {
     const std::vector<ReadCase> cases = {
         {"extra members are ignored, missing ones keep their defaults",
-         Object({{"unknown", Int(5)}, {"inner", Object({{"label", Text("only")}})}}), nullptr,
+         Object({{"unknown", Signed(5)}, {"inner", Object({{"label", String("only")}})}}), nullptr,
          [](const Outer& o) {
              EXPECT_EQ(o.name, "preset");
              EXPECT_EQ(o.inner.count, 42);
@@ -155,15 +155,15 @@ TEST_F(StructConverterTest, ReadsStructuresAsTheTableSays) {
         {"an empty member counts as missing", Object({{"name", BindingProperty()}}), nullptr,
          [](const Outer& o) { EXPECT_EQ(o.name, "preset"); }},
         {"an empty element stays default, the next one is read",
-         Object({{"numbers", List({Int(4), BindingProperty(), Int(6)})},
-                 {"items", List({BindingProperty(), Object({{"count", Int(3)}})})}}),
+         Object({{"numbers", List({Signed(4), BindingProperty(), Signed(6)})},
+                 {"items", List({BindingProperty(), Object({{"count", Signed(3)}})})}}),
          nullptr,
          [](const Outer& o) {
              EXPECT_THAT(o.numbers, testing::ElementsAre(4, 0, 6));
              EXPECT_THAT(o.items, testing::ElementsAre(Inner{}, Inner{3, ""}));
          }},
         {"an empty map member makes no entry",
-         Object({{"tags", Object({{"gone", BindingProperty()}, {"kept", Text("yes")}})},
+         Object({{"tags", Object({{"gone", BindingProperty()}, {"kept", String("yes")}})},
                  {"byKey", Object({{"gone", BindingProperty()}})}}),
          nullptr,
          [](const Outer& o) {
@@ -171,35 +171,35 @@ TEST_F(StructConverterTest, ReadsStructuresAsTheTableSays) {
              EXPECT_TRUE(o.byKey.empty());
          }},
         {"a bad element names the vector and leaves later elements default",
-         Object({{"numbers", List({Int(1), Text("abc"), Int(3)})}}),
+         Object({{"numbers", List({Signed(1), String("abc"), Signed(3)})}}),
          "Value abc for 'numbers' of type int32 is in an incorrect format",
          [](const Outer& o) { EXPECT_THAT(o.numbers, testing::ElementsAre(1, 0, 0)); }},
         {"a nested member's failure names that member only",
-         Object({{"inner", Object({{"count", Text("abc")}})}}),
+         Object({{"inner", Object({{"count", String("abc")}})}}),
          "Value abc for 'count' of type int32 is in an incorrect format", nullptr},
         {"a member of a vector element names the member only",
-         Object(
-             {{"items", List({Object({{"label", Text("ok")}}), Object({{"label", Bool(true)}})})}}),
+         Object({{"items",
+                  List({Object({{"label", String("ok")}}), Object({{"label", Bool(true)}})})}}),
          "Couldn't assign value to 'label' because the input is not a string.",
          [](const Outer& o) { EXPECT_EQ(o.items.at(0).label, "ok"); }},
         {"a map entry that is not a structure names the map",
-         Object({{"byKey", Object({{"x", Text("flat")}})}}),
+         Object({{"byKey", Object({{"x", String("flat")}})}}),
          "Couldn't assign value to 'byKey' of type Inner because the input not a structure.",
          nullptr},
         {"a nested structure read from a collection names its member",
-         Object({{"inner", List({Int(1)})}}),
+         Object({{"inner", List({Signed(1)})}}),
          "Couldn't assign value to 'inner' of type Inner because the input not a structure.",
          nullptr},
-        {"a vector read from a structure", Object({{"numbers", Object({{"a", Int(1)}})}}),
+        {"a vector read from a structure", Object({{"numbers", Object({{"a", Signed(1)}})}}),
          "Couldn't assign value to 'numbers' of type vector because the input not a collection.",
          nullptr},
-        {"a map read from a collection", Object({{"tags", List({Text("a")})}}),
+        {"a map read from a collection", Object({{"tags", List({String("a")})}}),
          "Couldn't assign value to 'tags' of type map because the input not a structure.",
          [](const Outer& o) { EXPECT_TRUE(o.tags.empty()); }},
         {"the first failure in field order is the one reported",
          Object({{"inner", List({})}, {"name", List({})}}),
          "Couldn't assign value to 'name' because the input is not a string.", nullptr},
-        {"an invalid enum value names the member", Object({{"shade", Int(7)}}),
+        {"an invalid enum value names the member", Object({{"shade", Signed(7)}}),
          "7 is not a valid Shade enumeration value for 'shade'.", nullptr},
         {"the whole record read from a collection", List({Object({})}),
          "Couldn't assign value to 'outer' of type Outer because the input not a structure.",
@@ -259,7 +259,8 @@ TEST_F(StructConverterTest, RequiredFieldsMustBePresentAndNotEmpty) {
         "Couldn't assign value to 'needs' of type Needs because the input structure doesn't have "
         "required field 'must'.";
     for (const BindingProperty& input :
-         {Object({{"may", Int(1)}}), Object({{"must", BindingProperty()}, {"may", Int(1)}})}) {
+         {Object({{"may", Signed(1)}}),
+          Object({{"must", BindingProperty()}, {"may", Signed(1)}})}) {
         Needs native;
         BindingResult status;
         AssignStruct(status, &native, input, "needs", type, &registry_, 0);
@@ -267,7 +268,7 @@ TEST_F(StructConverterTest, RequiredFieldsMustBePresentAndNotEmpty) {
     }
     Needs native;
     BindingResult status;
-    AssignStruct(status, &native, Object({{"must", Int(3)}}), "needs", type, &registry_, 0);
+    AssignStruct(status, &native, Object({{"must", Signed(3)}}), "needs", type, &registry_, 0);
     EXPECT_TRUE(status.IsOk());
     EXPECT_EQ(native.must, 3);
 }
@@ -284,7 +285,7 @@ TEST_F(StructConverterTest, UnregisteredStructuresFailInBothDirections) {
               "Couldn't convert native value because it's an unregistered structure.");
 
     Unregistered native;
-    BindingResult status = AssignFromValue(&registry_, native, Object({{"x", Int(1)}}), "thing");
+    BindingResult status = AssignFromValue(&registry_, native, Object({{"x", Signed(1)}}), "thing");
     EXPECT_EQ(status.GetErrorMessage(),
               "Couldn't assign value to 'thing' because the input is an unregistered structure "
               "or not a structure at all.");
@@ -382,13 +383,13 @@ TEST(CollectionConverterTest, ReadingEmptiesTheNativeContainerEvenAfterAFailure)
     EXPECT_TRUE(flags.empty());
 
     std::unordered_map<std::string, std::string> map = {{"a", "b"}};
-    AssignMapFromValue(status, map, Object({{"c", Text("d")}}), "map", nullptr, nullptr);
+    AssignMapFromValue(status, map, Object({{"c", String("d")}}), "map", nullptr, nullptr);
     EXPECT_TRUE(map.empty());
     EXPECT_EQ(status.GetErrorMessage(), "earlier");
 
     status.Reset();
-    AssignVectorFromValue(status, flags, List({Bool(true), Text("0"), BindingProperty()}), "flags",
-                          nullptr, nullptr);
+    AssignVectorFromValue(status, flags, List({Bool(true), String("0"), BindingProperty()}),
+                          "flags", nullptr, nullptr);
     ASSERT_TRUE(status.IsOk()) << status.GetErrorMessage();
     EXPECT_EQ(flags, (std::vector<bool>{true, false, false}));
 }

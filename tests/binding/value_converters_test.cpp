@@ -7,21 +7,21 @@
 #include <vector>
 
 #include "binding/composite_converters.h"
-#include "tests/binding/value_builders.h"
+#include "tests/binding/value_makers.h"
 
 namespace Ostrel {
 namespace {
 
-using namespace testing_values;
+using namespace Testing;
 
 TEST(ValueConverterTest, GenericValuesAreCopiedWhole) {
-    BindingProperty source = Object({{"a", List({Int(1), Text("x")})}});
+    BindingProperty source = Object({{"a", List({Signed(1), String("x")})}});
     BindingResult out = BindingResult::Error("stale");
     BindingPropertyToValue(out, source);
     EXPECT_TRUE(out.IsOk());
     EXPECT_EQ(out.value, source);
 
-    BindingProperty native = Text("old");
+    BindingProperty native = String("old");
     BindingResult status;
     AssignBindingProperty(status, native, source);
     EXPECT_TRUE(status.IsOk());
@@ -34,7 +34,7 @@ TEST(ValueConverterTest, GenericValuesAreCopiedWhole) {
 }
 
 TEST(ValueConverterTest, AssigningAValueToItselfOrFromInsideItKeepsIt) {
-    BindingProperty native = Object({{"inner", Object({{"x", Int(1)}})}});
+    BindingProperty native = Object({{"inner", Object({{"x", Signed(1)}})}});
     const BindingProperty before = native;
     BindingResult status;
     AssignBindingProperty(status, native, native);
@@ -42,7 +42,7 @@ TEST(ValueConverterTest, AssigningAValueToItselfOrFromInsideItKeepsIt) {
 
     AssignBindingProperty(status, native, native.FindMember("inner"));
     EXPECT_TRUE(status.IsOk());
-    EXPECT_EQ(native, Object({{"x", Int(1)}}));
+    EXPECT_EQ(native, Object({{"x", Signed(1)}}));
 }
 
 TEST(ValueConverterTest, OptionalIntsStayAsTheyWereWithoutAValue) {
@@ -55,12 +55,12 @@ TEST(ValueConverterTest, OptionalIntsStayAsTheyWereWithoutAValue) {
     };
     const std::vector<Case> cases = {
         {"empty value", BindingProperty(), false, std::nullopt, ""},
-        {"text", Text("5"), false, 5, ""},
-        {"number", Int(-7), false, -7, ""},
-        {"failed status", Text("5"), true, std::nullopt, "earlier"},
-        {"bad text", Text("abc"), false, std::nullopt,
+        {"text", String("5"), false, 5, ""},
+        {"number", Signed(-7), false, -7, ""},
+        {"failed status", String("5"), true, std::nullopt, "earlier"},
+        {"bad text", String("abc"), false, std::nullopt,
          "Value abc for 'count' of type int32 is in an incorrect format"},
-        {"out of range", Int(2147483648LL), false, std::nullopt,
+        {"out of range", Signed(2147483648LL), false, std::nullopt,
          "Value 2147483648 for 'count' of type int32 is out of range"},
     };
     for (const Case& c : cases) {
@@ -83,7 +83,7 @@ TEST(ValueConverterTest, OptionalIntsStayAsTheyWereWithoutAValue) {
 TEST(ValueConverterTest, StringsReadTheEmptyTextAfterAFailure) {
     std::string native = "old";
     BindingResult status;
-    AssignStringFromValue(status, native, Int(3), "label", nullptr);
+    AssignStringFromValue(status, native, Signed(3), "label", nullptr);
     EXPECT_EQ(status.GetErrorMessage(),
               "Couldn't assign value to 'label' because the input is not a string.");
     EXPECT_EQ(native, "");
@@ -91,16 +91,16 @@ TEST(ValueConverterTest, StringsReadTheEmptyTextAfterAFailure) {
 
 TEST(ValueConverterTest, ToBindingPropertyMovesOnlyASuccessfulValue) {
     BindingRegistry registry;
-    BindingProperty out = Text("untouched");
+    BindingProperty out = String("untouched");
     EXPECT_TRUE(ToBindingProperty(&registry, out, std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(out, List({Text("a"), Text("b")}));
+    EXPECT_EQ(out, List({String("a"), String("b")}));
 
     struct NotRegistered {
         int x = 0;
     };
-    out = Text("untouched");
+    out = String("untouched");
     EXPECT_FALSE(ToBindingProperty(&registry, out, NotRegistered{}));
-    EXPECT_EQ(out, Text("untouched"));
+    EXPECT_EQ(out, String("untouched"));
 }
 
 }  // namespace

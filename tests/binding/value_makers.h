@@ -1,9 +1,11 @@
 #pragma once
 
-// One-line makers of scalar values, for tables of expected results.
+// One-line makers of values, for tables of inputs and expected results.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binding/binding_property.h"
@@ -38,6 +40,23 @@ inline BindingProperty String(std::string text) {
 inline BindingProperty Blob(std::vector<uint8_t> bytes) {
     BindingProperty v;
     v.SetBlob(std::move(bytes));
+    return v;
+}
+inline BindingProperty List(std::initializer_list<BindingProperty> elements) {
+    BindingProperty v;
+    v.MakeCollection();
+    for (const BindingProperty& element : elements) {
+        v.AppendElement().CopyFrom(element);
+    }
+    return v;
+}
+inline BindingProperty Object(
+    std::initializer_list<std::pair<const char*, BindingProperty>> members) {
+    BindingProperty v;
+    v.MakeStructure();
+    for (const auto& [name, member] : members) {
+        v[name].CopyFrom(member);
+    }
     return v;
 }
 
