@@ -42,14 +42,23 @@ struct BindingEnumValue {
 // Orders structure members by key text, byte by byte as unsigned characters up to the zero.
 struct InternedKeyLess {
     using is_transparent = void;
+    // Most keys differ in their first byte, which settles the order without a library call.
+    static bool TextLess(const char* a, const char* b) {
+        unsigned char first = static_cast<unsigned char>(*a);
+        unsigned char second = static_cast<unsigned char>(*b);
+        if (first != second) {
+            return first < second;
+        }
+        return first != 0 && std::strcmp(a + 1, b + 1) < 0;
+    }
     bool operator()(const InternedString* a, const InternedString* b) const {
-        return a != b && std::strcmp(a->text.c_str(), b->text.c_str()) < 0;
+        return a != b && TextLess(a->text.c_str(), b->text.c_str());
     }
     bool operator()(const InternedString* a, const char* b) const {
-        return std::strcmp(a->text.c_str(), b) < 0;
+        return TextLess(a->text.c_str(), b);
     }
     bool operator()(const char* a, const InternedString* b) const {
-        return std::strcmp(a, b->text.c_str()) < 0;
+        return TextLess(a, b->text.c_str());
     }
 };
 

@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "binding/binding_property.h"
 #include "binding/internal/value_records.h"
@@ -80,7 +82,10 @@ BindingProperty& BindingProperty::operator[](const char* name) {
         const InternedString* key = GetAllocator()->InternString(name);
         MakeStructure();
         BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
-        auto added = members.emplace(key, BindingProperty()).first;
+        auto added = members
+                         .emplace(std::piecewise_construct, std::forward_as_tuple(key),
+                                  std::forward_as_tuple())
+                         .first;
         AdoptAsChild(added->second);
         return added->second;
     }
@@ -88,7 +93,9 @@ BindingProperty& BindingProperty::operator[](const char* name) {
     auto found = members.lower_bound(name);
     if (found == members.end() || std::strcmp(found->first->text.c_str(), name) != 0) {
         const InternedString* key = allocator_->InternString(name);
-        found = members.emplace_hint(found, key, BindingProperty());
+        // Built in place: a temporary member would cost a move and a destruction.
+        found = members.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(key),
+                                     std::forward_as_tuple());
         AdoptAsChild(found->second);
     }
     return found->second;
