@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
-#include "binding/internal/number_parsing.h"
+#include "binding/codecs/internal/yaml_number.h"
 #include "binding/primitive_assign.h"
 #include "common/format.h"
 
@@ -21,20 +22,70 @@ constexpr const char kTagFloat[] = "tag:yaml.org,2002:float";
 constexpr const char kTagBool[] = "tag:yaml.org,2002:bool";
 constexpr const char kConverterName[] = "yaml";
 
-constexpr const char* kNullTexts[] = {"", "~", "null", "Null", "NULL"};
-constexpr const char* kTrueTexts[] = {"true", "True", "TRUE", "y",  "Y", "yes",
-                                      "Yes",  "YES",  "on",   "On", "ON"};
-constexpr const char* kFalseTexts[] = {"false", "False", "FALSE", "n",   "N",  "no",
-                                       "No",    "NO",    "off",   "Off", "OFF"};
+// Which of the word tables a whole scalar text is in.
+enum class YamlWord : uint8_t { None, Null, True, False };
+
+constexpr std::string_view kNullTexts[] = {"", "~", "null", "Null", "NULL"};
+constexpr std::string_view kTrueTexts[] = {"true", "True", "TRUE", "y",  "Y", "yes",
+                                           "Yes",  "YES",  "on",   "On", "ON"};
+constexpr std::string_view kFalseTexts[] = {"false", "False", "FALSE", "n",   "N",  "no",
+                                            "No",    "NO",    "off",   "Off", "OFF"};
+
+// The longest word and the bytes words start with: most scalars miss on one of these before
+// any table is walked.
+constexpr size_t kLongestWord = 5;
+constexpr bool StartsAWord(char c) {
+    switch (c) {
+        case '~':
+        case 'n':
+        case 'N':
+        case 't':
+        case 'T':
+        case 'y':
+        case 'Y':
+        case 'o':
+        case 'O':
+        case 'f':
+        case 'F':
+            return true;
+        default:
+            return false;
+    }
+}
 
 template <size_t N>
-bool InTable(const char* const (&table)[N], const char* text) {
-    for (const char* entry : table) {
-        if (std::strcmp(entry, text) == 0) {
+bool InTable(const std::string_view (&table)[N], std::string_view text) {
+    for (std::string_view entry : table) {
+        if (entry == text) {
             return true;
         }
     }
     return false;
+}
+
+YamlWord FindWord(std::string_view text) {
+    if (text.empty()) {
+        return YamlWord::Null;
+    }
+    if (text.size() > kLongestWord || !StartsAWord(text[0])) {
+        return YamlWord::None;
+    }
+    if (InTable(kNullTexts, text)) {
+        return YamlWord::Null;
+    }
+    if (InTable(kTrueTexts, text)) {
+        return YamlWord::True;
+    }
+    return InTable(kFalseTexts, text) ? YamlWord::False : YamlWord::None;
+}
+
+// Stores a true or false word; false for any other.
+bool StoreBool(BindingProperty& target, YamlWord word) {
+    if (word != YamlWord::True && word != YamlWord::False) {
+        return false;
+    }
+    target.SetBool(word == YamlWord::True ? 1 : 0);
+    return true;
 }
 
 // 2^63 and 2^64 as doubles: whole numbers at or beyond them have no 64-bit integer form.
@@ -47,11 +98,10 @@ bool ResolvePlainNumber(BindingProperty& target, const char* text, uint32_t leng
     if (length == 0) {
         return false;
     }
-    const Internal::NumberRead<double> read = Internal::ReadFloatNumber(text);
-    if (read.status == Internal::NumberReadStatus::Leftover || std::isinf(read.value)) {
+    double value = 0;
+    if (!ReadWholeDouble(text, length, value) || std::isinf(value)) {
         return false;
     }
-    const double value = read.value;
     double whole = 0;
     if (std::modf(value, &whole) == 0.0) {
         if (value < 0 && value >= -kSignedLimit) {
@@ -72,15 +122,7 @@ void MakeEmpty(BindingProperty& target) { target.Destroy(); }
 }  // namespace
 
 bool ParseYamlBool(BindingProperty& target, const char* text) {
-    if (InTable(kTrueTexts, text)) {
-        target.SetBool(1);
-        return true;
-    }
-    if (InTable(kFalseTexts, text)) {
-        target.SetBool(0);
-        return true;
-    }
-    return false;
+    return StoreBool(target, FindWord(text));
 }
 
 void ResolveYamlScalar(BindingResult& status, BindingProperty& target, const char* tag,
@@ -89,19 +131,21 @@ void ResolveYamlScalar(BindingResult& status, BindingProperty& target, const cha
     const bool whole = std::strlen(text) == length;
     if (tag == nullptr) {
         if (!quoted && whole) {
-            if (InTable(kNullTexts, text)) {
+            const YamlWord word = FindWord(std::string_view(text, length));
+            if (word == YamlWord::Null) {
                 MakeEmpty(target);
                 return;
             }
-            if (ResolvePlainNumber(target, text, length) || ParseYamlBool(target, text)) {
+            if (ResolvePlainNumber(target, text, length) || StoreBool(target, word)) {
                 return;
             }
         }
-        target.SetString(std::string(text, length));
+        // Strings end at their first zero byte anyway, so the text needs no copy to its length.
+        target.SetString(text);
         return;
     }
     if (std::strcmp(tag, kTagStr) == 0) {
-        target.SetString(std::string(text, length));
+        target.SetString(text);
         return;
     }
     if (std::strcmp(tag, kTagInt) == 0 || std::strcmp(tag, kTagFloat) == 0) {
