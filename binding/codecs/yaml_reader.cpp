@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,14 +22,6 @@ namespace Ostrel {
 
 namespace {
 
-// A node of the tree being built that is on the stack: a slot waiting for its value, or (open)
-// a collection or structure receiving its elements or members.
-struct YamlOpenNode {
-    BindingProperty* target;
-    std::string anchor;
-    bool open;
-};
-
 // One step of how a node is reached from the root. Anchors keep the path rather than a pointer
 // into the tree, which would not survive the growth of the collection holding the node. Steps
 // are shared with their parents' paths, so an anchor costs one step however deep it lies or
@@ -41,6 +34,20 @@ struct YamlPathStep {
     std::shared_ptr<const YamlPathStep> parent;
 };
 using YamlPath = std::shared_ptr<const YamlPathStep>;
+
+// A node of the tree being built that is on the stack: a slot waiting for its value, or (open)
+// a collection or structure receiving its elements or members; with the step that reached it.
+// The shared form of the path is made only when an anchor asks for it, since most documents
+// have no anchors at all.
+struct YamlOpenNode {
+    BindingProperty* target;
+    const char* anchor;  // the name as the anchor table holds it, or null
+    bool open;
+    YamlPathStep::Kind kind;
+    uint32_t index;
+    std::string key;  // kMember; a reused buffer, so short and repeated keys cost no allocation
+    YamlPath path;    // null until an anchor needs this node's path
+};
 
 struct YamlAnchor {
     bool onKey;       // a mapping key: the anchored value is the key text
@@ -67,9 +74,7 @@ public:
     explicit YamlReader(const std::string& text) {
         anchors_.max_load_factor(1.0f);
         anchors_.reserve(8);
-        nodes_.push_back({&result_.value, {}, false});
-        path_.push_back(std::make_shared<const YamlPathStep>(
-            YamlPathStep{YamlPathStep::kRoot, 0, {}, nullptr}));
+        Push(&result_.value, YamlPathStep::kRoot, 0);
         yaml_parser_initialize(&parser_);
         yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
         yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
@@ -86,25 +91,38 @@ private:
     // The value the event fills: a new element or member slot, or the top node itself (in key
     // position when that is an open structure). Null when the result failed.
     BindingProperty* ChooseTarget(const yaml_event_t& event, bool& keyPosition);
+    // Entries past depth_ are kept for their key buffers; a reused one forgets its old path.
+    YamlOpenNode& Push(BindingProperty* target, YamlPathStep::Kind kind, uint32_t index) {
+        if (depth_ == nodes_.size()) {
+            nodes_.emplace_back();
+        }
+        YamlOpenNode& node = nodes_[depth_++];
+        node.target = target;
+        node.anchor = nullptr;
+        node.open = false;
+        node.kind = kind;
+        node.index = index;
+        node.path.reset();
+        return node;
+    }
+    YamlOpenNode& Top() { return nodes_[depth_ - 1]; }
     void Pop() {
-        if (nodes_.back().open) {
+        if (Top().open) {
             --openContainers_;
         }
-        nodes_.pop_back();
-        path_.pop_back();
+        --depth_;
     }
+    // The path of the top node, its shared steps made now for the nodes that lack them.
+    YamlPath CurrentPath();
     void OnScalar(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
     void OnAlias(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
     void OnContainerStart(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
-    // Registers an anchor; false (and the result failed) for a repeated name.
-    bool AddAnchor(const yaml_event_t& event, const char* name, YamlAnchor anchor);
+    // Registers an anchor and gives the name as the table holds it; null (and the result
+    // failed) for a repeated name.
+    const char* AddAnchor(const yaml_event_t& event, const char* name, YamlAnchor anchor);
     // The node at the path in the tree as it stands now; the empty value when a step finds
     // nothing.
     const BindingProperty& Resolve(const YamlPath& path) const;
-    void PushStep(YamlPathStep::Kind kind, uint32_t index, std::string key) {
-        path_.push_back(std::make_shared<const YamlPathStep>(
-            YamlPathStep{kind, index, std::move(key), path_.back()}));
-    }
 
     // Adds what an alias copies to the document's total; false (and the result failed) when
     // the total would pass the bounds.
@@ -121,7 +139,7 @@ private:
     yaml_parser_t parser_;
     BindingResult result_;
     std::vector<YamlOpenNode> nodes_;
-    std::vector<YamlPath> path_;
+    size_t depth_ = 0;  // nodes_ in use
     std::string pendingKey_;
     bool keyPending_ = false;
     bool documentSeen_ = false;
@@ -179,45 +197,59 @@ void Measure(const BindingProperty& value, uint32_t& height, YamlAliasCost& cost
 
 BindingProperty* YamlReader::ChooseTarget(const yaml_event_t& event, bool& keyPosition) {
     keyPosition = false;
-    if (nodes_.empty()) {
+    if (depth_ == 0) {
         // Only a new document can follow a complete root, and that is refused before.
         Fail("Multi-document YAML is not supported.");
         return nullptr;
     }
-    YamlOpenNode& top = nodes_.back();
-    if (top.open && top.target->IsCollection() && event.type != YAML_SEQUENCE_END_EVENT) {
-        const uint32_t index = static_cast<uint32_t>(top.target->Size());
+    BindingProperty* top = Top().target;
+    const bool open = Top().open;
+    if (open && top->IsCollection() && event.type != YAML_SEQUENCE_END_EVENT) {
+        const uint32_t index = static_cast<uint32_t>(top->Size());
         if (index >= BindingProperty::kMaxElementCount) {
             Fail(Format("Sequence exceeds the limit of %1 elements. At line: %2 col: %3",
                         BindingProperty::kMaxElementCount, LineOf(event.start_mark),
                         ColumnOf(event.start_mark)));
             return nullptr;
         }
-        BindingProperty& element = top.target->AppendElement();
-        nodes_.push_back({&element, {}, false});
-        PushStep(YamlPathStep::kElement, index, {});
+        BindingProperty& element = top->AppendElement();
+        Push(&element, YamlPathStep::kElement, index);
         return &element;
     }
-    if (top.open && top.target->IsStructure()) {
+    if (open && top->IsStructure()) {
         if (keyPending_) {
-            BindingProperty& member = (*top.target)[pendingKey_.c_str()];
-            nodes_.push_back({&member, {}, false});
-            PushStep(YamlPathStep::kMember, 0, std::move(pendingKey_));
-            pendingKey_.clear();
+            BindingProperty& member = (*top)[pendingKey_.c_str()];
+            // The buffers trade places: the step keeps the key, the next key reuses the old one.
+            Push(&member, YamlPathStep::kMember, 0).key.swap(pendingKey_);
             keyPending_ = false;
             return &member;
         }
         keyPosition = true;
     }
-    return top.target;
+    return top;
 }
 
-bool YamlReader::AddAnchor(const yaml_event_t& event, const char* name, YamlAnchor anchor) {
-    if (!anchors_.emplace(name, std::move(anchor)).second) {
+const char* YamlReader::AddAnchor(const yaml_event_t& event, const char* name, YamlAnchor anchor) {
+    const auto added = anchors_.emplace(name, std::move(anchor));
+    if (!added.second) {
         FailAtWithName(event, "Duplicate occurrence of anchor \"%1\". At line: %2 col: %3", name);
-        return false;
+        return nullptr;
     }
-    return true;
+    return added.first->first.c_str();
+}
+
+YamlPath YamlReader::CurrentPath() {
+    size_t first = depth_;
+    while (first > 0 && nodes_[first - 1].path == nullptr) {
+        --first;
+    }
+    for (size_t i = first; i < depth_; ++i) {
+        YamlOpenNode& node = nodes_[i];
+        node.path = std::make_shared<const YamlPathStep>(YamlPathStep{
+            node.kind, node.index, node.kind == YamlPathStep::kMember ? node.key : std::string(),
+            i > 0 ? nodes_[i - 1].path : nullptr});
+    }
+    return Top().path;
 }
 
 const BindingProperty& YamlReader::Resolve(const YamlPath& path) const {
@@ -259,7 +291,7 @@ void YamlReader::OnScalar(const yaml_event_t& event, BindingProperty& target, bo
     if (!result_.IsOk()) {
         return;
     }
-    if (anchor != nullptr && !AddAnchor(event, anchor, {false, {}, path_.back()})) {
+    if (anchor != nullptr && AddAnchor(event, anchor, {false, {}, CurrentPath()}) == nullptr) {
         return;
     }
     Pop();
@@ -267,8 +299,9 @@ void YamlReader::OnScalar(const yaml_event_t& event, BindingProperty& target, bo
 
 void YamlReader::OnAlias(const yaml_event_t& event, BindingProperty& target, bool keyPosition) {
     const char* name = reinterpret_cast<const char*>(event.data.alias.anchor);
-    for (const YamlOpenNode& node : nodes_) {
-        if (node.anchor == name) {
+    for (size_t i = 0; i < depth_; ++i) {
+        const char* open = nodes_[i].anchor;
+        if (open != nullptr && std::strcmp(open, name) == 0) {
             FailAtWithName(event,
                            "Cannot deserialize cyclic aliases. Alias \"%1\". At line: %2 col: %3",
                            name);
@@ -310,8 +343,8 @@ void YamlReader::OnAlias(const yaml_event_t& event, BindingProperty& target, boo
     }
     // A repeated key reopens a member the anchor may lie in, so the path can lead to a
     // container that is still being filled: copying it would copy into itself.
-    for (const YamlOpenNode& node : nodes_) {
-        if (node.open && node.target == &source) {
+    for (size_t i = 0; i < depth_; ++i) {
+        if (nodes_[i].open && nodes_[i].target == &source) {
             FailAtWithName(event,
                            "Cannot deserialize cyclic aliases. Alias \"%1\". At line: %2 col: %3",
                            name);
@@ -373,13 +406,12 @@ void YamlReader::OnContainerStart(const yaml_event_t& event, BindingProperty& ta
     } else {
         target.MakeStructure();
     }
-    YamlOpenNode& node = nodes_.back();
+    YamlOpenNode& node = Top();
     node.open = true;
     ++openContainers_;
     if (anchorName != nullptr) {
         const char* name = reinterpret_cast<const char*>(anchorName);
-        node.anchor = name;
-        AddAnchor(event, name, {false, {}, path_.back()});
+        node.anchor = AddAnchor(event, name, {false, {}, CurrentPath()});
     }
 }
 
