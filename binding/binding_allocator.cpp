@@ -13,16 +13,6 @@ namespace Ostrel {
 
 using internal::SizeClass;
 
-namespace internal {
-
-void* PoolAllocate(BindingAllocator* allocator, uint32_t size) { return allocator->Allocate(size); }
-
-void PoolFree(BindingAllocator* allocator, void* block, uint32_t size) {
-    allocator->Free(block, size);
-}
-
-}  // namespace internal
-
 namespace {
 
 constinit std::atomic<bool> g_heapBlocksForNewAllocators{false};
@@ -91,7 +81,7 @@ const internal::SizeClass* BindingAllocator::SizeClassOf(uint32_t size) const {
     return &sizeClasses_[internal::SizeClassIndex(size)];
 }
 
-void* BindingAllocator::Allocate(uint32_t size) {
+void* BindingAllocator::AllocateSlow(uint32_t size) {
     if (size > internal::kMaxPooledSize) {
         // Callers route larger records to the heap; reaching here is a programming error.
         std::abort();
@@ -102,7 +92,7 @@ void* BindingAllocator::Allocate(uint32_t size) {
     return BindingPool::Allocate(*this, size == 0 ? 1 : size);
 }
 
-void BindingAllocator::Free(void* block, uint32_t size) {
+void BindingAllocator::FreeSlow(void* block, uint32_t size) {
     if (block == nullptr) {
         return;
     }
@@ -114,12 +104,7 @@ void BindingAllocator::Free(void* block, uint32_t size) {
         size = 1;
     }
     SizeClass& sizeClass = sizeClasses_[internal::SizeClassIndex(size)];
-    internal::PageHeader* page = sizeClass.HoldsInline(block)
-                                     ? sizeClass.InlinePage()
-                                     : reinterpret_cast<internal::PageHeader*>(
-                                           reinterpret_cast<uintptr_t>(block) &
-                                           ~static_cast<uintptr_t>(internal::kPageSize - 1));
-    BindingPool::Free(sizeClass, size, page, block);
+    BindingPool::Free(sizeClass, size, internal::PageOfBlock(sizeClass, block), block);
 }
 
 const InternedString* BindingAllocator::EmptyString() {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "binding/binding_pool.h"
 #include "binding/internal/pool_allocator.h"
 #include "binding/internal/size_class.h"
 
@@ -96,10 +97,34 @@ private:
     ~BindingAllocator();
 
     internal::SizeClass* SizeClasses();
+    // Everything the inline paths leave: the first block of a tree, a class out of free blocks,
+    // heap blocks, odd sizes.
+    void* AllocateSlow(uint32_t size);
+    void FreeSlow(void* block, uint32_t size);
 
     bool heapBlocks_;
     internal::SizeClass* sizeClasses_;
     internal::InternedStringSet strings_;
 };
+
+inline void* BindingAllocator::Allocate(uint32_t size) {
+    // The table exists only for pooled allocators, after their first block.
+    if (sizeClasses_ != nullptr && size - 1 < internal::kMaxPooledSize) {
+        uint32_t index = internal::SizeClassIndex(size);
+        if (void* block = internal::TakeBlock(sizeClasses_[index], index)) {
+            return block;
+        }
+    }
+    return AllocateSlow(size);
+}
+
+inline void BindingAllocator::Free(void* block, uint32_t size) {
+    if (sizeClasses_ != nullptr && block != nullptr && size - 1 < internal::kMaxPooledSize) {
+        internal::SizeClass& sizeClass = sizeClasses_[internal::SizeClassIndex(size)];
+        BindingPool::Free(sizeClass, size, internal::PageOfBlock(sizeClass, block), block);
+        return;
+    }
+    FreeSlow(block, size);
+}
 
 }  // namespace Ostrel

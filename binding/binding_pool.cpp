@@ -63,57 +63,24 @@ BindingPool::BindingPool() : pages_(8), regionsWithFreePages_(8), pagesOut_(0), 
 
 void* BindingPool::Allocate(BindingAllocator& allocator, uint32_t size) {
     uint32_t index = internal::SizeClassIndex(size);
-    uint32_t blockSize = internal::ClassBlockSize(index);
     SizeClass& sizeClass = allocator.SizeClasses()[index];
-    PageHeader* page = sizeClass.current;
-    if (page == nullptr) {
-        page = static_cast<PageHeader*>(Global().AcquirePage());
-        internal::SetUpPage(sizeClass, page, blockSize, internal::kPageSize);
+    if (sizeClass.current == nullptr) {
+        internal::SetUpPage(sizeClass, static_cast<PageHeader*>(Global().AcquirePage()),
+                            internal::ClassBlockSize(index), internal::kPageSize);
     }
-    uint32_t number = page->firstFree;
-    unsigned char* block = reinterpret_cast<unsigned char*>(page) + number * blockSize;
-    internal::UnpoisonBlock(block, blockSize);
-    page->firstFree = *reinterpret_cast<uint16_t*>(block);
-    ++page->used;
-    if (page->firstFree == 0) {
-        // A full page is in no list.
-        sizeClass.current = page->next;
-        if (page->next != nullptr) {
-            page->next->previous = nullptr;
-        }
-        page->next = nullptr;
-        page->previous = nullptr;
-    }
-    return block;
+    return internal::TakeBlock(sizeClass, index);
 }
 
-void BindingPool::Free(SizeClass& sizeClass, uint32_t size, PageHeader* page, void* block) {
-    uint32_t blockSize = internal::ClassBlockSize(internal::SizeClassIndex(size));
-    if (page->firstFree == 0) {
-        page->previous = nullptr;
-        page->next = sizeClass.current;
-        if (sizeClass.current != nullptr) {
-            sizeClass.current->previous = page;
-        }
-        sizeClass.current = page;
+void BindingPool::GiveBackEmptyPage(SizeClass& sizeClass, PageHeader* page) {
+    if (page->previous != nullptr) {
+        page->previous->next = page->next;
+    } else {
+        sizeClass.current = page->next;
     }
-    uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char*>(block) -
-                                            reinterpret_cast<unsigned char*>(page));
-    *static_cast<uint16_t*>(block) = page->firstFree;
-    internal::PoisonBlock(block, blockSize);
-    page->firstFree = static_cast<uint16_t>(offset / blockSize);
-    --page->used;
-    if (page->used == 0 && page != sizeClass.InlinePage()) {
-        if (page->previous != nullptr) {
-            page->previous->next = page->next;
-        } else {
-            sizeClass.current = page->next;
-        }
-        if (page->next != nullptr) {
-            page->next->previous = page->previous;
-        }
-        Global().ReleasePage(page);
+    if (page->next != nullptr) {
+        page->next->previous = page->previous;
     }
+    Global().ReleasePage(page);
 }
 
 void* BindingPool::AcquirePage() {

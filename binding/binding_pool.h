@@ -24,7 +24,15 @@ public:
     // Gives a block back to its class; page is the block's page (the class's inline page, or the
     // block's address with the low 12 bits cleared).
     static void Free(internal::SizeClass& sizeClass, uint32_t size, internal::PageHeader* page,
-                     void* block);
+                     void* block) {
+        uint32_t index = internal::SizeClassIndex(size);
+        if (internal::PageHeader* empty = internal::ReturnBlock(sizeClass, index, page, block)) {
+            GiveBackEmptyPage(sizeClass, empty);
+        }
+    }
+    // Unlinks a page whose last block came back from its class's list and returns it to the
+    // supply.
+    static void GiveBackEmptyPage(internal::SizeClass& sizeClass, internal::PageHeader* page);
 
     void* AcquirePage();
     void ReleasePage(void* page);

@@ -12,8 +12,16 @@ class BindingAllocator;
 
 namespace internal {
 
-void* PoolAllocate(BindingAllocator* allocator, uint32_t size);
-void PoolFree(BindingAllocator* allocator, void* block, uint32_t size);
+// Templates so that the calls resolve where the tree's allocator is complete, and inline there.
+template <typename Allocator>
+void* PoolAllocate(Allocator* allocator, uint32_t size) {
+    return allocator->Allocate(size);
+}
+
+template <typename Allocator>
+void PoolFree(Allocator* allocator, void* block, uint32_t size) {
+    allocator->Free(block, size);
+}
 
 // Binds a node-based container to a tree's allocator: single objects (nodes) come from the pool,
 // arrays (bucket tables) and anything too large for the pool from the counted heap. A release
