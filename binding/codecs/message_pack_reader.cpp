@@ -18,14 +18,16 @@ namespace {
 // The most elements an array header reserves room for before they are read.
 constexpr uint64_t kReservedElements = 64;
 
-// One open container, or the slot that receives the next item. Counts are 64-bit: a map 32
-// header announces up to 2^33 - 2 items (keys and values).
+// One open container. Scalars, strings and blobs go straight into their element or member and
+// never get a frame. A map 32 header announces up to 2^32 - 1 entries, which fits the count.
 struct MessagePackFrame {
     BindingProperty* target;
-    uint64_t count;
-    uint64_t index;
-    std::string key;
-    bool open;  // false: target waits for its item; true: target is a container being filled
+    uint32_t count;  // elements of an array, entries of a map
+    uint32_t index;  // elements or entries started so far
+    // Elements the collection held before this array: a repeated key's later array overwrites
+    // them from index 0, and only beyond them are new elements appended.
+    uint32_t kept;
+    bool isMap;
 };
 
 class MessagePackReader {
@@ -37,17 +39,20 @@ public:
     BindingResult Read(uint32_t& consumed);
 
 private:
-    enum class Slot { kDone, kKey, kValue };
-
-    Slot NextSlot(BindingProperty*& target);
-    void ReadKey(uint8_t type);
-    void ReadValue(uint8_t type, BindingProperty& target);
+    // Decodes the item at the position into target; a container gets a frame and stays open.
+    void ReadItem(BindingProperty& target);
+    // The next entry's key into key_; false when it failed.
+    bool ReadKey();
+    BindingProperty& NextElement(MessagePackFrame& frame);
     void OpenContainer(BindingProperty& target, bool isMap, uint64_t count, uint32_t countPosition);
 
-    bool Fail(std::string message) {
+    // Failures are rare: kept out of line, so the paths that read valid data stay short.
+    [[gnu::cold, gnu::noinline]] void Fail(const std::string& message) {
+        failed_ = true;
         result_.SetError(message);
-        return false;
     }
+    [[gnu::cold, gnu::noinline]] void FailTruncatedField(uint32_t bits);
+    [[gnu::cold, gnu::noinline]] void FailTruncatedString(uint32_t length);
 
     // Big-endian field of sizeof(T) bytes at the position; fails with the truncation message.
     template <typename T>
@@ -59,31 +64,26 @@ private:
     // Start of `length` payload bytes, or null (and the result failed) when they are not there.
     const uint8_t* TakeString(uint32_t length);
     const uint8_t* TakeBlob(uint32_t length);
+    void ReadText(BindingProperty& target, uint32_t length);
 
     uint64_t Remaining() const { return size_ - position_; }
-
-    // Through one reused buffer: a text the tree already holds then costs no allocation.
-    void SetText(BindingProperty& target, const uint8_t* text, uint32_t length) {
-        text_.assign(reinterpret_cast<const char*>(text), length);
-        target.SetString(text_);
-    }
 
     const uint8_t* data_;
     uint32_t size_;
     uint32_t position_ = 0;
+    bool failed_ = false;
     BindingResult result_;
     std::vector<MessagePackFrame> frames_;
-    uint32_t openContainers_ = 0;
+    // Reused for every key and text, which the tree looks up zero-terminated.
     std::string text_;
 };
 
 template <typename T>
 bool MessagePackReader::ReadField(T& out) {
     constexpr uint32_t kBytes = sizeof(T);
-    if (uint64_t{position_} + kBytes > size_) {
-        return Fail(
-            Format("Invalid MessagePack data. %1-bit integer value at position %2 is truncated.",
-                   kBytes * 8, position_));
+    if (kBytes > Remaining()) [[unlikely]] {
+        FailTruncatedField(kBytes * 8);
+        return false;
     }
     if constexpr (kBytes == 1) {
         std::memcpy(&out, data_ + position_, 1);
@@ -141,10 +141,19 @@ bool MessagePackReader::ReadLength(uint8_t width, uint32_t& length) {
     return ReadField(length);
 }
 
+void MessagePackReader::FailTruncatedField(uint32_t bits) {
+    Fail(Format("Invalid MessagePack data. %1-bit integer value at position %2 is truncated.", bits,
+                position_));
+}
+
+void MessagePackReader::FailTruncatedString(uint32_t length) {
+    Fail(Format("Invalid MessagePack data. String of size %1 at position %2 is truncated.", length,
+                position_));
+}
+
 const uint8_t* MessagePackReader::TakeString(uint32_t length) {
-    if (length > Remaining()) {
-        Fail(Format("Invalid MessagePack data. String of size %1 at position %2 is truncated.",
-                    length, position_));
+    if (length > Remaining()) [[unlikely]] {
+        FailTruncatedString(length);
         return nullptr;
     }
     const uint8_t* start = data_ + position_;
@@ -163,72 +172,59 @@ const uint8_t* MessagePackReader::TakeBlob(uint32_t length) {
     return start;
 }
 
-MessagePackReader::Slot MessagePackReader::NextSlot(BindingProperty*& target) {
-    while (!frames_.empty()) {
-        MessagePackFrame& top = frames_.back();
-        if (!top.open) {
-            target = top.target;
-            return Slot::kValue;
-        }
-        if (top.index == top.count) {
-            frames_.pop_back();
-            --openContainers_;
-            continue;
-        }
-        if (top.target->IsCollection()) {
-            BindingProperty& element = (*top.target)[static_cast<size_t>(top.index)];
-            ++top.index;
-            frames_.push_back({&element, 0, 0, {}, false});
-            target = &element;
-            return Slot::kValue;
-        }
-        if (top.index % 2 == 0) {
-            ++top.index;
-            return Slot::kKey;
-        }
-        BindingProperty& member = (*top.target)[top.key.c_str()];
-        ++top.index;
-        frames_.push_back({&member, 0, 0, {}, false});
-        target = &member;
-        return Slot::kValue;
+void MessagePackReader::ReadText(BindingProperty& target, uint32_t length) {
+    if (const uint8_t* text = TakeString(length)) {
+        text_.assign(reinterpret_cast<const char*>(text), length);
+        target.SetString(text_.c_str());
     }
-    return Slot::kDone;
 }
 
-void MessagePackReader::ReadKey(uint8_t type) {
+bool MessagePackReader::ReadKey() {
+    const uint8_t type = data_[position_++];
     uint32_t length = 0;
     if (type >= 0xA0 && type <= 0xBF) {
         length = type & 31u;
     } else if (type >= 0xD9 && type <= 0xDB) {
         if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
-            return;
+            return false;
         }
     } else {
         Fail(Format("Invalid MessagePack data at position %1. Map keys must be strings.",
                     position_));
-        return;
+        return false;
     }
-    if (const uint8_t* text = TakeString(length)) {
-        frames_.back().key.assign(reinterpret_cast<const char*>(text), length);
+    const uint8_t* text = TakeString(length);
+    if (text == nullptr) {
+        return false;
     }
+    text_.assign(reinterpret_cast<const char*>(text), length);
+    return true;
+}
+
+BindingProperty& MessagePackReader::NextElement(MessagePackFrame& frame) {
+    const uint32_t index = frame.index++;
+    if (index < frame.kept) {
+        return frame.target->ElementData()[index];
+    }
+    return frame.target->AppendElement();
 }
 
 void MessagePackReader::OpenContainer(BindingProperty& target, bool isMap, uint64_t count,
                                       uint32_t countPosition) {
-    if (openContainers_ >= kMaxNestingDepth) {
+    if (frames_.size() >= kMaxNestingDepth) {
         Fail(Format("Invalid MessagePack data at position %1. %2.", countPosition,
                     kNestingLimitMessage));
         return;
     }
+    uint32_t kept = 0;
     if (isMap) {
-        count *= 2;
         // Every key and value takes at least a byte; a map of 2^31 entries or more can never
         // fit in the 32-bit sized data.
-        if (count > UINT32_MAX) {
+        if (count * 2 > UINT32_MAX) {
             Fail(
                 Format("Invalid MessagePack data. Map of %1 entries at position %2 does not fit "
                        "in the data.",
-                       count / 2, countPosition));
+                       count, countPosition));
             return;
         }
         target.MakeStructure();
@@ -242,34 +238,29 @@ void MessagePackReader::OpenContainer(BindingProperty& target, bool isMap, uint6
                        count, countPosition, BindingProperty::kMaxElementCount));
             return;
         }
-        target.MakeCollection();
+        if (target.IsCollection()) {
+            kept = static_cast<uint32_t>(target.Size());
+        } else {
+            target.MakeCollection();
+        }
         // Room for the elements announced, up to a few: the count comes from the data, and
         // every open array of a deep nest would keep its reservation while nothing fills it.
         uint64_t room = count < Remaining() ? count : Remaining();
         (void)target.Reserve(room < kReservedElements ? room : kReservedElements);
     }
-    MessagePackFrame& frame = frames_.back();
-    frame.count = count;
-    frame.index = 0;
-    frame.open = true;
-    ++openContainers_;
+    frames_.push_back({&target, static_cast<uint32_t>(count), 0, kept, isMap});
 }
 
-void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
-    bool scalar = true;
+void MessagePackReader::ReadItem(BindingProperty& target) {
+    const uint8_t type = data_[position_++];
     if (type <= 0x7F) {
         target.SetSigned(type);
     } else if (type <= 0x8F) {
         OpenContainer(target, true, type & 15u, position_);
-        scalar = false;
     } else if (type <= 0x9F) {
         OpenContainer(target, false, type & 15u, position_);
-        scalar = false;
     } else if (type <= 0xBF) {
-        uint32_t length = type & 31u;
-        if (const uint8_t* text = TakeString(length)) {
-            SetText(target, text, length);
-        }
+        ReadText(target, type & 31u);
     } else if (type >= 0xE0) {
         target.SetSigned(static_cast<int8_t>(type));
     } else {
@@ -326,11 +317,8 @@ void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
             case 0xDA:
             case 0xDB: {
                 uint32_t length = 0;
-                if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
-                    break;
-                }
-                if (const uint8_t* text = TakeString(length)) {
-                    SetText(target, text, length);
+                if (ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
+                    ReadText(target, length);
                 }
                 break;
             }
@@ -341,7 +329,6 @@ void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
                 if (ReadField(count)) {
                     OpenContainer(target, type == 0xDE, count, countPosition);
                 }
-                scalar = false;
                 break;
             }
             case 0xDD:
@@ -351,7 +338,6 @@ void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
                 if (ReadField(count)) {
                     OpenContainer(target, type == 0xDF, count, countPosition);
                 }
-                scalar = false;
                 break;
             }
             default:  // 0xC1, ext 8/16/32, fixext 1..16
@@ -359,25 +345,32 @@ void MessagePackReader::ReadValue(uint8_t type, BindingProperty& target) {
                 break;
         }
     }
-    if (scalar && result_.IsOk()) {
-        frames_.pop_back();
-    }
 }
 
 BindingResult MessagePackReader::Read(uint32_t& consumed) {
-    frames_.push_back({&result_.value, 0, 0, {}, false});
-    while (result_.IsOk() && position_ < size_) {
-        BindingProperty* target = nullptr;
-        const Slot slot = NextSlot(target);
-        if (slot == Slot::kDone) {
+    if (position_ < size_) {
+        ReadItem(result_.value);
+    }
+    // The data may end anywhere inside a container: what was read so far stays. A key whose
+    // value is missing adds no member.
+    while (!failed_ && !frames_.empty()) {
+        MessagePackFrame& top = frames_.back();
+        if (top.index == top.count) {
+            frames_.pop_back();
+            continue;
+        }
+        if (position_ >= size_) {
             break;
         }
-        const uint8_t type = data_[position_++];
-        if (slot == Slot::kKey) {
-            ReadKey(type);
-        } else {
-            ReadValue(type, *target);
+        if (!top.isMap) {
+            ReadItem(NextElement(top));
+            continue;
         }
+        ++top.index;
+        if (!ReadKey() || position_ >= size_) {
+            break;
+        }
+        ReadItem((*top.target)[text_.c_str()]);
     }
     consumed = position_;
     return std::move(result_);

@@ -66,6 +66,8 @@ TEST(MessagePackReaderTest, DecodesEveryScalarTypeByte) {
         {"str 8", {0xD9, 0x01, 'x'}, String("x"), 3},
         {"str 16", {0xDA, 0x00, 0x02, 'a', 'b'}, String("ab"), 5},
         {"str 32", {0xDB, 0x00, 0x00, 0x00, 0x01, 'z'}, String("z"), 6},
+        {"text ends at its first zero byte", {0xA3, 'a', 0x00, 'b'}, String("a"), 4},
+        {"text starting with a zero byte is empty", {0xA2, 0x00, 'b'}, String(""), 3},
         {"bin 8", {0xC4, 0x02, 0x00, 0xFF}, Blob({0x00, 0xFF}), 4},
         {"bin 16", {0xC5, 0x00, 0x01, 0x7F}, Blob({0x7F}), 4},
         {"bin 32", {0xC6, 0x00, 0x00, 0x00, 0x00}, Blob({}), 5},
@@ -105,6 +107,11 @@ TEST(MessagePackReaderTest, DecodesMapsAndArrays) {
     expected["b"].SetBool(1);
     EXPECT_EQ(map.result.value, expected);
     EXPECT_EQ(map.consumed, 7u);
+
+    // Keys end at their first zero byte too: both keys name member "k".
+    const Decoded cut = Read({0x82, 0xA3, 'k', 0x00, 'x', 0x01, 0xA1, 'k', 0x02});
+    ASSERT_TRUE(cut.result.IsOk());
+    EXPECT_EQ(cut.result.value, Object({{"k", Signed(2)}}));
 
     // [[], {}, [nil, "s"]] through array 16, map 16, array 32 and a str 8 key inside map 32.
     const Decoded nested =
@@ -159,6 +166,46 @@ TEST(MessagePackReaderTest, RepeatedKeysAddressTheSameMember) {
     const Decoded replaced = Read({0x82, 0xA1, 't', 0x81, 0xA1, 'x', 0x01, 0xA1, 't', 0xA1, 'v'});
     ASSERT_TRUE(replaced.result.IsOk());
     EXPECT_EQ(replaced.result.value.FindMember("t"), String("v"));
+}
+
+struct RepeatedArrayCase {
+    const char* name;
+    Bytes bytes;
+    BindingProperty expected;  // the member "a"
+};
+
+TEST(MessagePackReaderTest, LaterArraysOverwriteFromTheFirstElement) {
+    const RepeatedArrayCase cases[] = {
+        {"longer later array appends past the old elements",
+         {0x82, 0xA1, 'a', 0x91, 0x01, 0xA1, 'a', 0x93, 0x07, 0x08, 0x09},
+         List({Signed(7), Signed(8), Signed(9)})},
+        {"nil element keeps the old one",
+         {0x82, 0xA1, 'a', 0x92, 0x01, 0x02, 0xA1, 'a', 0x91, 0xC0},
+         List({Signed(1), Signed(2)})},
+        {"nested arrays overwrite inside the old element",
+         {0x82, 0xA1, 'a', 0x91, 0x92, 0x01, 0x02, 0xA1, 'a', 0x91, 0x91, 0x09},
+         List({List({Signed(9), Signed(2)})})},
+        {"array element replaces an old scalar element",
+         {0x82, 0xA1, 'a', 0x92, 0x01, 0x02, 0xA1, 'a', 0x91, 0x91, 0x03},
+         List({List({Signed(3)}), Signed(2)})},
+        {"array after a map starts empty",
+         {0x82, 0xA1, 'a', 0x81, 0xA1, 'x', 0x01, 0xA1, 'a', 0x91, 0x05},
+         List({Signed(5)})},
+        {"array after a text starts empty",
+         {0x82, 0xA1, 'a', 0xA1, 's', 0xA1, 'a', 0x92, 0x05, 0x06},
+         List({Signed(5), Signed(6)})},
+        {"data ending inside the later array keeps the rest",
+         {0x82, 0xA1, 'a', 0x93, 0x01, 0x02, 0x03, 0xA1, 'a', 0x93, 0x09},
+         List({Signed(9), Signed(2), Signed(3)})},
+    };
+    for (const RepeatedArrayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded decoded = Read(c.bytes);
+        ASSERT_TRUE(decoded.result.IsOk()) << decoded.result.GetErrorMessage();
+        EXPECT_EQ(decoded.result.value.Size(), 1u);
+        EXPECT_EQ(decoded.result.value.FindMember("a"), c.expected);
+        EXPECT_EQ(decoded.consumed, c.bytes.size());
+    }
 }
 
 struct ErrorCase {
