@@ -18,6 +18,41 @@ namespace {
 // The most elements an array header reserves room for before they are read.
 constexpr uint64_t kReservedElements = 64;
 
+// Type bytes 0xC0-0xDF each have a case of their own, numbered from 0; the fix ranges share one
+// case each after them. One table look-up and one dense switch then pick any type byte's case.
+constexpr uint8_t Case(uint8_t type) { return static_cast<uint8_t>(type - 0xC0); }
+constexpr uint8_t kPositiveFixint = 32;
+constexpr uint8_t kFixMap = 33;
+constexpr uint8_t kFixArray = 34;
+constexpr uint8_t kFixStr = 35;
+constexpr uint8_t kNegativeFixint = 36;
+
+struct TypeCases {
+    uint8_t of[256];
+};
+
+constexpr TypeCases MakeTypeCases() {
+    TypeCases cases{};
+    for (uint32_t type = 0; type < 256; ++type) {
+        uint8_t value = kNegativeFixint;
+        if (type <= 0x7F) {
+            value = kPositiveFixint;
+        } else if (type <= 0x8F) {
+            value = kFixMap;
+        } else if (type <= 0x9F) {
+            value = kFixArray;
+        } else if (type <= 0xBF) {
+            value = kFixStr;
+        } else if (type <= 0xDF) {
+            value = Case(static_cast<uint8_t>(type));
+        }
+        cases.of[type] = value;
+    }
+    return cases;
+}
+
+constexpr TypeCases kTypeCases = MakeTypeCases();
+
 // One open container. Scalars, strings and blobs go straight into their element or member and
 // never get a frame. A map 32 header announces up to 2^32 - 1 entries, which fits the count.
 struct MessagePackFrame {
@@ -40,11 +75,24 @@ public:
 
 private:
     // Decodes the item at the position into target; a container gets a frame and stays open.
-    void ReadItem(BindingProperty& target);
+    // False when it failed.
+    bool ReadItem(BindingProperty& target);
+    // The element or member that receives the next item; false when the root is complete or
+    // the data ended.
+    bool NextTarget(BindingProperty*& target);
     // The next entry's key into key_; false when it failed.
     bool ReadKey();
     BindingProperty& NextElement(MessagePackFrame& frame);
     void OpenContainer(BindingProperty& target, bool isMap, uint64_t count, uint32_t countPosition);
+    // A map or array 16/32 header: the count field, then the container.
+    template <typename Count>
+    void ReadContainerHeader(BindingProperty& target, bool isMap) {
+        const uint32_t countPosition = position_;
+        Count count = 0;
+        if (ReadField(count)) {
+            OpenContainer(target, isMap, count, countPosition);
+        }
+    }
 
     // Failures are rare: kept out of line, so the paths that read valid data stay short.
     [[gnu::cold, gnu::noinline]] void Fail(const std::string& message) {
@@ -251,126 +299,127 @@ void MessagePackReader::OpenContainer(BindingProperty& target, bool isMap, uint6
     frames_.push_back({&target, static_cast<uint32_t>(count), 0, kept, isMap});
 }
 
-void MessagePackReader::ReadItem(BindingProperty& target) {
+bool MessagePackReader::ReadItem(BindingProperty& target) {
     const uint8_t type = data_[position_++];
-    if (type <= 0x7F) {
-        target.SetSigned(type);
-    } else if (type <= 0x8F) {
-        OpenContainer(target, true, type & 15u, position_);
-    } else if (type <= 0x9F) {
-        OpenContainer(target, false, type & 15u, position_);
-    } else if (type <= 0xBF) {
-        ReadText(target, type & 31u);
-    } else if (type >= 0xE0) {
-        target.SetSigned(static_cast<int8_t>(type));
-    } else {
-        switch (type) {
-            case 0xC0:
-                break;
-            case 0xC2:
-            case 0xC3:
-                target.SetBool(type - 0xC2);
-                break;
-            case 0xC4:
-            case 0xC5:
-            case 0xC6: {
-                uint32_t length = 0;
-                if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xC4)), length)) {
-                    break;
-                }
-                if (const uint8_t* bytes = TakeBlob(length)) {
-                    target.SetBlob(std::vector<uint8_t>(bytes, bytes + length));
-                }
-                break;
-            }
-            case 0xCA:
-                ReadNumber<float>(target);
-                break;
-            case 0xCB:
-                ReadNumber<double>(target);
-                break;
-            case 0xCC:
-                ReadNumber<uint8_t>(target);
-                break;
-            case 0xCD:
-                ReadNumber<uint16_t>(target);
-                break;
-            case 0xCE:
-                ReadNumber<uint32_t>(target);
-                break;
-            case 0xCF:
-                ReadNumber<uint64_t>(target);
-                break;
-            case 0xD0:
-                ReadNumber<int8_t>(target);
-                break;
-            case 0xD1:
-                ReadNumber<int16_t>(target);
-                break;
-            case 0xD2:
-                ReadNumber<int32_t>(target);
-                break;
-            case 0xD3:
-                ReadNumber<int64_t>(target);
-                break;
-            case 0xD9:
-            case 0xDA:
-            case 0xDB: {
-                uint32_t length = 0;
-                if (ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
-                    ReadText(target, length);
-                }
+    switch (kTypeCases.of[type]) {
+        case kPositiveFixint:
+            target.SetSigned(type);
+            break;
+        case kNegativeFixint:
+            target.SetSigned(static_cast<int8_t>(type));
+            break;
+        case kFixMap:
+            OpenContainer(target, true, type & 15u, position_);
+            break;
+        case kFixArray:
+            OpenContainer(target, false, type & 15u, position_);
+            break;
+        case kFixStr:
+            ReadText(target, type & 31u);
+            break;
+        case Case(0xC0):
+            break;
+        case Case(0xC2):
+        case Case(0xC3):
+            target.SetBool(type - 0xC2);
+            break;
+        case Case(0xC4):
+        case Case(0xC5):
+        case Case(0xC6): {
+            uint32_t length = 0;
+            if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xC4)), length)) {
                 break;
             }
-            case 0xDC:
-            case 0xDE: {
-                const uint32_t countPosition = position_;
-                uint16_t count = 0;
-                if (ReadField(count)) {
-                    OpenContainer(target, type == 0xDE, count, countPosition);
-                }
-                break;
+            if (const uint8_t* bytes = TakeBlob(length)) {
+                target.SetBlob(std::vector<uint8_t>(bytes, bytes + length));
             }
-            case 0xDD:
-            case 0xDF: {
-                const uint32_t countPosition = position_;
-                uint32_t count = 0;
-                if (ReadField(count)) {
-                    OpenContainer(target, type == 0xDF, count, countPosition);
-                }
-                break;
-            }
-            default:  // 0xC1, ext 8/16/32, fixext 1..16
-                Fail(Format("Invalid MessagePack data at position %1.", position_));
-                break;
+            break;
         }
+        case Case(0xCA):
+            ReadNumber<float>(target);
+            break;
+        case Case(0xCB):
+            ReadNumber<double>(target);
+            break;
+        case Case(0xCC):
+            ReadNumber<uint8_t>(target);
+            break;
+        case Case(0xCD):
+            ReadNumber<uint16_t>(target);
+            break;
+        case Case(0xCE):
+            ReadNumber<uint32_t>(target);
+            break;
+        case Case(0xCF):
+            ReadNumber<uint64_t>(target);
+            break;
+        case Case(0xD0):
+            ReadNumber<int8_t>(target);
+            break;
+        case Case(0xD1):
+            ReadNumber<int16_t>(target);
+            break;
+        case Case(0xD2):
+            ReadNumber<int32_t>(target);
+            break;
+        case Case(0xD3):
+            ReadNumber<int64_t>(target);
+            break;
+        case Case(0xD9):
+        case Case(0xDA):
+        case Case(0xDB): {
+            uint32_t length = 0;
+            if (ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
+                ReadText(target, length);
+            }
+            break;
+        }
+        case Case(0xDC):
+        case Case(0xDE):
+            ReadContainerHeader<uint16_t>(target, type == 0xDE);
+            break;
+        case Case(0xDD):
+        case Case(0xDF):
+            ReadContainerHeader<uint32_t>(target, type == 0xDF);
+            break;
+        default:  // 0xC1, ext 8/16/32, fixext 1..16
+            Fail(Format("Invalid MessagePack data at position %1.", position_));
+            break;
     }
+    return !failed_;
 }
 
-BindingResult MessagePackReader::Read(uint32_t& consumed) {
-    if (position_ < size_) {
-        ReadItem(result_.value);
-    }
+bool MessagePackReader::NextTarget(BindingProperty*& target) {
     // The data may end anywhere inside a container: what was read so far stays. A key whose
     // value is missing adds no member.
-    while (!failed_ && !frames_.empty()) {
+    while (!frames_.empty()) {
         MessagePackFrame& top = frames_.back();
         if (top.index == top.count) {
             frames_.pop_back();
             continue;
         }
         if (position_ >= size_) {
-            break;
+            return false;
         }
         if (!top.isMap) {
-            ReadItem(NextElement(top));
-            continue;
+            target = &NextElement(top);
+            return true;
         }
         ++top.index;
         if (!ReadKey() || position_ >= size_) {
-            break;
+            return false;
         }
-        ReadItem((*top.target)[text_.c_str()]);
+        target = &(*top.target)[text_.c_str()];
+        return true;
+    }
+    return false;
+}
+
+BindingResult MessagePackReader::Read(uint32_t& consumed) {
+    BindingProperty* target = &result_.value;
+    if (position_ < size_) {
+        while (ReadItem(*target) && NextTarget(target)) {
+        }
     }
     consumed = position_;
     return std::move(result_);
