@@ -1,10 +1,9 @@
 #include "binding/codecs/internal/yaml_number.h"
 
-#include <cfloat>
-#include <charconv>
-#include <cstddef>
-#include <system_error>
+#include <bit>
+#include <cstring>
 
+#include "binding/codecs/internal/decimal_to_double.h"
 #include "binding/internal/number_parsing.h"
 
 namespace Ostrel {
@@ -24,23 +23,74 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const char* SkipDigits(const char* p, const char* end) {
-    while (p != end && IsDigit(*p)) {
-        ++p;
-    }
-    return p;
+// Eight text bytes at once, the first in the lowest byte.
+uint64_t LoadEight(const char* p) {
+    uint64_t chunk = 0;
+    std::memcpy(&chunk, p, sizeof chunk);
+    return chunk;
 }
 
-// Up to 15 digits always fit a double exactly.
-constexpr std::ptrdiff_t kExactDigits = 15;
+// Each byte is 0x30 to 0x39: its high half is 3 and adding 6 does not carry out of the low one.
+bool AreEightDigits(uint64_t chunk) {
+    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
+    return ((chunk & kHighHalves) | (((chunk + 0x0606060606060606u) & kHighHalves) >> 4)) ==
+           0x3333333333333333u;
+}
 
-// from_chars rounds correctly like strtod, but only where doubles are computed at their own
-// width: with x87 extended precision its quick path rounds twice.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-constexpr bool kFromCharsExact = true;
-#else
-constexpr bool kFromCharsExact = false;
-#endif
+// The eight digits as a number, the first byte the most significant digit: pairs, then fours,
+// then the whole, each step one multiply.
+uint64_t EightDigitsValue(uint64_t chunk) {
+    uint64_t value = chunk - 0x3030303030303030u;
+    value = value * 10 + (value >> 8);
+    constexpr uint64_t kPairs = 0x000000FF000000FFu;
+    value = (((value & kPairs) * (100 + (uint64_t{1000000} << 32))) +
+             (((value >> 16) & kPairs) * (1 + (uint64_t{10000} << 32)))) >>
+            32;
+    return value & 0xFFFFFFFFu;
+}
+
+// The digits of a decimal form as one number: leading zeros skipped, and up to 19 significant
+// digits, which a 64-bit number holds exactly; with more, value is meaningless and the text is
+// left to strtod.
+struct DecimalDigits {
+    uint64_t value = 0;
+    int64_t significant = 0;
+    int64_t count = 0;  // digits read, leading zeros included
+
+    const char* Read(const char* p, const char* end) {
+        const char* start = p;
+        if (significant == 0) {
+            while (p != end && *p == '0') {
+                ++p;
+            }
+        }
+        const char* first = p;
+        uint64_t number = value;
+        if constexpr (std::endian::native == std::endian::little) {
+            uint64_t chunk = 0;
+            while (end - p >= 8 && AreEightDigits(chunk = LoadEight(p))) {
+                number = number * 100000000 + EightDigitsValue(chunk);
+                p += 8;
+            }
+        }
+        for (; p != end && IsDigit(*p); ++p) {
+            number = number * 10 + static_cast<uint64_t>(*p - '0');
+        }
+        value = number;
+        significant += p - first;
+        count += p - start;
+        return p;
+    }
+
+    static constexpr int64_t kExactDigits = 19;
+};
+
+// A larger exponent makes the value zero or infinite either way; the number is then left to
+// strtod.
+constexpr int64_t kExponentCap = 100000;
+
+// Whole numbers up to 2^53 are exact as doubles.
+constexpr uint64_t kExactWhole = uint64_t{1} << 53;
 
 }  // namespace
 
@@ -67,46 +117,47 @@ bool ReadWholeDouble(const char* text, uint32_t length, double& value) {
     }
     // What is left is strtod's decimal form, which it reads exactly this far:
     // digits [ "." digits ] [ ("e" | "E") [sign] digits ], with at least one mantissa digit.
-    const char* digits = p;
-    p = SkipDigits(p, end);
-    const std::ptrdiff_t wholeDigits = p - digits;
-    if (p == end && wholeDigits <= kExactDigits) {
-        // A short integer: exact as a double, so no rounding to match.
-        uint64_t whole = 0;
-        for (const char* d = digits; d != end; ++d) {
-            whole = whole * 10 + static_cast<uint64_t>(*d - '0');
-        }
-        const double magnitude = static_cast<double>(whole);
-        value = negative ? -magnitude : magnitude;
-        return true;
-    }
-    std::ptrdiff_t fractionDigits = 0;
+    DecimalDigits digits;
+    p = digits.Read(p, end);
+    const int64_t wholeDigits = digits.count;
     if (p != end && *p == '.') {
-        const char* fraction = p + 1;
-        p = SkipDigits(fraction, end);
-        fractionDigits = p - fraction;
+        p = digits.Read(p + 1, end);
     }
-    if (wholeDigits + fractionDigits == 0) {
+    if (digits.count == 0) {
         return false;
     }
+    int64_t exponent = 0;
     if (p != end && (*p == 'e' || *p == 'E')) {
-        const char* exponent = p + 1;
-        if (exponent != end && (*exponent == '+' || *exponent == '-')) {
-            ++exponent;
+        const char* sign = p + 1;
+        const bool negativeExponent = sign != end && *sign == '-';
+        const char* exponentDigits =
+            sign != end && (*sign == '+' || *sign == '-') ? sign + 1 : sign;
+        for (p = exponentDigits; p != end && IsDigit(*p); ++p) {
+            if (exponent < kExponentCap) {
+                exponent = exponent * 10 + (*p - '0');
+            }
         }
-        p = SkipDigits(exponent, end);
-        if (p == exponent) {
+        if (p == exponentDigits) {
             return false;  // strtod stops before the "e"
         }
+        exponent = negativeExponent ? -exponent : exponent;
     }
     if (p != end) {
         return false;
     }
-    if (kFromCharsExact) {
-        // from_chars takes a "-" but no "+"; its range errors leave the value to strtod.
-        const char* start = *text == '+' ? text + 1 : text;
-        const std::from_chars_result read = std::from_chars(start, end, value);
-        if (read.ec == std::errc() && read.ptr == end) {
+    if (digits.significant <= DecimalDigits::kExactDigits && exponent < kExponentCap &&
+        exponent > -kExponentCap) {
+        if (digits.value == 0) {
+            value = negative ? -0.0 : 0.0;
+            return true;
+        }
+        const int64_t power = exponent - (digits.count - wholeDigits);
+        if (power == 0 && digits.value <= kExactWhole) {
+            const double magnitude = static_cast<double>(digits.value);
+            value = negative ? -magnitude : magnitude;
+            return true;
+        }
+        if (DecimalToDouble(digits.value, power, negative, value)) {
             return true;
         }
     }
