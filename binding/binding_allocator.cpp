@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "binding/binding_pool.h"
@@ -44,17 +45,12 @@ void BindingAllocator::SetHeapBlocksForNewAllocators(bool heap) {
 }
 
 BindingAllocator::BindingAllocator(bool heapBlocks)
-    : heapBlocks_(heapBlocks),
-      sizeClasses_(nullptr),
-      strings_(8, internal::InternedStringHash(), internal::InternedStringEqual(),
-               internal::PoolAllocator<InternedString>(this)) {
-    strings_.max_load_factor(1.0f);
-}
+    : heapBlocks_(heapBlocks), sizeClasses_(nullptr), strings_(this) {}
 
 BindingAllocator::~BindingAllocator() {
-    // The set's nodes come from the size classes, so it goes before them.
-    // Only the bucket array, from the heap, is left for the set's own destructor.
-    strings_.clear();
+    // The set's nodes come from the size classes, so they go before them; the set's own
+    // destructor only frees its bucket array, from the heap.
+    strings_.Clear();
     if (sizeClasses_ != nullptr) {
         internal::UnpoisonBlock(sizeClasses_, sizeof(SizeClass) * internal::kSizeClassCount);
         MemFree(sizeClasses_);
@@ -114,33 +110,49 @@ const InternedString* BindingAllocator::EmptyString() {
     return empty;
 }
 
-const InternedString* BindingAllocator::InternString(const char* text) {
-    if (text == nullptr || *text == '\0') {
-        return EmptyString();
-    }
-    internal::StringProbe probe{text, HashName(text)};
-    auto found = strings_.find(probe);
-    if (found == strings_.end()) {
-        found = strings_.insert(InternedString{std::string(text), probe.hash, 0}).first;
-    }
-    ++found->refCount;
-    return &*found;
-}
-
-const InternedString* BindingAllocator::InternString(std::string&& text) {
-    // One rule for every text: it ends at its first zero byte.
-    size_t length = std::strlen(text.c_str());
+const InternedString* BindingAllocator::InternCut(const char* text, size_t length, uint32_t hash) {
     if (length == 0) {
         return EmptyString();
     }
-    text.resize(length);
-    internal::StringProbe probe{text.c_str(), HashName(text.c_str())};
-    auto found = strings_.find(probe);
-    if (found == strings_.end()) {
-        found = strings_.insert(InternedString{std::move(text), probe.hash, 0}).first;
+    InternedString* record = strings_.Find(text, length, hash);
+    if (record == nullptr) {
+        record = strings_.Insert(text, length, hash);
     }
-    ++found->refCount;
-    return &*found;
+    ++record->refCount;
+    return record;
+}
+
+const InternedString* BindingAllocator::InternString(const char* text) {
+    if (text == nullptr) {
+        return EmptyString();
+    }
+    const HashedText hashed = HashNameAndLength(text);
+    return InternCut(text, hashed.length, hashed.hash);
+}
+
+const InternedString* BindingAllocator::InternString(const char* text, size_t length) {
+    if (text == nullptr) {
+        return EmptyString();
+    }
+    // One rule for every text: it ends at its first zero byte.
+    if (const void* zero = std::memchr(text, '\0', length); zero != nullptr) {
+        length = static_cast<size_t>(static_cast<const char*>(zero) - text);
+    }
+    return InternCut(text, length, HashBytes(text, length));
+}
+
+const InternedString* BindingAllocator::InternString(std::string&& text) {
+    const HashedText hashed = HashNameAndLength(text.c_str());
+    if (hashed.length == 0) {
+        return EmptyString();
+    }
+    text.resize(hashed.length);
+    InternedString* record = strings_.Find(text.data(), hashed.length, hashed.hash);
+    if (record == nullptr) {
+        record = strings_.Insert(std::move(text), hashed.hash);
+    }
+    ++record->refCount;
+    return record;
 }
 
 void BindingAllocator::ReleaseString(const InternedString* record) {
@@ -148,10 +160,7 @@ void BindingAllocator::ReleaseString(const InternedString* record) {
         return;
     }
     if (--record->refCount == 0) {
-        auto found = strings_.find(internal::StringProbe{record->text.c_str(), record->hash});
-        if (found != strings_.end()) {
-            strings_.erase(found);
-        }
+        strings_.Erase(record);
     }
 }
 

@@ -1,55 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "binding/binding_pool.h"
+#include "binding/internal/interned_string_set.h"
 #include "binding/internal/pool_allocator.h"
 #include "binding/internal/size_class.h"
+#include "binding/interned_string.h"
 
 namespace Ostrel {
-
-// One interned text of a tree. Equal texts of a tree share one record; the count says how many
-// values and keys hold it. Texts end at their first zero byte: nothing interned holds a zero, so
-// comparing, hashing and looking up the stored text or a caller's zero-terminated text agree.
-struct InternedString {
-    std::string text;
-    uint32_t hash;
-    mutable uint32_t refCount;
-};
-
-namespace internal {
-
-// A lookup probe: a borrowed zero-terminated text and its hash; nothing is copied.
-struct StringProbe {
-    const char* text;
-    uint32_t hash;
-};
-
-struct InternedStringHash {
-    using is_transparent = void;
-    size_t operator()(const InternedString& record) const { return record.hash; }
-    size_t operator()(const StringProbe& probe) const { return probe.hash; }
-};
-
-struct InternedStringEqual {
-    using is_transparent = void;
-    bool operator()(const InternedString& a, const InternedString& b) const {
-        return a.hash == b.hash && a.text == b.text;
-    }
-    bool operator()(const StringProbe& a, const InternedString& b) const {
-        return a.hash == b.hash && std::strcmp(a.text, b.text.c_str()) == 0;
-    }
-    bool operator()(const InternedString& a, const StringProbe& b) const { return (*this)(b, a); }
-};
-
-using InternedStringSet = std::unordered_set<InternedString, InternedStringHash,
-                                             InternedStringEqual, PoolAllocator<InternedString>>;
-
-}  // namespace internal
 
 // The allocator of one value tree: small fixed-size records from 18 size classes of 4 to 72
 // bytes (each with an inline page, then 4 KB pages from the process-wide BindingPool), and the
@@ -72,6 +35,8 @@ public:
     // The record of a text cut at its first zero byte, one reference added. A null or empty
     // text gives the shared static empty record, which is never counted or freed.
     const InternedString* InternString(const char* text);
+    // The same for the first `length` bytes of a text, cut at the first zero among them.
+    const InternedString* InternString(const char* text, size_t length);
     // The same, but a new record takes over the string's buffer.
     const InternedString* InternString(std::string&& text);
     // Drops one reference; the record goes at zero.
@@ -87,7 +52,7 @@ public:
 
     // Introspection: interned records held (the static empty one excluded), and a class's record
     // (null until the first block request creates the table).
-    uint32_t StringCount() const { return static_cast<uint32_t>(strings_.size()); }
+    uint32_t StringCount() const { return strings_.Size(); }
     const internal::SizeClass* SizeClassOf(uint32_t size) const;
 
 private:
@@ -101,6 +66,8 @@ private:
     // heap blocks, odd sizes.
     void* AllocateSlow(uint32_t size);
     void FreeSlow(void* block, uint32_t size);
+    // Interns a text of `length` bytes that holds no zero.
+    const InternedString* InternCut(const char* text, size_t length, uint32_t hash);
 
     bool heapBlocks_;
     internal::SizeClass* sizeClasses_;

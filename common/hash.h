@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Ostrel {
@@ -11,11 +12,32 @@ inline constexpr uint32_t kFnvPrime = 16777619u;
 // One FNV-1a step, for hashes over bytes that are not a zero-terminated text (a type id).
 constexpr uint32_t HashByte(uint32_t hash, uint8_t byte) { return (hash ^ byte) * kFnvPrime; }
 
-// 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned.
-constexpr uint32_t HashName(const char* text, uint32_t start = kFnvOffsetBasis) {
+// A text's hash together with its length in bytes, the zero that ends it not counted.
+struct HashedText {
+    uint32_t hash;
+    size_t length;
+};
+
+// 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned, and the
+// text's length from the same pass, so a caller that needs both reads the text once.
+constexpr HashedText HashNameAndLength(const char* text, uint32_t start = kFnvOffsetBasis) {
     uint32_t hash = start;
-    for (; *text != '\0'; ++text) {
-        hash = HashByte(hash, static_cast<unsigned char>(*text));
+    const char* end = text;
+    for (; *end != '\0'; ++end) {
+        hash = HashByte(hash, static_cast<unsigned char>(*end));
+    }
+    return HashedText{hash, static_cast<size_t>(end - text)};
+}
+
+constexpr uint32_t HashName(const char* text, uint32_t start = kFnvOffsetBasis) {
+    return HashNameAndLength(text, start).hash;
+}
+
+// The same hash over exactly `length` bytes, for texts whose length is known.
+constexpr uint32_t HashBytes(const char* bytes, size_t length, uint32_t start = kFnvOffsetBasis) {
+    uint32_t hash = start;
+    for (size_t i = 0; i < length; ++i) {
+        hash = HashByte(hash, static_cast<unsigned char>(bytes[i]));
     }
     return hash;
 }

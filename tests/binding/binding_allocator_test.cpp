@@ -82,6 +82,36 @@ TEST_F(InternTest, AMovedStringGivesUpItsBufferAndEndsAtItsFirstZero) {
     EXPECT_EQ(allocator_->StringCount(), 0u);
 }
 
+// A caller that knows the length hands it over; the text still ends at its first zero byte and
+// shares its record with the same text interned any other way.
+TEST_F(InternTest, ATextGivenWithItsLengthIsCutAtItsFirstZero) {
+    struct Case {
+        const char* text;
+        size_t length;
+        const char* same;  // the zero-terminated text that names the same record
+    };
+    const Case cases[] = {
+        {"ab\0cd", 5, "ab"}, {"abcdef", 3, "abc"},    {"abcdef", 6, "abcdef"},
+        {"\0ab", 3, ""},     {"abc", 0, ""},          {nullptr, 4, ""},
+        {"x\0", 2, "x"},     {"text\0\0", 6, "text"}, {"lootName", 8, "lootName"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.same);
+        const InternedString* byLength = allocator_->InternString(c.text, c.length);
+        const InternedString* byText = allocator_->InternString(c.same);
+        EXPECT_EQ(byLength, byText);
+        EXPECT_EQ(byLength->text, c.same);
+        EXPECT_EQ(byLength->hash, HashName(c.same));
+        if (byLength != BindingAllocator::EmptyString()) {
+            EXPECT_EQ(byLength->refCount, 2u);
+        }
+        allocator_->ReleaseString(byLength);
+        allocator_->ReleaseString(byText);
+        EXPECT_EQ(allocator_->StringCount(), 0u);
+    }
+    EXPECT_EQ(BindingAllocator::EmptyString()->refCount, 0u);
+}
+
 TEST_F(InternTest, ManyStringsStayDistinctAndFindable) {
     std::vector<const InternedString*> records;
     for (int i = 0; i < 300; ++i) {
