@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Ostrel {
 
@@ -18,28 +19,42 @@ struct HashedText {
     size_t length;
 };
 
-// 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned, and the
-// text's length from the same pass, so a caller that needs both reads the text once.
-constexpr HashedText HashNameAndLength(const char* text, uint32_t start = kFnvOffsetBasis) {
+// The same hash over exactly `length` bytes, for texts whose length is known.
+constexpr uint32_t HashBytes(const char* bytes, size_t length, uint32_t start = kFnvOffsetBasis) {
     uint32_t hash = start;
-    const char* end = text;
-    for (; *end != '\0'; ++end) {
-        hash = HashByte(hash, static_cast<unsigned char>(*end));
+    size_t i = 0;
+    // Four steps a round: they still follow one another, but the loop's own work is shared.
+    for (; i + 4 <= length; i += 4) {
+        hash = HashByte(hash, static_cast<unsigned char>(bytes[i]));
+        hash = HashByte(hash, static_cast<unsigned char>(bytes[i + 1]));
+        hash = HashByte(hash, static_cast<unsigned char>(bytes[i + 2]));
+        hash = HashByte(hash, static_cast<unsigned char>(bytes[i + 3]));
     }
-    return HashedText{hash, static_cast<size_t>(end - text)};
+    for (; i < length; ++i) {
+        hash = HashByte(hash, static_cast<unsigned char>(bytes[i]));
+    }
+    return hash;
+}
+
+// 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned, and the
+// text's length, so a caller that needs both reads the text once. Short texts (most names and
+// keys) are hashed as they are scanned; past that a longer text is measured first, which is
+// cheaper than testing every byte for the end, and the rest hashed by length.
+constexpr HashedText HashNameAndLength(const char* text, uint32_t start = kFnvOffsetBasis) {
+    constexpr size_t kScanned = 16;
+    uint32_t hash = start;
+    for (size_t i = 0; i < kScanned; ++i) {
+        if (text[i] == '\0') {
+            return HashedText{hash, i};
+        }
+        hash = HashByte(hash, static_cast<unsigned char>(text[i]));
+    }
+    const size_t rest = std::char_traits<char>::length(text + kScanned);
+    return HashedText{HashBytes(text + kScanned, rest, hash), kScanned + rest};
 }
 
 constexpr uint32_t HashName(const char* text, uint32_t start = kFnvOffsetBasis) {
     return HashNameAndLength(text, start).hash;
-}
-
-// The same hash over exactly `length` bytes, for texts whose length is known.
-constexpr uint32_t HashBytes(const char* bytes, size_t length, uint32_t start = kFnvOffsetBasis) {
-    uint32_t hash = start;
-    for (size_t i = 0; i < length; ++i) {
-        hash = HashByte(hash, static_cast<unsigned char>(bytes[i]));
-    }
-    return hash;
 }
 
 // Byte order reversal, for big-endian data.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 namespace Ostrel {
 namespace {
 
@@ -15,12 +19,34 @@ TEST(HashNameTest, MatchesFnv1aReferenceValues) {
         {"a", 0xE40C292Cu},
         {"foobar", 0xBF9CF968u},
         {"\xff", 0x7A0B824Eu},  // bytes are taken unsigned
+        // Around the length where a long text is measured before it is hashed.
+        {"chongo was here!", 0x448524FDu},
+        {"chongo was here!\n", 0xD49930D5u},
+        {"http://www.example.com/loot/inventory/item?id=42", 0xB870452Eu},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HashName(c.text), c.hash) << c.text;
     }
     EXPECT_EQ(HashName("", 1234u), 1234u);
     static_assert(HashName("a") == 0xE40C292Cu);
+}
+
+// The one-pass hash with length and the hash of a known length agree with the plain hash for
+// every length, whatever part of an unrolled round or of the scanned start a text ends in.
+TEST(HashNameTest, HashAndLengthAgreeForEveryLength) {
+    const std::string text = "http://www.example.com/loot/inventory/item?id=42";
+    for (size_t length = 0; length <= text.size(); ++length) {
+        const std::string prefix = text.substr(0, length);
+        const uint32_t hash = HashName(prefix.c_str());
+        const HashedText hashed = HashNameAndLength(prefix.c_str());
+        EXPECT_EQ(hashed.length, length);
+        EXPECT_EQ(hashed.hash, hash) << length;
+        EXPECT_EQ(HashBytes(text.data(), length), hash) << length;
+        EXPECT_EQ(HashBytes(text.data(), length, 1234u), HashName(prefix.c_str(), 1234u));
+    }
+    // By length, a zero byte is hashed like any other.
+    EXPECT_NE(HashBytes("a\0", 2), HashName("a"));
+    static_assert(HashNameAndLength("chongo was here!\n").length == 17);
 }
 
 TEST(ByteSwapTest, ReversesBytes) {
