@@ -74,13 +74,14 @@ constexpr uint32_t BlockNumber(uint32_t offset, uint32_t index) {
     return (offset * kBlockNumberFactors[index]) >> kBlockNumberShift;
 }
 
-// The factors must agree with a true division for every offset inside a page, without overflow.
+// The factors must agree with a true division for every offset up to the page's end, without
+// overflow.
 constexpr bool BlockNumbersExact() {
     for (uint32_t i = 0; i < kSizeClassCount; ++i) {
         if (uint64_t{kPageSize} * kBlockNumberFactors[i] > 0xFFFFFFFFu) {
             return false;
         }
-        for (uint32_t offset = 0; offset < kPageSize; ++offset) {
+        for (uint32_t offset = 0; offset <= kPageSize; ++offset) {
             if (BlockNumber(offset, i) != offset / ClassBlockSize(i)) {
                 return false;
             }
