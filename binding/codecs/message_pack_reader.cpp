@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binding/binding_property.h"
+#include "binding/codecs/internal/message_pack_type_cases.h"
 #include "binding/codecs/nesting_limit.h"
 #include "common/format.h"
 #include "common/hash.h"
@@ -15,43 +16,10 @@ namespace Ostrel {
 
 namespace {
 
+using namespace internal::MessagePackTypeCases;
+
 // The most elements an array header reserves room for before they are read.
 constexpr uint64_t kReservedElements = 64;
-
-// Type bytes 0xC0-0xDF each have a case of their own, numbered from 0; the fix ranges share one
-// case each after them. One table look-up and one dense switch then pick any type byte's case.
-constexpr uint8_t Case(uint8_t type) { return static_cast<uint8_t>(type - 0xC0); }
-constexpr uint8_t kPositiveFixint = 32;
-constexpr uint8_t kFixMap = 33;
-constexpr uint8_t kFixArray = 34;
-constexpr uint8_t kFixStr = 35;
-constexpr uint8_t kNegativeFixint = 36;
-
-struct TypeCases {
-    uint8_t of[256];
-};
-
-constexpr TypeCases MakeTypeCases() {
-    TypeCases cases{};
-    for (uint32_t type = 0; type < 256; ++type) {
-        uint8_t value = kNegativeFixint;
-        if (type <= 0x7F) {
-            value = kPositiveFixint;
-        } else if (type <= 0x8F) {
-            value = kFixMap;
-        } else if (type <= 0x9F) {
-            value = kFixArray;
-        } else if (type <= 0xBF) {
-            value = kFixStr;
-        } else if (type <= 0xDF) {
-            value = Case(static_cast<uint8_t>(type));
-        }
-        cases.of[type] = value;
-    }
-    return cases;
-}
-
-constexpr TypeCases kTypeCases = MakeTypeCases();
 
 // One open container. Scalars, strings and blobs go straight into their element or member and
 // never get a frame. A map 32 header announces up to 2^32 - 1 entries, which fits the count.
@@ -68,7 +36,10 @@ struct MessagePackFrame {
 class MessagePackReader {
 public:
     MessagePackReader(const uint8_t* data, uint32_t size) : data_(data), size_(size) {
-        frames_.reserve(16);
+        // The bottom frame is complete from the start and never popped: reaching it means the
+        // root is complete, without testing for an empty stack after every item.
+        frames_.reserve(1 + 16);
+        frames_.push_back({nullptr, 0, 0, 0, false});
     }
 
     BindingResult Read(uint32_t& consumed);
@@ -77,49 +48,51 @@ private:
     // Decodes the item at the position into target; a container gets a frame and stays open.
     // False when it failed.
     bool ReadItem(BindingProperty& target);
-    // The element or member that receives the next item; false when the root is complete or
-    // the data ended.
+    // The element or member that receives the next item; false when the root is complete, the
+    // data ended or a key failed.
     bool NextTarget(BindingProperty*& target);
-    // The next entry's key into key_; false when it failed.
+    // The next entry's key into text_; false when it failed.
     bool ReadKey();
     BindingProperty& NextElement(MessagePackFrame& frame);
-    void OpenContainer(BindingProperty& target, bool isMap, uint64_t count, uint32_t countPosition);
-    // A map or array 16/32 header: the count field, then the container.
-    template <typename Count>
-    void ReadContainerHeader(BindingProperty& target, bool isMap) {
-        const uint32_t countPosition = position_;
-        Count count = 0;
-        if (ReadField(count)) {
-            OpenContainer(target, isMap, count, countPosition);
-        }
-    }
+    bool OpenMap(BindingProperty& target, uint32_t count, uint32_t countPosition);
+    bool OpenArray(BindingProperty& target, uint32_t count, uint32_t countPosition);
 
-    // Failures are rare: kept out of line, so the paths that read valid data stay short.
-    [[gnu::cold, gnu::noinline]] void Fail(const std::string& message) {
-        failed_ = true;
+    // Failures are rare: kept out of line, so the paths that read valid data stay short. Each
+    // returns false for its caller to pass on.
+    [[gnu::cold, gnu::noinline]] bool Fail(const std::string& message) {
         result_.SetError(message);
+        return false;
     }
-    [[gnu::cold, gnu::noinline]] void FailTruncatedField(uint32_t bits);
-    [[gnu::cold, gnu::noinline]] void FailTruncatedString(uint32_t length);
+    [[gnu::cold, gnu::noinline]] bool FailTruncatedField(uint32_t bits);
+    [[gnu::cold, gnu::noinline]] bool FailTruncatedString(uint32_t length);
+    [[gnu::cold, gnu::noinline]] bool FailTooDeep(uint32_t countPosition);
+    [[gnu::cold, gnu::noinline]] bool FailMapCount(uint32_t count, uint32_t countPosition);
+    [[gnu::cold, gnu::noinline]] bool FailArrayCount(uint32_t count, uint32_t countPosition);
 
     // Big-endian field of sizeof(T) bytes at the position; fails with the truncation message.
+    // Inlined: the number paths are a few instructions around it.
     template <typename T>
-    bool ReadField(T& out);
+    [[gnu::always_inline]] inline bool ReadField(T& out);
+    // A length or count field of 1, 2 or 4 bytes.
+    template <typename Field>
+    bool ReadWidened(uint32_t& out);
     bool ReadLength(uint8_t width, uint32_t& length);
     // A number field stored as float, signed or unsigned by the field's own type.
     template <typename T>
-    void ReadNumber(BindingProperty& target);
+    bool ReadNumber(BindingProperty& target);
     // Start of `length` payload bytes, or null (and the result failed) when they are not there.
     const uint8_t* TakeString(uint32_t length);
     const uint8_t* TakeBlob(uint32_t length);
-    void ReadText(BindingProperty& target, uint32_t length);
+    bool ReadText(BindingProperty& target, uint32_t length);
+    bool ReadBlob(BindingProperty& target, uint8_t width);
 
     uint64_t Remaining() const { return size_ - position_; }
+    // Open containers, the bottom frame not counted.
+    size_t Depth() const { return frames_.size() - 1; }
 
     const uint8_t* data_;
     uint32_t size_;
     uint32_t position_ = 0;
-    bool failed_ = false;
     BindingResult result_;
     std::vector<MessagePackFrame> frames_;
     // Reused for every key and text, which the tree looks up zero-terminated.
@@ -130,8 +103,7 @@ template <typename T>
 bool MessagePackReader::ReadField(T& out) {
     constexpr uint32_t kBytes = sizeof(T);
     if (kBytes > Remaining()) [[unlikely]] {
-        FailTruncatedField(kBytes * 8);
-        return false;
+        return FailTruncatedField(kBytes * 8);
     }
     if constexpr (kBytes == 1) {
         std::memcpy(&out, data_ + position_, 1);
@@ -155,10 +127,10 @@ bool MessagePackReader::ReadField(T& out) {
 }
 
 template <typename T>
-void MessagePackReader::ReadNumber(BindingProperty& target) {
+bool MessagePackReader::ReadNumber(BindingProperty& target) {
     T value{};
     if (!ReadField(value)) {
-        return;
+        return false;
     }
     if constexpr (std::is_floating_point_v<T>) {
         target.SetDouble(value);
@@ -167,36 +139,57 @@ void MessagePackReader::ReadNumber(BindingProperty& target) {
     } else {
         target.SetUnsigned(value);
     }
+    return true;
+}
+
+template <typename Field>
+bool MessagePackReader::ReadWidened(uint32_t& out) {
+    Field field = 0;
+    if (!ReadField(field)) {
+        return false;
+    }
+    out = field;
+    return true;
 }
 
 bool MessagePackReader::ReadLength(uint8_t width, uint32_t& length) {
     if (width == 1) {
-        uint8_t value = 0;
-        if (!ReadField(value)) {
-            return false;
-        }
-        length = value;
-        return true;
+        return ReadWidened<uint8_t>(length);
     }
     if (width == 2) {
-        uint16_t value = 0;
-        if (!ReadField(value)) {
-            return false;
-        }
-        length = value;
-        return true;
+        return ReadWidened<uint16_t>(length);
     }
     return ReadField(length);
 }
 
-void MessagePackReader::FailTruncatedField(uint32_t bits) {
-    Fail(Format("Invalid MessagePack data. %1-bit integer value at position %2 is truncated.", bits,
-                position_));
+bool MessagePackReader::FailTruncatedField(uint32_t bits) {
+    return Fail(
+        Format("Invalid MessagePack data. %1-bit integer value at position %2 is truncated.", bits,
+               position_));
 }
 
-void MessagePackReader::FailTruncatedString(uint32_t length) {
-    Fail(Format("Invalid MessagePack data. String of size %1 at position %2 is truncated.", length,
-                position_));
+bool MessagePackReader::FailTruncatedString(uint32_t length) {
+    return Fail(Format("Invalid MessagePack data. String of size %1 at position %2 is truncated.",
+                       length, position_));
+}
+
+bool MessagePackReader::FailTooDeep(uint32_t countPosition) {
+    return Fail(Format("Invalid MessagePack data at position %1. %2.", countPosition,
+                       kNestingLimitMessage));
+}
+
+bool MessagePackReader::FailMapCount(uint32_t count, uint32_t countPosition) {
+    return Fail(
+        Format("Invalid MessagePack data. Map of %1 entries at position %2 does not fit in the "
+               "data.",
+               count, countPosition));
+}
+
+bool MessagePackReader::FailArrayCount(uint32_t count, uint32_t countPosition) {
+    return Fail(
+        Format("Invalid MessagePack data. Array of %1 elements at position %2 exceeds the limit "
+               "of %3 elements.",
+               count, countPosition, BindingProperty::kMaxElementCount));
 }
 
 const uint8_t* MessagePackReader::TakeString(uint32_t length) {
@@ -220,11 +213,27 @@ const uint8_t* MessagePackReader::TakeBlob(uint32_t length) {
     return start;
 }
 
-void MessagePackReader::ReadText(BindingProperty& target, uint32_t length) {
-    if (const uint8_t* text = TakeString(length)) {
-        text_.assign(reinterpret_cast<const char*>(text), length);
-        target.SetString(text_.c_str());
+bool MessagePackReader::ReadText(BindingProperty& target, uint32_t length) {
+    const uint8_t* text = TakeString(length);
+    if (text == nullptr) {
+        return false;
     }
+    text_.assign(reinterpret_cast<const char*>(text), length);
+    target.SetString(text_.c_str());
+    return true;
+}
+
+bool MessagePackReader::ReadBlob(BindingProperty& target, uint8_t width) {
+    uint32_t length = 0;
+    if (!ReadLength(width, length)) {
+        return false;
+    }
+    const uint8_t* bytes = TakeBlob(length);
+    if (bytes == nullptr) {
+        return false;
+    }
+    target.SetBlob(std::vector<uint8_t>(bytes, bytes + length));
+    return true;
 }
 
 bool MessagePackReader::ReadKey() {
@@ -237,9 +246,8 @@ bool MessagePackReader::ReadKey() {
             return false;
         }
     } else {
-        Fail(Format("Invalid MessagePack data at position %1. Map keys must be strings.",
-                    position_));
-        return false;
+        return Fail(Format("Invalid MessagePack data at position %1. Map keys must be strings.",
+                           position_));
     }
     const uint8_t* text = TakeString(length);
     if (text == nullptr) {
@@ -257,144 +265,131 @@ BindingProperty& MessagePackReader::NextElement(MessagePackFrame& frame) {
     return frame.target->AppendElement();
 }
 
-void MessagePackReader::OpenContainer(BindingProperty& target, bool isMap, uint64_t count,
-                                      uint32_t countPosition) {
-    if (frames_.size() >= kMaxNestingDepth) {
-        Fail(Format("Invalid MessagePack data at position %1. %2.", countPosition,
-                    kNestingLimitMessage));
-        return;
+bool MessagePackReader::OpenMap(BindingProperty& target, uint32_t count, uint32_t countPosition) {
+    if (Depth() >= kMaxNestingDepth) [[unlikely]] {
+        return FailTooDeep(countPosition);
+    }
+    // Every key and value takes at least a byte; a map of 2^31 entries or more can never fit in
+    // the 32-bit sized data.
+    if (uint64_t{count} * 2 > UINT32_MAX) [[unlikely]] {
+        return FailMapCount(count, countPosition);
+    }
+    target.MakeStructure();
+    frames_.push_back({&target, count, 0, 0, true});
+    return true;
+}
+
+bool MessagePackReader::OpenArray(BindingProperty& target, uint32_t count, uint32_t countPosition) {
+    if (Depth() >= kMaxNestingDepth) [[unlikely]] {
+        return FailTooDeep(countPosition);
+    }
+    // Fewer elements than announced are read when the data ends first.
+    if (count > BindingProperty::kMaxElementCount &&
+        Remaining() > BindingProperty::kMaxElementCount) [[unlikely]] {
+        return FailArrayCount(count, countPosition);
     }
     uint32_t kept = 0;
-    if (isMap) {
-        // Every key and value takes at least a byte; a map of 2^31 entries or more can never
-        // fit in the 32-bit sized data.
-        if (count * 2 > UINT32_MAX) {
-            Fail(
-                Format("Invalid MessagePack data. Map of %1 entries at position %2 does not fit "
-                       "in the data.",
-                       count, countPosition));
-            return;
-        }
-        target.MakeStructure();
+    if (target.IsCollection()) {
+        kept = static_cast<uint32_t>(target.Size());
     } else {
-        // Fewer elements than announced are read when the data ends first.
-        if (count > BindingProperty::kMaxElementCount &&
-            Remaining() > BindingProperty::kMaxElementCount) {
-            Fail(
-                Format("Invalid MessagePack data. Array of %1 elements at position %2 exceeds "
-                       "the limit of %3 elements.",
-                       count, countPosition, BindingProperty::kMaxElementCount));
-            return;
-        }
-        if (target.IsCollection()) {
-            kept = static_cast<uint32_t>(target.Size());
-        } else {
-            target.MakeCollection();
-        }
-        // Room for the elements announced, up to a few: the count comes from the data, and
-        // every open array of a deep nest would keep its reservation while nothing fills it.
-        uint64_t room = count < Remaining() ? count : Remaining();
-        (void)target.Reserve(room < kReservedElements ? room : kReservedElements);
+        target.MakeCollection();
     }
-    frames_.push_back({&target, static_cast<uint32_t>(count), 0, kept, isMap});
+    // Room for the elements announced, up to a few: the count comes from the data, and every
+    // open array of a deep nest would keep its reservation while nothing fills it.
+    uint64_t room = count < Remaining() ? uint64_t{count} : Remaining();
+    (void)target.Reserve(room < kReservedElements ? room : kReservedElements);
+    frames_.push_back({&target, count, 0, kept, false});
+    return true;
 }
 
 bool MessagePackReader::ReadItem(BindingProperty& target) {
     const uint8_t type = data_[position_++];
+    // Containers leave the switch with their count: one call site each, so both are inlined.
+    const uint32_t countPosition = position_;
+    uint32_t count = 0;
+    bool isMap = false;
     switch (kTypeCases.of[type]) {
         case kPositiveFixint:
             target.SetSigned(type);
-            break;
+            return true;
         case kNegativeFixint:
             target.SetSigned(static_cast<int8_t>(type));
-            break;
+            return true;
         case kFixMap:
-            OpenContainer(target, true, type & 15u, position_);
+            count = type & 15u;
+            isMap = true;
             break;
         case kFixArray:
-            OpenContainer(target, false, type & 15u, position_);
+            count = type & 15u;
             break;
         case kFixStr:
-            ReadText(target, type & 31u);
-            break;
+            return ReadText(target, type & 31u);
         case Case(0xC0):
-            break;
+            return true;
         case Case(0xC2):
         case Case(0xC3):
             target.SetBool(type - 0xC2);
-            break;
+            return true;
         case Case(0xC4):
         case Case(0xC5):
-        case Case(0xC6): {
-            uint32_t length = 0;
-            if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xC4)), length)) {
-                break;
-            }
-            if (const uint8_t* bytes = TakeBlob(length)) {
-                target.SetBlob(std::vector<uint8_t>(bytes, bytes + length));
-            }
-            break;
-        }
+        case Case(0xC6):
+            return ReadBlob(target, static_cast<uint8_t>(1u << (type - 0xC4)));
         case Case(0xCA):
-            ReadNumber<float>(target);
-            break;
+            return ReadNumber<float>(target);
         case Case(0xCB):
-            ReadNumber<double>(target);
-            break;
+            return ReadNumber<double>(target);
         case Case(0xCC):
-            ReadNumber<uint8_t>(target);
-            break;
+            return ReadNumber<uint8_t>(target);
         case Case(0xCD):
-            ReadNumber<uint16_t>(target);
-            break;
+            return ReadNumber<uint16_t>(target);
         case Case(0xCE):
-            ReadNumber<uint32_t>(target);
-            break;
+            return ReadNumber<uint32_t>(target);
         case Case(0xCF):
-            ReadNumber<uint64_t>(target);
-            break;
+            return ReadNumber<uint64_t>(target);
         case Case(0xD0):
-            ReadNumber<int8_t>(target);
-            break;
+            return ReadNumber<int8_t>(target);
         case Case(0xD1):
-            ReadNumber<int16_t>(target);
-            break;
+            return ReadNumber<int16_t>(target);
         case Case(0xD2):
-            ReadNumber<int32_t>(target);
-            break;
+            return ReadNumber<int32_t>(target);
         case Case(0xD3):
-            ReadNumber<int64_t>(target);
-            break;
+            return ReadNumber<int64_t>(target);
         case Case(0xD9):
         case Case(0xDA):
         case Case(0xDB): {
             uint32_t length = 0;
-            if (ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
-                ReadText(target, length);
-            }
-            break;
+            return ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length) &&
+                   ReadText(target, length);
         }
         case Case(0xDC):
         case Case(0xDE):
-            ReadContainerHeader<uint16_t>(target, type == 0xDE);
+            if (!ReadWidened<uint16_t>(count)) {
+                return false;
+            }
+            isMap = type == 0xDE;
             break;
         case Case(0xDD):
         case Case(0xDF):
-            ReadContainerHeader<uint32_t>(target, type == 0xDF);
+            if (!ReadField(count)) {
+                return false;
+            }
+            isMap = type == 0xDF;
             break;
         default:  // 0xC1, ext 8/16/32, fixext 1..16
-            Fail(Format("Invalid MessagePack data at position %1.", position_));
-            break;
+            return Fail(Format("Invalid MessagePack data at position %1.", position_));
     }
-    return !failed_;
+    return isMap ? OpenMap(target, count, countPosition) : OpenArray(target, count, countPosition);
 }
 
 bool MessagePackReader::NextTarget(BindingProperty*& target) {
     // The data may end anywhere inside a container: what was read so far stays. A key whose
     // value is missing adds no member.
-    while (!frames_.empty()) {
+    for (;;) {
         MessagePackFrame& top = frames_.back();
         if (top.index == top.count) {
+            if (Depth() == 0) {
+                return false;
+            }
             frames_.pop_back();
             continue;
         }
@@ -412,12 +407,12 @@ bool MessagePackReader::NextTarget(BindingProperty*& target) {
         target = &(*top.target)[text_.c_str()];
         return true;
     }
-    return false;
 }
 
 BindingResult MessagePackReader::Read(uint32_t& consumed) {
     BindingProperty* target = &result_.value;
     if (position_ < size_) {
+        // One call site, so the item decoder is inlined into this loop.
         while (ReadItem(*target) && NextTarget(target)) {
         }
     }
