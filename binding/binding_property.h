@@ -169,6 +169,13 @@ public:
 
     // Walks the tree for a writer; returns the result of the last call made for this value.
     bool Accept(BindingValueVisitor& visitor) const;
+    // The same walk for a visitor whose final type the caller knows, so its calls bind at
+    // compile time. The caller includes binding/internal/value_walk.h.
+    template <typename Visitor>
+    requires(std::is_final_v<Visitor>&& std::is_base_of_v<
+             BindingValueVisitor, Visitor>) bool Accept(Visitor& visitor) const {
+        return Walk(visitor);
+    }
 
     void CopyFrom(const BindingProperty& source);
     void MoveFrom(BindingProperty& source);
@@ -191,6 +198,9 @@ public:
     const BindingAllocator* Allocator() const { return allocator_; }
 
 private:
+    template <typename Visitor>
+    bool Walk(Visitor& visitor) const;
+
     union Payload {
         uint64_t bits;
         uint8_t boolean;

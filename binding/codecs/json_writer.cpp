@@ -1,60 +1,61 @@
 #include "binding/codecs/json_writer.h"
 
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "binding/binding_registry.h"
 #include "binding/binding_value_visitor.h"
-#include "binding/codecs/internal/rapidjson_allocator.h"
+#include "binding/codecs/internal/json_text_buffer.h"
+#include "binding/codecs/internal/json_text_writer.h"
+#include "binding/internal/value_walk.h"
 #include "common/base64.h"
 #include "common/strings.h"
 
 namespace Ostrel {
 
-namespace internal {
-
-using JsonBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, RapidJsonMemoryAllocator>;
-
-// The pretty writer indents through PutN, which RapidJSON makes one memset only for its own
-// default buffer; found by argument-dependent lookup, this gives our buffer the same.
-inline void PutN(JsonBuffer& buffer, char c, size_t count) {
-    std::memset(buffer.Push(count), c, count);
-}
-
-}  // namespace internal
-
 namespace {
 
-using internal::JsonBuffer;
-using CompactWriter = rapidjson::Writer<JsonBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                        internal::RapidJsonMemoryAllocator>;
-using PrettyWriter = rapidjson::PrettyWriter<JsonBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                             internal::RapidJsonMemoryAllocator>;
+using internal::JsonCompactWriter;
+using internal::JsonPrettyWriter;
+using internal::JsonTextBuffer;
 
 constexpr size_t kInitialCapacity = 256;
 
 // Feeds the walk of a value to one of RapidJSON's writers, which add the commas, colons and,
-// for the pretty writer, the line breaks and indentation.
+// for the pretty writer, the line breaks and indentation. Being final, it lets the walk call
+// it without the table.
 template <typename Writer>
 class JsonWriterVisitor final : public BindingValueVisitor {
 public:
-    JsonWriterVisitor(Writer& writer, const BindingRegistry* registry)
-        : writer_(writer), registry_(registry) {}
+    explicit JsonWriterVisitor(const BindingRegistry* registry)
+        : buffer_(kInitialCapacity), writer_(buffer_), registry_(registry) {
+        if constexpr (std::is_same_v<Writer, JsonPrettyWriter>) {
+            writer_.SetIndent(' ', 4);
+        }
+    }
 
     bool Null() override { return writer_.Null(); }
     bool Bool(uint8_t value) override { return writer_.Bool(value != 0); }
-    bool Int64(int64_t value) override { return writer_.Int64(value); }
-    bool Uint64(uint64_t value) override { return writer_.Uint64(value); }
+    // RapidJSON's 32-bit formatting gives the same digits as its 64-bit one in fewer steps.
+    bool Int64(int64_t value) override {
+        if (value >= INT32_MIN && value <= INT32_MAX) {
+            return writer_.Int(static_cast<int32_t>(value));
+        }
+        return writer_.Int64(value);
+    }
+    bool Uint64(uint64_t value) override {
+        if (value <= UINT32_MAX) {
+            return writer_.Uint(static_cast<uint32_t>(value));
+        }
+        return writer_.Uint64(value);
+    }
 
     // The writer refuses NaN and the infinities only after it has written the separator before
     // them, which would leave invalid text; null keeps the document whole.
     bool Double(double value) override {
-        if (!std::isfinite(value)) {
+        if (!std::isfinite(value)) [[unlikely]] {
             return writer_.Null();
         }
         return writer_.Double(value);
@@ -88,25 +89,23 @@ public:
     bool EndMember(const InternedString&) override { return true; }
     bool EndObject() override { return writer_.EndObject(); }
 
+    [[nodiscard]] std::string Text() const { return buffer_.Text(); }
+
 private:
     bool WriteText(const std::string& text) {
         return writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     }
 
-    Writer& writer_;
+    JsonTextBuffer buffer_;
+    Writer writer_;
     const BindingRegistry* registry_;
 };
 
 template <typename Writer>
 std::string Write(const BindingProperty& value, const BindingRegistry* registry) {
-    JsonBuffer buffer(nullptr, kInitialCapacity);
-    Writer writer(buffer);
-    if constexpr (std::is_same_v<Writer, PrettyWriter>) {
-        writer.SetIndent(' ', 4);
-    }
-    JsonWriterVisitor<Writer> visitor(writer, registry);
+    JsonWriterVisitor<Writer> visitor(registry);
     (void)value.Accept(visitor);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return visitor.Text();
 }
 
 }  // namespace
@@ -117,9 +116,9 @@ std::string ToJson(const BindingProperty& value, const BindingRegistry* registry
         return std::string();
     }
     if (lineSeparator == nullptr || *lineSeparator == '\0') {
-        return Write<CompactWriter>(value, registry);
+        return Write<JsonCompactWriter>(value, registry);
     }
-    std::string text = Write<PrettyWriter>(value, registry);
+    std::string text = Write<JsonPrettyWriter>(value, registry);
     if (std::strcmp(lineSeparator, "\n") != 0) {
         text = ReplaceAll(text, "\n", lineSeparator);
     }
