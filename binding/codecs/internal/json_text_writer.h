@@ -3,8 +3,11 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "binding/codecs/internal/json_escape_scan.h"
 #include "binding/codecs/internal/json_text_buffer.h"
 #include "binding/codecs/internal/rapidjson_allocator.h"
 
@@ -66,6 +69,23 @@ inline bool Ostrel::internal::JsonCompactWriter::WriteDouble(double d) {
     const char* end = internal::dtoa(d, buffer, maxDecimalPlaces_);
     os_->Pop(static_cast<size_t>(25 - (end - buffer)));
     return true;
+}
+
+// The writer escapes a string a byte at a time, asking this first how far it may copy without
+// escaping; the generic form copies nothing. Copying the run in one piece leaves the escaping
+// itself to the writer. The writer has reserved the room for the whole string before.
+template <>
+inline bool Ostrel::internal::JsonCompactWriter::ScanWriteUnescapedString(StringStream& is,
+                                                                          size_t length) {
+    const char* begin = is.src_;
+    const char* end = is.head_ + length;
+    const char* stop = Ostrel::internal::FindJsonEscape(begin, end);
+    const auto run = static_cast<size_t>(stop - begin);
+    if (run != 0) {
+        std::memcpy(os_->Push(run), begin, run);
+        is.src_ = stop;
+    }
+    return stop != end;
 }
 
 }  // namespace rapidjson
