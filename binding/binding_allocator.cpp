@@ -135,10 +135,12 @@ const InternedString* BindingAllocator::InternString(const char* text, size_t le
         return EmptyString();
     }
     // One rule for every text: it ends at its first zero byte.
-    if (const void* zero = std::memchr(text, '\0', length); zero != nullptr) {
-        length = static_cast<size_t>(static_cast<const char*>(zero) - text);
-    }
-    return InternCut(text, length, HashBytes(text, length));
+    const HashedText hashed = HashBoundedName(text, length);
+    return InternCut(text, hashed.length, hashed.hash);
+}
+
+const InternedString* BindingAllocator::InternString(const InternedString& record) {
+    return InternCut(record.text.data(), record.text.size(), record.hash);
 }
 
 const InternedString* BindingAllocator::InternString(std::string&& text) {

@@ -37,6 +37,8 @@ public:
     const InternedString* InternString(const char* text);
     // The same for the first `length` bytes of a text, cut at the first zero among them.
     const InternedString* InternString(const char* text, size_t length);
+    // The same text as a record of any tree, whose stored hash and length are used as they are.
+    const InternedString* InternString(const InternedString& record);
     // The same, but a new record takes over the string's buffer.
     const InternedString* InternString(std::string&& text);
     // Drops one reference; the record goes at zero.

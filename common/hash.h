@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Ostrel {
@@ -36,21 +37,51 @@ constexpr uint32_t HashBytes(const char* bytes, size_t length, uint32_t start = 
     return hash;
 }
 
-// 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned, and the
-// text's length, so a caller that needs both reads the text once. Short texts (most names and
-// keys) are hashed as they are scanned; past that a longer text is measured first, which is
-// cheaper than testing every byte for the end, and the rest hashed by length.
-constexpr HashedText HashNameAndLength(const char* text, uint32_t start = kFnvOffsetBasis) {
-    constexpr size_t kScanned = 16;
-    uint32_t hash = start;
-    for (size_t i = 0; i < kScanned; ++i) {
+namespace internal {
+
+// Most names and keys end within this many bytes: they are hashed as they are scanned. A longer
+// text is measured first, which is cheaper than testing every byte for the end, and the rest
+// hashed by length.
+inline constexpr size_t kHashScanned = 16;
+
+// Hashes up to `count` bytes, stopping at a zero; gives the number of bytes hashed.
+constexpr size_t HashScan(const char* text, size_t count, uint32_t& hash) {
+    for (size_t i = 0; i < count; ++i) {
         if (text[i] == '\0') {
-            return HashedText{hash, i};
+            return i;
         }
         hash = HashByte(hash, static_cast<unsigned char>(text[i]));
     }
-    const size_t rest = std::char_traits<char>::length(text + kScanned);
-    return HashedText{HashBytes(text + kScanned, rest, hash), kScanned + rest};
+    return count;
+}
+
+}  // namespace internal
+
+// 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned, and the
+// text's length, so a caller that needs both reads the text once.
+constexpr HashedText HashNameAndLength(const char* text, uint32_t start = kFnvOffsetBasis) {
+    uint32_t hash = start;
+    const size_t scanned = internal::HashScan(text, internal::kHashScanned, hash);
+    if (scanned < internal::kHashScanned) {
+        return HashedText{hash, scanned};
+    }
+    const size_t rest = std::char_traits<char>::length(text + scanned);
+    return HashedText{HashBytes(text + scanned, rest, hash), scanned + rest};
+}
+
+// The same for a text of at most `maxLength` bytes that ends earlier at a zero byte, if any.
+inline HashedText HashBoundedName(const char* text, size_t maxLength,
+                                  uint32_t start = kFnvOffsetBasis) {
+    uint32_t hash = start;
+    const size_t scanned = internal::HashScan(
+        text, maxLength < internal::kHashScanned ? maxLength : internal::kHashScanned, hash);
+    if (scanned < internal::kHashScanned) {
+        return HashedText{hash, scanned};
+    }
+    const void* zero = std::memchr(text + scanned, '\0', maxLength - scanned);
+    const size_t length =
+        zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : maxLength;
+    return HashedText{HashBytes(text + scanned, length - scanned, hash), length};
 }
 
 constexpr uint32_t HashName(const char* text, uint32_t start = kFnvOffsetBasis) {

@@ -91,9 +91,18 @@ TEST_F(InternTest, ATextGivenWithItsLengthIsCutAtItsFirstZero) {
         const char* same;  // the zero-terminated text that names the same record
     };
     const Case cases[] = {
-        {"ab\0cd", 5, "ab"}, {"abcdef", 3, "abc"},    {"abcdef", 6, "abcdef"},
-        {"\0ab", 3, ""},     {"abc", 0, ""},          {nullptr, 4, ""},
-        {"x\0", 2, "x"},     {"text\0\0", 6, "text"}, {"lootName", 8, "lootName"},
+        {"ab\0cd", 5, "ab"},
+        {"abcdef", 3, "abc"},
+        {"abcdef", 6, "abcdef"},
+        {"\0ab", 3, ""},
+        {"abc", 0, ""},
+        {nullptr, 4, ""},
+        {"x\0", 2, "x"},
+        {"text\0\0", 6, "text"},
+        {"lootName", 8, "lootName"},
+        // Longer than the part of a text that is scanned byte by byte.
+        {"0123456789abcdefXYZ\0tail", 24, "0123456789abcdefXYZ"},
+        {"0123456789abcdefghij", 18, "0123456789abcdefgh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.same);
@@ -110,6 +119,30 @@ TEST_F(InternTest, ATextGivenWithItsLengthIsCutAtItsFirstZero) {
         EXPECT_EQ(allocator_->StringCount(), 0u);
     }
     EXPECT_EQ(BindingAllocator::EmptyString()->refCount, 0u);
+}
+
+// A record of another tree brings its text's hash and length along; the text gets this tree's
+// own record, the same one its text would get.
+TEST_F(InternTest, ARecordOfAnotherTreeIsInternedAsItsText) {
+    BindingAllocator* other = BindingAllocator::Create();
+    for (const char* text : {"CHAMPION", "a text longer than the scanned start of a text"}) {
+        const InternedString* theirs = other->InternString(text);
+        const InternedString* mine = allocator_->InternString(*theirs);
+        EXPECT_NE(mine, theirs);
+        EXPECT_EQ(mine, allocator_->InternString(text));
+        EXPECT_EQ(mine->text, text);
+        EXPECT_EQ(mine->hash, theirs->hash);
+        EXPECT_EQ(mine->refCount, 2u);
+        EXPECT_EQ(theirs->refCount, 1u);
+        allocator_->ReleaseString(mine);
+        allocator_->ReleaseString(mine);
+        other->ReleaseString(theirs);
+    }
+    EXPECT_EQ(allocator_->InternString(*BindingAllocator::EmptyString()),
+              BindingAllocator::EmptyString());
+    EXPECT_EQ(allocator_->StringCount(), 0u);
+    EXPECT_EQ(other->StringCount(), 0u);
+    BindingAllocator::Destroy(other);
 }
 
 TEST_F(InternTest, ManyStringsStayDistinctAndFindable) {

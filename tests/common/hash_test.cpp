@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,10 +44,28 @@ TEST(HashNameTest, HashAndLengthAgreeForEveryLength) {
         EXPECT_EQ(hashed.hash, hash) << length;
         EXPECT_EQ(HashBytes(text.data(), length), hash) << length;
         EXPECT_EQ(HashBytes(text.data(), length, 1234u), HashName(prefix.c_str(), 1234u));
+        const HashedText bounded = HashBoundedName(text.data(), length);
+        EXPECT_EQ(bounded.length, length);
+        EXPECT_EQ(bounded.hash, hash) << length;
     }
     // By length, a zero byte is hashed like any other.
     EXPECT_NE(HashBytes("a\0", 2), HashName("a"));
     static_assert(HashNameAndLength("chongo was here!\n").length == 17);
+}
+
+// A bounded text ends at its first zero byte or at the bound, whichever comes first, wherever
+// the zero lies: among the bytes scanned one by one or in the part searched for it.
+TEST(HashNameTest, ABoundedTextEndsAtItsFirstZeroOrAtTheBound) {
+    for (size_t zero : {0u, 1u, 15u, 16u, 17u, 30u}) {
+        std::string text(32, 'x');
+        text[zero] = '\0';
+        for (size_t bound : {0u, 1u, 15u, 16u, 17u, 29u, 31u, 32u}) {
+            const size_t length = std::min(zero, bound);
+            const HashedText hashed = HashBoundedName(text.data(), bound);
+            EXPECT_EQ(hashed.length, length) << zero << " " << bound;
+            EXPECT_EQ(hashed.hash, HashBytes(text.data(), length)) << zero << " " << bound;
+        }
+    }
 }
 
 TEST(ByteSwapTest, ReversesBytes) {
