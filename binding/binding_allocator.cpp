@@ -158,7 +158,8 @@ const InternedString* BindingAllocator::InternString(std::string&& text) {
 }
 
 void BindingAllocator::ReleaseString(const InternedString* record) {
-    if (record == nullptr || record == EmptyString()) {
+    // Only the static empty record has an empty text; testing that spares the static's guard.
+    if (record == nullptr || record->text.empty()) {
         return;
     }
     if (--record->refCount == 0) {
