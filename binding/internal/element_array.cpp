@@ -14,7 +14,9 @@ void ElementArray::Grow(uint32_t minimum) {
     if (minimum > BindingProperty::kMaxElementCount) {
         std::abort();
     }
-    void* block = MemRealloc(data, static_cast<uint32_t>(minimum * sizeof(BindingProperty)));
+    auto bytes = static_cast<uint32_t>(minimum * sizeof(BindingProperty));
+    // A first block needs no reallocation and its bookkeeping.
+    void* block = data == nullptr ? MemAlloc(bytes) : MemRealloc(data, bytes);
     if (block == nullptr) {
         std::abort();
     }
@@ -22,13 +24,13 @@ void ElementArray::Grow(uint32_t minimum) {
     capacity = minimum;
 }
 
-void ElementArray::GrowForAppend() {
-    if (count < capacity) {
+void ElementArray::GrowFor(uint32_t needed) {
+    if (needed <= capacity) {
         return;
     }
     uint32_t limit = BindingProperty::kMaxElementCount;
     uint32_t grown = capacity < 4 ? 4 : (capacity > limit / 2 ? limit : capacity * 2);
-    Grow(grown);
+    Grow(needed > grown ? needed : grown);
 }
 
 void ElementArray::Release() {

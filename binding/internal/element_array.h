@@ -18,8 +18,11 @@ struct ElementArray {
 
     // Capacity of at least the count; the count must not exceed the element limit.
     void Grow(uint32_t minimum);
-    // Room for one more element, doubling the capacity when full.
-    void GrowForAppend();
+    // Room for at least needed elements, doubling the capacity (from four) when short, so a
+    // run of appends moves the array only a logarithmic number of times.
+    void GrowFor(uint32_t needed);
+    // Room for one more element.
+    void GrowForAppend() { GrowFor(count + 1); }
     // The storage only; the elements must have been destroyed.
     void Release();
 };
