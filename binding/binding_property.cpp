@@ -63,11 +63,6 @@ BindingAllocator* BindingProperty::GetAllocator() {
     return allocator_;
 }
 
-void BindingProperty::AdoptAsChild(BindingProperty& child) const {
-    child.allocator_ = allocator_;
-    child.ownsAllocator_ = 0;
-}
-
 void BindingProperty::SetRecord(BindingPropertyType type, void* record) {
     payload_.bits = 0;
     payload_.record = record;
@@ -77,10 +72,10 @@ void BindingProperty::SetRecord(BindingPropertyType type, void* record) {
 void BindingProperty::Destroy() {
     switch (type_) {
         case BindingPropertyType::String: {
-            auto* record = static_cast<const InternedString*>(payload_.record);
-            // The shared empty text needs no allocator, so a root may hold it without one.
-            if (record != BindingAllocator::EmptyString()) {
-                allocator_->ReleaseString(record);
+            // The shared empty text needs no allocator, so a root may hold it without one; any
+            // other text came from the allocator, which ignores the empty one.
+            if (allocator_ != nullptr) {
+                allocator_->ReleaseString(static_cast<const InternedString*>(payload_.record));
             }
             break;
         }
@@ -92,20 +87,17 @@ void BindingProperty::Destroy() {
             break;
         case BindingPropertyType::Collection: {
             auto* elements = static_cast<CollectionRecord*>(payload_.record);
+            // Elements never own the allocator, so dropping their records is all they need.
             for (uint32_t i = 0; i < elements->count; ++i) {
-                elements->data[i].~BindingProperty();
+                elements->data[i].DropRecord();
             }
             elements->Release();
             DeleteRecord(allocator_, elements);
             break;
         }
         case BindingPropertyType::Structure: {
-            auto* structure = static_cast<StructureRecord*>(payload_.record);
-            for (auto& member : structure->members) {
-                member.second.Destroy();
-                allocator_->ReleaseString(member.first);
-            }
-            DeleteRecord(allocator_, structure);
+            // The map's allocator releases each key as its node goes.
+            DeleteRecord(allocator_, static_cast<StructureRecord*>(payload_.record));
             break;
         }
         default:
@@ -113,30 +105,6 @@ void BindingProperty::Destroy() {
     }
     payload_.bits = 0;
     type_ = BindingPropertyType::Empty;
-}
-
-void BindingProperty::SetBool(uint8_t value) {
-    Destroy();
-    payload_.boolean = value != 0 ? 1 : 0;
-    type_ = BindingPropertyType::Bool;
-}
-
-void BindingProperty::SetSigned(int64_t value) {
-    Destroy();
-    payload_.sint = value;
-    type_ = BindingPropertyType::Signed;
-}
-
-void BindingProperty::SetUnsigned(uint64_t value) {
-    Destroy();
-    payload_.uint = value;
-    type_ = BindingPropertyType::Unsigned;
-}
-
-void BindingProperty::SetDouble(double value) {
-    Destroy();
-    payload_.real = value;
-    type_ = BindingPropertyType::Float;
 }
 
 // The new payload is made before the old one goes, so a value may be set from its own text or
@@ -235,7 +203,7 @@ const BindingEnumValue* BindingProperty::GetEnum(const BindingEnumValue* fallbac
                                               : fallback;
 }
 
-size_t BindingProperty::Size() const {
+size_t BindingProperty::SizeOfRecordOrScalar() const {
     switch (type_) {
         case BindingPropertyType::Empty:
             return 0;

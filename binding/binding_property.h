@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -13,6 +14,8 @@
 
 #include "binding/binding_allocator.h"
 #include "binding/binding_value_visitor.h"
+#include "binding/internal/element_array.h"
+#include "binding/internal/member_allocator.h"
 #include "binding/static_type.h"
 
 namespace Ostrel {
@@ -72,6 +75,10 @@ struct InternedKeyLess {
 template <bool Const>
 class BindingMemberIterator;
 
+namespace internal {
+class CopyContext;
+}
+
 class BindingProperty {
 public:
     using MemberIterator = BindingMemberIterator<false>;
@@ -96,11 +103,29 @@ public:
     bool IsCollection() const { return type_ == BindingPropertyType::Collection; }
     bool IsStructure() const { return type_ == BindingPropertyType::Structure; }
 
-    // Setters destroy the current payload first.
-    void SetBool(uint8_t value);
-    void SetSigned(int64_t value);
-    void SetUnsigned(uint64_t value);
-    void SetDouble(double value);
+    // Setters destroy the current payload first. The scalar ones are inline: the readers call
+    // them once per value, mostly on a fresh empty slot.
+    void SetBool(uint8_t value) {
+        DropRecord();
+        payload_.bits = 0;
+        payload_.boolean = value != 0 ? 1 : 0;
+        type_ = BindingPropertyType::Bool;
+    }
+    void SetSigned(int64_t value) {
+        DropRecord();
+        payload_.sint = value;
+        type_ = BindingPropertyType::Signed;
+    }
+    void SetUnsigned(uint64_t value) {
+        DropRecord();
+        payload_.uint = value;
+        type_ = BindingPropertyType::Unsigned;
+    }
+    void SetDouble(double value) {
+        DropRecord();
+        payload_.real = value;
+        type_ = BindingPropertyType::Float;
+    }
     // Texts are kept up to their first zero byte. An empty text is the shared static record.
     void SetString(const std::string& text);
     void SetString(std::string&& text);
@@ -129,7 +154,11 @@ public:
     const InternedString* GetStringRecord() const;
 
     // 0 for empty; bytes of a string or blob; elements; members; 1 for the scalars and enums.
-    size_t Size() const;
+    size_t Size() const {
+        return type_ == BindingPropertyType::Collection
+                   ? static_cast<const internal::ElementArray*>(payload_.record)->count
+                   : SizeOfRecordOrScalar();
+    }
 
     // The two coercing readers.
     uint64_t AsUInt64(uint64_t fallback = 0) const;
@@ -146,7 +175,15 @@ public:
     // Member access: makes the value a structure, inserting an empty member when absent.
     BindingProperty& operator[](const char* name);
     BindingProperty& operator[](const std::string& name) { return (*this)[name.c_str()]; }
-    BindingProperty& AppendElement();
+    BindingProperty& AppendElement() {
+        if (type_ == BindingPropertyType::Collection) {
+            auto* elements = static_cast<internal::ElementArray*>(payload_.record);
+            if (elements->count < elements->capacity) {
+                return NewChild(&elements->data[elements->count++]);
+            }
+        }
+        return AppendElementSlow();
+    }
 
     // Read-only access: the static empty value when there is no such element or member.
     const BindingProperty& GetElement(uint64_t index) const;
@@ -210,11 +247,30 @@ private:
         void* record;
     };
 
+    size_t SizeOfRecordOrScalar() const;
     BindingProperty& ElementAt(uint32_t index);
+    BindingProperty& AppendElementSlow();
     // Turns a freshly constructed value into a child of this value's tree.
-    void AdoptAsChild(BindingProperty& child) const;
+    void AdoptAsChild(BindingProperty& child) const {
+        child.allocator_ = allocator_;
+        child.ownsAllocator_ = 0;
+    }
+    // An empty child of this value's tree, built in raw storage.
+    BindingProperty& NewChild(void* slot) const {
+        auto* child = new (slot) BindingProperty();
+        AdoptAsChild(*child);
+        return *child;
+    }
+    // Destroys the payload when it is a record; scalars need nothing.
+    void DropRecord() {
+        if (type_ > BindingPropertyType::Float) {
+            Destroy();
+        }
+    }
     void SetRecord(BindingPropertyType type, void* record);
-    void CopyPayloadFrom(const BindingProperty& source);
+    // Expects this value empty.
+    void CopyPayloadFrom(const BindingProperty& source, internal::CopyContext& context);
+    void CopyRecordFrom(const BindingProperty& source, internal::CopyContext& context);
     void TakePayloadOf(BindingProperty& source);
     bool Contains(const BindingProperty& value) const;
 
@@ -232,7 +288,7 @@ static_assert(sizeof(void*) != 4 || BindingProperty::kMaxElementCount == 2684354
 
 using BindingMemberMap =
     std::map<const InternedString*, BindingProperty, InternedKeyLess,
-             internal::PoolAllocator<std::pair<const InternedString* const, BindingProperty>>>;
+             internal::MemberAllocator<std::pair<const InternedString* const, BindingProperty>>>;
 
 // Member iterators dereference to std::pair<const InternedString* const, BindingProperty>; a
 // default one is the begin and end of a value that is not a structure.

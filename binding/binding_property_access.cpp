@@ -42,22 +42,16 @@ BindingProperty& BindingProperty::ElementAt(uint32_t index) {
     MakeCollection();
     auto* elements = static_cast<CollectionRecord*>(payload_.record);
     if (index >= elements->count) {
-        uint32_t needed = index + 1;
-        if (needed > elements->capacity) {
-            uint32_t doubled = elements->capacity > kMaxElementCount / 2 ? kMaxElementCount
-                                                                         : elements->capacity * 2;
-            elements->Grow(needed > doubled ? needed : doubled);
-        }
+        elements->GrowFor(index + 1);
         while (elements->count <= index) {
-            BindingProperty* element = new (&elements->data[elements->count]) BindingProperty();
-            AdoptAsChild(*element);
-            ++elements->count;
+            NewChild(&elements->data[elements->count++]);
         }
     }
     return elements->data[index];
 }
 
-BindingProperty& BindingProperty::AppendElement() {
+// The array is full or the value is no collection yet.
+BindingProperty& BindingProperty::AppendElementSlow() {
     if (type_ != BindingPropertyType::Collection) {
         return ElementAt(0);
     }
@@ -66,10 +60,7 @@ BindingProperty& BindingProperty::AppendElement() {
         ElementLimitExceeded();
     }
     elements->GrowForAppend();
-    BindingProperty* element = new (&elements->data[elements->count]) BindingProperty();
-    AdoptAsChild(*element);
-    ++elements->count;
-    return *element;
+    return NewChild(&elements->data[elements->count++]);
 }
 
 BindingProperty& BindingProperty::operator[](const char* name) {
@@ -89,16 +80,17 @@ BindingProperty& BindingProperty::operator[](const char* name) {
         AdoptAsChild(added->second);
         return added->second;
     }
+    // Most calls add a member, so the key is interned first and placed with one descent of the
+    // tree; a search followed by a hinted insertion compares texts about twice as often.
     BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
-    auto found = members.lower_bound(name);
-    if (found == members.end() || std::strcmp(found->first->text.c_str(), name) != 0) {
-        const InternedString* key = allocator_->InternString(name);
-        // Built in place: a temporary member would cost a move and a destruction.
-        found = members.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(key),
-                                     std::forward_as_tuple());
-        AdoptAsChild(found->second);
+    const InternedString* key = allocator_->InternString(name);
+    // A member already there drops the new node, and with it the extra reference to the key.
+    auto [member, added] = members.emplace(std::piecewise_construct, std::forward_as_tuple(key),
+                                           std::forward_as_tuple());
+    if (added) {
+        AdoptAsChild(member->second);
     }
-    return found->second;
+    return member->second;
 }
 
 const BindingProperty& BindingProperty::GetElement(uint64_t index) const {

@@ -13,22 +13,63 @@ using internal::EnumRecord;
 using internal::NewRecord;
 using internal::StructureRecord;
 
-namespace {
+namespace internal {
 
-// A text of the source tree as a record of the target tree.
-const InternedString* InternInto(BindingAllocator* target, const BindingAllocator* source,
-                                 const InternedString* record) {
-    if (record == BindingAllocator::EmptyString()) {
-        return record;
-    }
-    if (target == source) {
-        ++record->refCount;
-        return record;
-    }
-    return target->InternString(record->text.c_str());
-}
+// Maps the source tree's string records to the target tree's during one copy. Equal texts of a
+// tree share one record, so keys and repeated values hit the memo and skip hashing and probing
+// the target's string set. Slots are overwritten on collision; a miss only costs an intern.
+class CopyContext {
+public:
+    CopyContext(const BindingAllocator* source, bool memo)
+        : empty_(BindingAllocator::EmptyString()), source_(source), memo_(memo) {}
 
-}  // namespace
+    const InternedString* Empty() const { return empty_; }
+
+    const InternedString* Intern(BindingAllocator* target, const InternedString* record) {
+        if (record == empty_) {
+            return record;
+        }
+        if (target == source_) {
+            ++record->refCount;
+            return record;
+        }
+        if (!memo_) {
+            return target->InternString(record->text.c_str());
+        }
+        if (!ready_) {
+            std::memset(from_, 0, sizeof(from_));
+            ready_ = true;
+        }
+        // Records are pooled blocks of one size class: their address bits above the block
+        // alignment spread well under a multiplicative hash.
+        uint32_t slot =
+            (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record) >> 3) * 2654435769u) >>
+            (32 - kSlotBits);
+        if (from_[slot] == record) {
+            ++to_[slot]->refCount;
+            return to_[slot];
+        }
+        const InternedString* copy = target->InternString(record->text.c_str());
+        from_[slot] = record;
+        to_[slot] = copy;
+        return copy;
+    }
+
+private:
+    static constexpr uint32_t kSlotBits = 8;
+
+    const InternedString* empty_;
+    const BindingAllocator* source_;
+    bool memo_;
+    bool ready_ = false;
+    // Cleared on first use only, so a copy without strings does not pay for it.
+    const InternedString* from_[1u << kSlotBits];
+    const InternedString* to_[1u << kSlotBits];
+};
+
+}  // namespace internal
+
+using internal::CopyContext;
 
 void BindingProperty::TakePayloadOf(BindingProperty& source) {
     payload_ = source.payload_;
@@ -55,15 +96,22 @@ bool BindingProperty::Contains(const BindingProperty& value) const {
     return false;
 }
 
-// Expects this value empty.
-void BindingProperty::CopyPayloadFrom(const BindingProperty& source) {
+void BindingProperty::CopyPayloadFrom(const BindingProperty& source, CopyContext& context) {
+    if (source.type_ <= BindingPropertyType::Float) {
+        payload_ = source.payload_;
+        type_ = source.type_;
+    } else {
+        CopyRecordFrom(source, context);
+    }
+}
+
+void BindingProperty::CopyRecordFrom(const BindingProperty& source, CopyContext& context) {
     switch (source.type_) {
         case BindingPropertyType::String: {
             auto* record = static_cast<const InternedString*>(source.payload_.record);
-            BindingAllocator* target =
-                record == BindingAllocator::EmptyString() ? allocator_ : GetAllocator();
+            BindingAllocator* target = record == context.Empty() ? allocator_ : GetAllocator();
             SetRecord(BindingPropertyType::String,
-                      const_cast<InternedString*>(InternInto(target, source.allocator_, record)));
+                      const_cast<InternedString*>(context.Intern(target, record)));
             break;
         }
         case BindingPropertyType::Blob:
@@ -82,10 +130,10 @@ void BindingProperty::CopyPayloadFrom(const BindingProperty& source) {
             auto* to = static_cast<CollectionRecord*>(payload_.record);
             to->Grow(from->count);
             for (uint32_t i = 0; i < from->count; ++i) {
-                BindingProperty* element = new (&to->data[i]) BindingProperty();
-                AdoptAsChild(*element);
+                // Counted before the copy, so a partial array is still destroyed whole.
+                BindingProperty& element = NewChild(&to->data[i]);
                 to->count = i + 1;
-                element->CopyPayloadFrom(from->data[i]);
+                element.CopyPayloadFrom(from->data[i], context);
             }
             break;
         }
@@ -95,11 +143,12 @@ void BindingProperty::CopyPayloadFrom(const BindingProperty& source) {
             BindingMemberMap& to = static_cast<StructureRecord*>(payload_.record)->members;
             for (const auto& member : from->members) {
                 // The source is in key order and the target was empty: each key goes last.
-                auto added = to.emplace_hint(
-                    to.end(), InternInto(allocator_, source.allocator_, member.first),
-                    BindingProperty());
+                auto added =
+                    to.emplace_hint(to.end(), std::piecewise_construct,
+                                    std::forward_as_tuple(context.Intern(allocator_, member.first)),
+                                    std::forward_as_tuple());
                 AdoptAsChild(added->second);
-                added->second.CopyPayloadFrom(member.second);
+                added->second.CopyPayloadFrom(member.second, context);
             }
             break;
         }
@@ -119,13 +168,17 @@ void BindingProperty::CopyFrom(const BindingProperty& source) {
         // the copy is finished before anything is destroyed.
         BindingProperty staged;
         AdoptAsChild(staged);
-        staged.CopyPayloadFrom(source);
+        CopyContext context(source.allocator_, false);
+        staged.CopyPayloadFrom(source, context);
         Destroy();
         TakePayloadOf(staged);
         return;
     }
     Destroy();
-    CopyPayloadFrom(source);
+    // Only a container can repeat a text.
+    CopyContext context(source.allocator_, source.type_ == BindingPropertyType::Collection ||
+                                               source.type_ == BindingPropertyType::Structure);
+    CopyPayloadFrom(source, context);
 }
 
 void BindingProperty::MoveFrom(BindingProperty& source) {
@@ -154,7 +207,10 @@ void BindingProperty::MoveFrom(BindingProperty& source) {
         return;
     }
     Destroy();
-    CopyPayloadFrom(source);
+    // Only a container can repeat a text.
+    CopyContext context(source.allocator_, source.type_ == BindingPropertyType::Collection ||
+                                               source.type_ == BindingPropertyType::Structure);
+    CopyPayloadFrom(source, context);
     source.Destroy();
 }
 

@@ -196,6 +196,31 @@ TEST(BindingPropertyCopyTest, CopyingKeepsEveryTextAndKeyCountRight) {
     EXPECT_EQ(tree["s"].GetStringRecord()->refCount, 2u);
 }
 
+// More distinct texts than a copy remembers at once, each used several times as key and value.
+TEST(BindingPropertyCopyTest, ACopyIntoAnotherTreeCountsEveryUseOfEachText) {
+    BindingProperty source;
+    for (int i = 0; i < 700; ++i) {
+        std::string text = "text " + std::to_string(i);
+        source["values"][i].SetString(text);
+        source["again"][699 - i].SetString(text);
+        source["keyed"][i % 7][text].SetString(text);
+    }
+    BindingProperty copy(source);
+    ASSERT_EQ(copy, source);
+    EXPECT_EQ(copy.Allocator()->StringCount(), source.Allocator()->StringCount());
+    for (int i = 0; i < 700; i += 37) {
+        const InternedString* mine = copy["values"][i].GetStringRecord();
+        EXPECT_EQ(mine, copy["again"][699 - i].GetStringRecord());
+        EXPECT_EQ(mine->refCount, source["values"][i].GetStringRecord()->refCount);
+        EXPECT_NE(mine, source["values"][i].GetStringRecord());
+    }
+    copy["keyed"].Destroy();
+    copy["again"].Destroy();
+    EXPECT_EQ(copy["values"][5].GetStringRecord()->refCount, 1u);
+    copy.Destroy();
+    EXPECT_EQ(copy.Allocator()->StringCount(), 0u);
+}
+
 }  // namespace
 }  // namespace Ostrel
 

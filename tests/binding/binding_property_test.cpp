@@ -201,6 +201,23 @@ TEST(BindingPropertyTest, MemberAccessMayBeNamedByTheValuesOwnText) {
     EXPECT_EQ(value.MemberBegin()->first->refCount, 1u);
 }
 
+TEST(BindingPropertyTest, EachMemberHoldsOneReferenceToItsKey) {
+    BindingProperty value;
+    value["k"].SetSigned(1);
+    value["k"].SetSigned(2);
+    value["other"]["k"];
+    value["other"]["k"].SetString("k");
+    ASSERT_EQ(value.Size(), 2u);
+    EXPECT_EQ(value.FindMember("k").GetSigned(), 2);
+    // The key of both members and the text.
+    EXPECT_EQ(value.MemberBegin()->first->refCount, 3u);
+    EXPECT_EQ(value.Allocator()->StringCount(), 2u);
+    value["other"].Destroy();
+    EXPECT_EQ(value.MemberBegin()->first->refCount, 1u);
+    value.Destroy();
+    EXPECT_EQ(value.Allocator()->StringCount(), 0u);
+}
+
 TEST(BindingPropertyTest, ElementAccessGrowsTheCollectionOnlyForward) {
     BindingProperty value;
     value.SetString("dropped");

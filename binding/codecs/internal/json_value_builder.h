@@ -11,25 +11,53 @@
 namespace Ostrel::internal {
 
 // RapidJSON SAX handler that builds a value tree during the reader's single pass. A handler
-// call that returns false stops the reader; failure() then says why.
+// call that returns false stops the reader; failure() then says why. The value handlers are
+// inline so the reader's loop does not pay a call per token.
 class JsonValueBuilder {
 public:
     JsonValueBuilder();
 
-    bool Null();
-    bool Bool(bool value);
-    bool Int(int value);
-    bool Uint(unsigned value);
-    bool Int64(int64_t value);
-    bool Uint64(uint64_t value);
-    bool Double(double value);
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy);
+    bool Null() { return Position(); }
+    bool Bool(bool value) {
+        if (!Position()) {
+            return false;
+        }
+        current_->SetBool(value ? 1 : 0);
+        return true;
+    }
+    bool Int(int value) { return Int64(value); }
+    bool Uint(unsigned value) { return Uint64(value); }
+    bool Int64(int64_t value) {
+        if (!Position()) {
+            return false;
+        }
+        current_->SetSigned(value);
+        return true;
+    }
+    bool Uint64(uint64_t value) {
+        if (!Position()) {
+            return false;
+        }
+        current_->SetUnsigned(value);
+        return true;
+    }
+    bool Double(double value) {
+        if (!Position()) {
+            return false;
+        }
+        current_->SetDouble(value);
+        return true;
+    }
+    // Only called with kParseNumbersAsStringsFlag, which the reader does not use.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+        return String(text, length, copy);
+    }
     bool String(const char* text, rapidjson::SizeType length, bool copy);
-    bool StartObject();
+    bool StartObject() { return Open(true); }
     bool Key(const char* text, rapidjson::SizeType length, bool copy);
-    bool EndObject(rapidjson::SizeType memberCount);
-    bool StartArray();
-    bool EndArray(rapidjson::SizeType elementCount);
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(false); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
 
     BindingProperty& root() { return root_; }
     // Why the builder stopped the reader; empty while it has not.
@@ -38,11 +66,24 @@ public:
 private:
     // Points current_ at the slot of the next value: a new element when the innermost open
     // container is a collection, else where the last key (or the start) put it.
-    bool Position();
+    bool Position() {
+        if (array_ == nullptr) {
+            return true;
+        }
+        if (array_->Size() >= BindingProperty::kMaxElementCount) {
+            return RefuseElement();
+        }
+        current_ = &array_->AppendElement();
+        return true;
+    }
+    bool RefuseElement();
     bool Open(bool structure);
+    bool Close();
 
     BindingProperty root_;
     BindingProperty* current_;
+    // The innermost open container when it is a collection, else null.
+    BindingProperty* array_;
     // Only the innermost container grows, so pointers to the outer ones stay valid.
     std::vector<BindingProperty*> open_;
     std::string failure_;
