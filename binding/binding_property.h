@@ -75,10 +75,6 @@ struct InternedKeyLess {
 template <bool Const>
 class BindingMemberIterator;
 
-namespace internal {
-class CopyContext;
-}
-
 class BindingProperty {
 public:
     using MemberIterator = BindingMemberIterator<false>;
@@ -268,6 +264,10 @@ private:
         }
     }
     void SetRecord(BindingPropertyType type, void* record);
+    friend void internal::ConstructCopiedMember(internal::CopyContext& context,
+                                                BindingAllocator* target, internal::Member* slot,
+                                                const internal::Member& source);
+
     // Expects this value empty.
     void CopyPayloadFrom(const BindingProperty& source, internal::CopyContext& context);
     void CopyRecordFrom(const BindingProperty& source, internal::CopyContext& context);

@@ -20,8 +20,8 @@ namespace internal {
 // the target's string set. Slots are overwritten on collision; a miss only costs an intern.
 class CopyContext {
 public:
-    CopyContext(const BindingAllocator* source, bool memo)
-        : empty_(BindingAllocator::EmptyString()), source_(source), memo_(memo) {}
+    explicit CopyContext(const BindingAllocator* source)
+        : empty_(BindingAllocator::EmptyString()), source_(source) {}
 
     const InternedString* Empty() const { return empty_; }
 
@@ -33,10 +33,16 @@ public:
             ++record->refCount;
             return record;
         }
-        if (!memo_) {
+        // A text the source holds once cannot come again, and must not push out one that can.
+        if (record->refCount == 1) {
             return target->InternString(record->text.c_str());
         }
         if (!ready_) {
+            // A small copy does not pay for clearing the memo.
+            if (direct_ < kDirectTexts) {
+                ++direct_;
+                return target->InternString(record->text.c_str());
+            }
             std::memset(from_, 0, sizeof(from_));
             ready_ = true;
         }
@@ -56,16 +62,26 @@ public:
     }
 
 private:
-    static constexpr uint32_t kSlotBits = 8;
+    static constexpr uint32_t kSlotBits = 9;
+    static constexpr uint32_t kDirectTexts = 16;
 
     const InternedString* empty_;
     const BindingAllocator* source_;
-    bool memo_;
+    uint32_t direct_ = 0;
     bool ready_ = false;
-    // Cleared on first use only, so a copy without strings does not pay for it.
     const InternedString* from_[1u << kSlotBits];
     const InternedString* to_[1u << kSlotBits];
 };
+
+void ConstructCopiedMember(CopyContext& context, BindingAllocator* target, Member* slot,
+                           const Member& source) {
+    auto* member = new (slot) Member(std::piecewise_construct,
+                                     std::forward_as_tuple(context.Intern(target, source.first)),
+                                     std::forward_as_tuple());
+    member->second.allocator_ = target;
+    member->second.ownsAllocator_ = 0;
+    member->second.CopyPayloadFrom(source.second, context);
+}
 
 }  // namespace internal
 
@@ -138,18 +154,14 @@ void BindingProperty::CopyRecordFrom(const BindingProperty& source, CopyContext&
             break;
         }
         case BindingPropertyType::Structure: {
+            // The source's tree is cloned node for node, each member built in this tree by
+            // the clone's allocator; the record then takes the nodes over.
             auto* from = static_cast<const StructureRecord*>(source.payload_.record);
-            MakeStructure();
-            BindingMemberMap& to = static_cast<StructureRecord*>(payload_.record)->members;
-            for (const auto& member : from->members) {
-                // The source is in key order and the target was empty: each key goes last.
-                auto added =
-                    to.emplace_hint(to.end(), std::piecewise_construct,
-                                    std::forward_as_tuple(context.Intern(allocator_, member.first)),
-                                    std::forward_as_tuple());
-                AdoptAsChild(added->second);
-                added->second.CopyPayloadFrom(member.second, context);
-            }
+            BindingAllocator* allocator = GetAllocator();
+            BindingMemberMap clone(from->members,
+                                   BindingMemberMap::allocator_type(allocator, &context));
+            SetRecord(BindingPropertyType::Structure,
+                      NewRecord<StructureRecord>(allocator, std::move(clone), allocator));
             break;
         }
         default:
@@ -168,16 +180,14 @@ void BindingProperty::CopyFrom(const BindingProperty& source) {
         // the copy is finished before anything is destroyed.
         BindingProperty staged;
         AdoptAsChild(staged);
-        CopyContext context(source.allocator_, false);
+        CopyContext context(source.allocator_);
         staged.CopyPayloadFrom(source, context);
         Destroy();
         TakePayloadOf(staged);
         return;
     }
     Destroy();
-    // Only a container can repeat a text.
-    CopyContext context(source.allocator_, source.type_ == BindingPropertyType::Collection ||
-                                               source.type_ == BindingPropertyType::Structure);
+    CopyContext context(source.allocator_);
     CopyPayloadFrom(source, context);
 }
 
@@ -207,9 +217,7 @@ void BindingProperty::MoveFrom(BindingProperty& source) {
         return;
     }
     Destroy();
-    // Only a container can repeat a text.
-    CopyContext context(source.allocator_, source.type_ == BindingPropertyType::Collection ||
-                                               source.type_ == BindingPropertyType::Structure);
+    CopyContext context(source.allocator_);
     CopyPayloadFrom(source, context);
     source.Destroy();
 }

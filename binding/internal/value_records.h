@@ -20,6 +20,9 @@ using CollectionRecord = ElementArray;
 struct StructureRecord {
     explicit StructureRecord(BindingAllocator* allocator)
         : members(InternedKeyLess(), BindingMemberMap::allocator_type(allocator)) {}
+    // Takes over the nodes of a map of the same tree.
+    StructureRecord(BindingMemberMap&& built, BindingAllocator* allocator)
+        : members(std::move(built), BindingMemberMap::allocator_type(allocator)) {}
     BindingMemberMap members;
 };
 
