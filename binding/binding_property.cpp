@@ -41,13 +41,6 @@ BindingProperty& BindingProperty::operator=(BindingProperty&& other) noexcept {
     return *this;
 }
 
-BindingProperty::~BindingProperty() {
-    Destroy();
-    if (ownsAllocator_ != 0) {
-        BindingAllocator::Destroy(allocator_);
-    }
-}
-
 const BindingProperty& BindingProperty::EmptyValue() {
     alignas(BindingProperty) static unsigned char storage[sizeof(BindingProperty)];
     static const BindingProperty* empty = new (storage) BindingProperty();

@@ -90,7 +90,13 @@ public:
     BindingProperty(BindingProperty&& other) noexcept;
     BindingProperty& operator=(const BindingProperty& other);
     BindingProperty& operator=(BindingProperty&& other) noexcept;
-    ~BindingProperty();
+    // Inline, since elements and members of every tree go through it: most hold a scalar.
+    ~BindingProperty() {
+        DropRecord();
+        if (ownsAllocator_ != 0) {
+            BindingAllocator::Destroy(allocator_);
+        }
+    }
 
     // The value's kind and the kinds the callers test most.
     BindingPropertyType GetType() const { return type_; }
