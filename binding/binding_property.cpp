@@ -49,10 +49,8 @@ const BindingProperty& BindingProperty::EmptyValue() {
 
 const std::string& BindingProperty::EmptyString() { return BindingAllocator::EmptyString()->text; }
 
-BindingAllocator* BindingProperty::GetAllocator() {
-    if (allocator_ == nullptr) {
-        allocator_ = BindingAllocator::Create();
-    }
+BindingAllocator* BindingProperty::CreateAllocator() {
+    allocator_ = BindingAllocator::Create();
     return allocator_;
 }
 
@@ -108,6 +106,14 @@ void BindingProperty::SetString(std::string&& text) {
     const InternedString* record = text.empty() || text[0] == '\0'
                                        ? BindingAllocator::EmptyString()
                                        : GetAllocator()->InternString(std::move(text));
+    Destroy();
+    SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
+}
+
+void BindingProperty::SetString(const char* text, size_t length) {
+    const InternedString* record = text == nullptr || length == 0 || *text == '\0'
+                                       ? BindingAllocator::EmptyString()
+                                       : GetAllocator()->InternString(text, length);
     Destroy();
     SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
 }

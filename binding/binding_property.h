@@ -132,6 +132,8 @@ public:
     void SetString(const std::string& text);
     void SetString(std::string&& text);
     void SetString(const char* text);
+    // The first `length` bytes of text, cut at a zero among them.
+    void SetString(const char* text, size_t length);
     void SetBlob(const std::vector<uint8_t>& bytes);
     void SetBlob(std::vector<uint8_t>&& bytes);
     void SetEnum(const BindingEnumValue& value);
@@ -223,7 +225,9 @@ public:
     bool operator!=(const BindingProperty& other) const { return !(*this == other); }
 
     // The tree's allocator, created on first call for a root that has none.
-    BindingAllocator* GetAllocator();
+    BindingAllocator* GetAllocator() {
+        return allocator_ != nullptr ? allocator_ : CreateAllocator();
+    }
     const InternedString* InternString(const char* text) {
         return GetAllocator()->InternString(text);
     }
@@ -250,6 +254,8 @@ private:
     };
 
     size_t SizeOfRecordOrScalar() const;
+    BindingAllocator* CreateAllocator();
+    BindingProperty& MemberOf(const InternedString* key);
     BindingProperty& ElementAt(uint32_t index);
     BindingProperty& AppendElementSlow();
     // Turns a freshly constructed value into a child of this value's tree.

@@ -64,26 +64,16 @@ BindingProperty& BindingProperty::AppendElementSlow() {
 }
 
 BindingProperty& BindingProperty::operator[](const char* name) {
-    if (name == nullptr) {
-        name = "";
-    }
-    if (type_ != BindingPropertyType::Structure) {
-        // The name may be this value's own text, which becoming a structure frees: the key is
-        // interned first, and the new structure's only member needs no search.
-        const InternedString* key = GetAllocator()->InternString(name);
-        MakeStructure();
-        BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
-        auto added = members
-                         .emplace(std::piecewise_construct, std::forward_as_tuple(key),
-                                  std::forward_as_tuple())
-                         .first;
-        AdoptAsChild(added->second);
-        return added->second;
-    }
-    // Most calls add a member, so the key is interned first and placed with one descent of the
-    // tree; a search followed by a hinted insertion compares texts about twice as often.
+    return MemberOf(GetAllocator()->InternString(name));
+}
+
+// The key is interned before anything else: the name may be this value's own text, which
+// becoming a structure frees. Most calls add a member, so the key is then placed with one
+// descent of the tree; a search followed by a hinted insertion compares texts about twice as
+// often.
+BindingProperty& BindingProperty::MemberOf(const InternedString* key) {
+    MakeStructure();
     BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
-    const InternedString* key = allocator_->InternString(name);
     // A member already there drops the new node, and with it the extra reference to the key.
     auto [member, added] = members.emplace(std::piecewise_construct, std::forward_as_tuple(key),
                                            std::forward_as_tuple());

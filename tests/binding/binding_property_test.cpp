@@ -135,7 +135,9 @@ TEST(BindingPropertyTest, TextsEndAtTheirFirstZeroByteEverywhere) {
     root["moved"].SetString(std::string(withZero));
     root["copied"].SetString(withZero);
     root["short"].SetString("ab");
-    for (const char* name : {"moved", "copied", "short"}) {
+    root["counted"].SetString(withZero.data(), withZero.size());
+    root["prefix"].SetString("abcd", 2);
+    for (const char* name : {"moved", "copied", "short", "counted", "prefix"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(root[name].Size(), 2u);
         EXPECT_EQ(root[name].GetString(), "ab");
@@ -148,6 +150,10 @@ TEST(BindingPropertyTest, TextsEndAtTheirFirstZeroByteEverywhere) {
     other["y"].SetString("ab");
     EXPECT_EQ(other["x"].GetString(), "ab");
     EXPECT_EQ(other["x"], other["y"]);
+    BindingProperty leadingZero;
+    leadingZero.SetString(withZero.data() + 2, 3);
+    EXPECT_EQ(leadingZero.GetStringRecord(), BindingAllocator::EmptyString());
+    EXPECT_EQ(leadingZero.Allocator(), nullptr);
     // Member names follow the same rule.
     BindingProperty keyed;
     keyed[withZero].SetSigned(1);

@@ -39,12 +39,12 @@ bool JsonValueBuilder::Close() {
     return true;
 }
 
-// The reader hands each string zero-terminated; an escaped zero ends the stored text.
-bool JsonValueBuilder::String(const char* text, rapidjson::SizeType, bool) {
+// The length spares measuring the text again; an escaped zero still ends the stored text.
+bool JsonValueBuilder::String(const char* text, rapidjson::SizeType length, bool) {
     if (!Position()) {
         return false;
     }
-    current_->SetString(text);
+    current_->SetString(text, length);
     return true;
 }
 
