@@ -35,13 +35,13 @@ public:
         }
         // A text the source holds once cannot come again, and must not push out one that can.
         if (record->refCount == 1) {
-            return target->InternString(record->text.c_str());
+            return target->InternString(*record);
         }
         if (!ready_) {
             // A small copy does not pay for clearing the memo.
             if (direct_ < kDirectTexts) {
                 ++direct_;
-                return target->InternString(record->text.c_str());
+                return target->InternString(*record);
             }
             std::memset(from_, 0, sizeof(from_));
             ready_ = true;
@@ -55,7 +55,7 @@ public:
             ++to_[slot]->refCount;
             return to_[slot];
         }
-        const InternedString* copy = target->InternString(record->text.c_str());
+        const InternedString* copy = target->InternString(*record);
         from_[slot] = record;
         to_[slot] = copy;
         return copy;
