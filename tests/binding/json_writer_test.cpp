@@ -157,30 +157,33 @@ TEST(JsonWriterTest, WrittenTextReadsBackAsTheSameValue) {
     }
 }
 
-// Long texts are copied in runs between the bytes that need escaping; each mark must be caught
-// wherever it falls in a run, in strings and keys alike.
-TEST(JsonWriterTest, EscapesAMarkAtAnyPositionOfALongText) {
+// Texts are copied in runs between the bytes that need escaping, tested several bytes at a time;
+// each mark must be caught wherever it falls, in short and long texts, strings and keys alike.
+TEST(JsonWriterTest, EscapesAMarkAtAnyPositionOfAText) {
     struct Mark {
         char byte;
         const char* escaped;
     };
     const Mark marks[] = {
         {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001F"}};
-    const std::string plain = "abcdefgh\xC3\xA9ijklmnopqrstu ~\x7F";
+    const std::string plains[] = {"ab", "abcdef", "abcdefgh\xC3\xA9ijklmnopqrstu ~\x7F"};
     for (const Mark& mark : marks) {
-        for (size_t at = 0; at <= plain.size(); ++at) {
-            std::string text = plain;
-            text.insert(at, 1, mark.byte);
-            std::string expected = plain;
-            expected.insert(at, mark.escaped);
-            expected = "\"" + expected + "\"";
+        for (const std::string& plain : plains) {
+            for (size_t at = 0; at <= plain.size(); ++at) {
+                std::string text = plain;
+                text.insert(at, 1, mark.byte);
+                std::string expected = plain;
+                expected.insert(at, mark.escaped);
+                expected = "\"" + expected + "\"";
 
-            BindingProperty value;
-            value.SetString(text);
-            EXPECT_EQ(ToJson(value, nullptr, nullptr), expected) << "at " << at;
-            BindingProperty object;
-            object[text].SetBool(1);
-            EXPECT_EQ(ToJson(object, nullptr, nullptr), "{" + expected + ":true}") << "at " << at;
+                BindingProperty value;
+                value.SetString(text);
+                EXPECT_EQ(ToJson(value, nullptr, nullptr), expected) << "at " << at;
+                BindingProperty object;
+                object[text].SetBool(1);
+                EXPECT_EQ(ToJson(object, nullptr, nullptr), "{" + expected + ":true}")
+                    << "at " << at;
+            }
         }
     }
 }

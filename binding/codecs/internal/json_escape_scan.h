@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -12,29 +14,71 @@ inline bool NeedsJsonEscape(char c) {
     return byte < 0x20 || byte == '"' || byte == '\\';
 }
 
-// The first byte from begin on that needs escaping, or end. Eight bytes are tested at once: a
-// lane is flagged when it is below 0x20 or equal to one of the two marks.
+// The high bit of each byte lane of word that needs escaping. Lanes above the lowest flagged one
+// may be flagged falsely (a borrow runs upwards), the lowest one never is.
+template <typename Word>
+Word FlagJsonEscapes(Word word) {
+    constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+    const Word quote = word ^ (kOnes * '"');
+    const Word backslash = word ^ (kOnes * '\\');
+    return (((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) |
+            ((backslash - kOnes) & ~backslash)) &
+           (kOnes * 0x80);
+}
+
+// The first lane of the word at p that needs escaping, or the word's size.
+template <typename Word>
+size_t FirstJsonEscapeIn(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof(word));
+    return static_cast<size_t>(std::countr_zero(FlagJsonEscapes(word))) / 8;
+}
+
+// The first byte from begin on that needs escaping, or end. Words of eight bytes are tested at
+// once; a shorter rest is read as the tail of a word ending at end, whose lanes before the rest
+// were already found clean and so flag nothing.
 inline const char* FindJsonEscape(const char* begin, const char* end) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHighs = 0x8080808080808080u;
     const char* p = begin;
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof(word));
-        const uint64_t quote = word ^ (kOnes * '"');
-        const uint64_t backslash = word ^ (kOnes * '\\');
-        const uint64_t flagged = (((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) |
-                                  ((backslash - kOnes) & ~backslash)) &
-                                 kHighs;
-        if (flagged != 0) {
-            break;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            const size_t at = FirstJsonEscapeIn<uint64_t>(p);
+            if (at != 8) {
+                return p + at;
+            }
+            p += 8;
         }
-        p += 8;
+        if (p == end) {
+            return end;
+        }
+        if (end - begin >= 8) {
+            return end - 8 + FirstJsonEscapeIn<uint64_t>(end - 8);
+        }
+        if (end - p >= 4) {
+            const size_t at = FirstJsonEscapeIn<uint32_t>(p);
+            return at != 4 ? p + at : end - 4 + FirstJsonEscapeIn<uint32_t>(end - 4);
+        }
     }
     while (p != end && !NeedsJsonEscape(*p)) {
         ++p;
     }
     return p;
+}
+
+// Copies a run of count bytes; the short runs most strings consist of avoid a library call.
+inline void CopyRun(char* to, const char* from, size_t count) {
+    if (count > 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            to[i] = from[i];
+        }
+    }
 }
 
 }  // namespace Ostrel::internal

@@ -82,7 +82,7 @@ inline bool Ostrel::internal::JsonCompactWriter::ScanWriteUnescapedString(String
     const char* stop = Ostrel::internal::FindJsonEscape(begin, end);
     const auto run = static_cast<size_t>(stop - begin);
     if (run != 0) {
-        std::memcpy(os_->Push(run), begin, run);
+        Ostrel::internal::CopyRun(os_->Push(run), begin, run);
         is.src_ = stop;
     }
     return stop != end;
