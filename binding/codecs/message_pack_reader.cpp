@@ -51,8 +51,8 @@ private:
     // The element or member that receives the next item; false when the root is complete, the
     // data ended or a key failed.
     bool NextTarget(BindingProperty*& target);
-    // The next entry's key into text_; false when it failed.
-    bool ReadKey();
+    // The next entry's key, zero-terminated; null when it failed.
+    const char* ReadKey();
     BindingProperty& NextElement(MessagePackFrame& frame);
     bool OpenMap(BindingProperty& target, uint32_t count, uint32_t countPosition);
     bool OpenArray(BindingProperty& target, uint32_t count, uint32_t countPosition);
@@ -90,12 +90,19 @@ private:
     // Open containers, the bottom frame not counted.
     size_t Depth() const { return frames_.size() - 1; }
 
+    // A zero-terminated copy of a key or text, which the tree takes; valid until the next.
+    const char* Terminated(const uint8_t* text, uint32_t length);
+    [[gnu::noinline]] const char* TerminatedLong(const uint8_t* text, uint32_t length);
+
+    static constexpr uint32_t kShortText = 32;
+
     const uint8_t* data_;
     uint32_t size_;
     uint32_t position_ = 0;
     BindingResult result_;
     std::vector<MessagePackFrame> frames_;
-    // Reused for every key and text, which the tree looks up zero-terminated.
+    // Copies of keys and texts: short ones in the array, longer ones in the reused string.
+    char shortText_[kShortText];
     std::string text_;
 };
 
@@ -213,13 +220,29 @@ const uint8_t* MessagePackReader::TakeBlob(uint32_t length) {
     return start;
 }
 
+const char* MessagePackReader::Terminated(const uint8_t* text, uint32_t length) {
+    // Most keys and texts are short: one fixed-size copy, which needs no library call, when the
+    // data holds that many bytes from the text on.
+    const uint32_t offset = static_cast<uint32_t>(text - data_);
+    if (length < kShortText && size_ - offset >= kShortText) {
+        std::memcpy(shortText_, text, kShortText);
+        shortText_[length] = '\0';
+        return shortText_;
+    }
+    return TerminatedLong(text, length);
+}
+
+const char* MessagePackReader::TerminatedLong(const uint8_t* text, uint32_t length) {
+    text_.assign(reinterpret_cast<const char*>(text), length);
+    return text_.c_str();
+}
+
 bool MessagePackReader::ReadText(BindingProperty& target, uint32_t length) {
     const uint8_t* text = TakeString(length);
     if (text == nullptr) {
         return false;
     }
-    text_.assign(reinterpret_cast<const char*>(text), length);
-    target.SetString(text_.c_str());
+    target.SetString(Terminated(text, length));
     return true;
 }
 
@@ -236,25 +259,22 @@ bool MessagePackReader::ReadBlob(BindingProperty& target, uint8_t width) {
     return true;
 }
 
-bool MessagePackReader::ReadKey() {
+const char* MessagePackReader::ReadKey() {
     const uint8_t type = data_[position_++];
     uint32_t length = 0;
     if (type >= 0xA0 && type <= 0xBF) {
         length = type & 31u;
     } else if (type >= 0xD9 && type <= 0xDB) {
         if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
-            return false;
+            return nullptr;
         }
     } else {
-        return Fail(Format("Invalid MessagePack data at position %1. Map keys must be strings.",
-                           position_));
+        Fail(Format("Invalid MessagePack data at position %1. Map keys must be strings.",
+                    position_));
+        return nullptr;
     }
     const uint8_t* text = TakeString(length);
-    if (text == nullptr) {
-        return false;
-    }
-    text_.assign(reinterpret_cast<const char*>(text), length);
-    return true;
+    return text != nullptr ? Terminated(text, length) : nullptr;
 }
 
 BindingProperty& MessagePackReader::NextElement(MessagePackFrame& frame) {
@@ -401,10 +421,11 @@ bool MessagePackReader::NextTarget(BindingProperty*& target) {
             return true;
         }
         ++top.index;
-        if (!ReadKey() || position_ >= size_) {
+        const char* key = ReadKey();
+        if (key == nullptr || position_ >= size_) {
             return false;
         }
-        target = &(*top.target)[text_.c_str()];
+        target = &(*top.target)[key];
         return true;
     }
 }

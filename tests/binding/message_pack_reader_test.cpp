@@ -168,6 +168,43 @@ TEST(MessagePackReaderTest, RepeatedKeysAddressTheSameMember) {
     EXPECT_EQ(replaced.result.value.FindMember("t"), String("v"));
 }
 
+// Texts and keys of every length near the reader's short-copy size, followed by few or many
+// bytes, with and without a zero byte inside.
+TEST(MessagePackReaderTest, TextsAndKeysOfEveryLengthKeepTheirBytes) {
+    for (uint32_t length = 0; length <= 40; ++length) {
+        for (uint32_t trailing = 0; trailing <= 40; trailing += 8) {
+            for (bool zero : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "length " << length << ", trailing "
+                                                  << trailing << ", zero " << zero);
+                std::string text;
+                for (uint32_t i = 0; i < length; ++i) {
+                    text += static_cast<char>('a' + i % 26);
+                }
+                if (zero && length > 0) {
+                    text[length / 2] = '\0';
+                }
+                const std::string kept = text.substr(0, text.find('\0'));
+                const std::string tail(trailing, 'z');
+
+                // ["text", "tail"] and {"text": "tail"}, both through str 8.
+                Bytes array = {0x92, 0xD9, static_cast<uint8_t>(length)};
+                array.insert(array.end(), text.begin(), text.end());
+                array.insert(array.end(), {0xD9, static_cast<uint8_t>(trailing)});
+                array.insert(array.end(), tail.begin(), tail.end());
+                const Decoded list = Read(array);
+                ASSERT_TRUE(list.result.IsOk()) << list.result.GetErrorMessage();
+                EXPECT_EQ(list.result.value, List({String(kept), String(tail)}));
+
+                Bytes map = array;
+                map[0] = 0x81;
+                const Decoded object = Read(map);
+                ASSERT_TRUE(object.result.IsOk()) << object.result.GetErrorMessage();
+                EXPECT_EQ(object.result.value, Object({{kept.c_str(), String(tail)}}));
+            }
+        }
+    }
+}
+
 struct RepeatedArrayCase {
     const char* name;
     Bytes bytes;
