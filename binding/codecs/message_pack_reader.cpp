@@ -90,7 +90,7 @@ private:
     // Open containers, the bottom frame not counted.
     size_t Depth() const { return frames_.size() - 1; }
 
-    // A zero-terminated copy of a key or text, which the tree takes; valid until the next.
+    // A zero-terminated copy of a key, which member lookup takes; valid until the next.
     const char* Terminated(const uint8_t* text, uint32_t length);
     [[gnu::noinline]] const char* TerminatedLong(const uint8_t* text, uint32_t length);
 
@@ -101,7 +101,7 @@ private:
     uint32_t position_ = 0;
     BindingResult result_;
     std::vector<MessagePackFrame> frames_;
-    // Copies of keys and texts: short ones in the array, longer ones in the reused string.
+    // Copies of keys: short ones in the array, longer ones in the reused string.
     char shortText_[kShortText];
     std::string text_;
 };
@@ -221,8 +221,8 @@ const uint8_t* MessagePackReader::TakeBlob(uint32_t length) {
 }
 
 const char* MessagePackReader::Terminated(const uint8_t* text, uint32_t length) {
-    // Most keys and texts are short: one fixed-size copy, which needs no library call, when the
-    // data holds that many bytes from the text on.
+    // Most keys are short: one fixed-size copy, which needs no library call, when the data
+    // holds that many bytes from the key on.
     const uint32_t offset = static_cast<uint32_t>(text - data_);
     if (length < kShortText && size_ - offset >= kShortText) {
         std::memcpy(shortText_, text, kShortText);
@@ -242,7 +242,8 @@ bool MessagePackReader::ReadText(BindingProperty& target, uint32_t length) {
     if (text == nullptr) {
         return false;
     }
-    target.SetString(Terminated(text, length));
+    // Straight from the data: the tree copies the text once, when it is new to it.
+    target.SetString(reinterpret_cast<const char*>(text), length);
     return true;
 }
 
