@@ -87,8 +87,6 @@ private:
     bool ReadBlob(BindingProperty& target, uint8_t width);
 
     uint64_t Remaining() const { return size_ - position_; }
-    // Open containers, the bottom frame not counted.
-    size_t Depth() const { return frames_.size() - 1; }
 
     // A zero-terminated copy of a key, which member lookup takes; valid until the next.
     const char* Terminated(const uint8_t* text, uint32_t length);
@@ -101,6 +99,8 @@ private:
     uint32_t position_ = 0;
     BindingResult result_;
     std::vector<MessagePackFrame> frames_;
+    // Open containers: the frames above the bottom one, counted apart from the vector's size.
+    uint32_t depth_ = 0;
     // Copies of keys: short ones in the array, longer ones in the reused string.
     char shortText_[kShortText];
     std::string text_;
@@ -287,7 +287,7 @@ BindingProperty& MessagePackReader::NextElement(MessagePackFrame& frame) {
 }
 
 bool MessagePackReader::OpenMap(BindingProperty& target, uint32_t count, uint32_t countPosition) {
-    if (Depth() >= kMaxNestingDepth) [[unlikely]] {
+    if (depth_ >= kMaxNestingDepth) [[unlikely]] {
         return FailTooDeep(countPosition);
     }
     // Every key and value takes at least a byte; a map of 2^31 entries or more can never fit in
@@ -297,11 +297,12 @@ bool MessagePackReader::OpenMap(BindingProperty& target, uint32_t count, uint32_
     }
     target.MakeStructure();
     frames_.push_back({&target, count, 0, 0, true});
+    ++depth_;
     return true;
 }
 
 bool MessagePackReader::OpenArray(BindingProperty& target, uint32_t count, uint32_t countPosition) {
-    if (Depth() >= kMaxNestingDepth) [[unlikely]] {
+    if (depth_ >= kMaxNestingDepth) [[unlikely]] {
         return FailTooDeep(countPosition);
     }
     // Fewer elements than announced are read when the data ends first.
@@ -320,6 +321,7 @@ bool MessagePackReader::OpenArray(BindingProperty& target, uint32_t count, uint3
     uint64_t room = count < Remaining() ? uint64_t{count} : Remaining();
     (void)target.Reserve(room < kReservedElements ? room : kReservedElements);
     frames_.push_back({&target, count, 0, kept, false});
+    ++depth_;
     return true;
 }
 
@@ -408,10 +410,11 @@ bool MessagePackReader::NextTarget(BindingProperty*& target) {
     for (;;) {
         MessagePackFrame& top = frames_.back();
         if (top.index == top.count) {
-            if (Depth() == 0) {
+            if (depth_ == 0) {
                 return false;
             }
             frames_.pop_back();
+            --depth_;
             continue;
         }
         if (position_ >= size_) {
