@@ -2,10 +2,8 @@
 
 #include <yaml.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +11,8 @@
 #include <vector>
 
 #include "binding/binding_property.h"
+#include "binding/codecs/internal/yaml_alias_cost.h"
+#include "binding/codecs/internal/yaml_path.h"
 #include "binding/codecs/internal/yaml_scalar.h"
 #include "binding/codecs/nesting_limit.h"
 #include "common/format.h"
@@ -22,33 +22,6 @@ namespace Ostrel {
 
 namespace {
 
-// One step of how a node is reached from the root. Anchors keep the path rather than a pointer
-// into the tree, which would not survive the growth of the collection holding the node. Steps
-// are shared with their parents' paths, so an anchor costs one step however deep it lies or
-// however long the keys above it are.
-struct YamlPathStep {
-    enum Kind : uint8_t { kElement = 0, kMember = 1, kRoot = 2 };
-    Kind kind;
-    uint32_t index;
-    std::string key;
-    std::shared_ptr<const YamlPathStep> parent;
-};
-using YamlPath = std::shared_ptr<const YamlPathStep>;
-
-// A node of the tree being built that is on the stack: a slot waiting for its value, or (open)
-// a collection or structure receiving its elements or members; with the step that reached it.
-// The shared form of the path is made only when an anchor asks for it, since most documents
-// have no anchors at all.
-struct YamlOpenNode {
-    BindingProperty* target;
-    const char* anchor;  // the name as the anchor table holds it, or null
-    bool open;
-    YamlPathStep::Kind kind;
-    uint32_t index;
-    std::string key;  // kMember; a reused buffer, so short and repeated keys cost no allocation
-    YamlPath path;    // null until an anchor needs this node's path
-};
-
 struct YamlAnchor {
     bool onKey;       // a mapping key: the anchored value is the key text
     std::string key;  // onKey
@@ -57,16 +30,6 @@ struct YamlAnchor {
 
 struct AnchorNameHash {
     size_t operator()(const std::string& name) const { return HashName(name.c_str()); }
-};
-
-// What the copies made for aliases add to the document: values, and bytes of text and blobs.
-struct YamlAliasCost {
-    uint64_t values = 0;
-    uint64_t bytes = 0;
-
-    bool Exceeds(const YamlAliasCost& budget) const {
-        return values > budget.values || bytes > budget.bytes;
-    }
 };
 
 class YamlReader {
@@ -113,7 +76,7 @@ private:
         --depth_;
     }
     // The path of the top node, its shared steps made now for the nodes that lack them.
-    YamlPath CurrentPath();
+    YamlPath CurrentPath() { return MakeYamlPath(nodes_, depth_); }
     void OnScalar(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
     void OnAlias(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
     void OnContainerStart(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
@@ -122,7 +85,9 @@ private:
     const char* AddAnchor(const yaml_event_t& event, const char* name, YamlAnchor anchor);
     // The node at the path in the tree as it stands now; the empty value when a step finds
     // nothing.
-    const BindingProperty& Resolve(const YamlPath& path) const;
+    const BindingProperty& Resolve(const YamlPath& path) const {
+        return ResolveYamlPath(result_.value, path);
+    }
 
     // Adds what an alias copies to the document's total; false (and the result failed) when
     // the total would pass the bounds.
@@ -163,36 +128,6 @@ void YamlReader::FailAt(const yaml_event_t& event, const char* message) {
 
 void YamlReader::FailAtWithName(const yaml_event_t& event, const char* message, const char* name) {
     Fail(Format(message, name, LineOf(event.start_mark), ColumnOf(event.start_mark)));
-}
-
-// How deep the containers of a value go (a scalar 0) and what copying it costs; counting stops
-// once the cost passes `budget`. The value is within the nesting limit, so recursion is bounded.
-void Measure(const BindingProperty& value, uint32_t& height, YamlAliasCost& cost,
-             const YamlAliasCost& budget) {
-    height = 0;
-    ++cost.values;
-    if (value.IsString() || value.GetType() == BindingPropertyType::Blob) {
-        cost.bytes += value.Size();
-    }
-    if (cost.Exceeds(budget)) {
-        return;
-    }
-    uint32_t childHeight = 0;
-    if (value.IsCollection()) {
-        const size_t size = value.Size();
-        for (size_t i = 0; i < size && !cost.Exceeds(budget); ++i) {
-            Measure(value.GetElement(i), childHeight, cost, budget);
-            height = std::max(height, childHeight);
-        }
-        ++height;
-    } else if (value.IsStructure()) {
-        for (auto it = value.MemberBegin(); it != value.MemberEnd() && !cost.Exceeds(budget);
-             ++it) {
-            Measure(it->second, childHeight, cost, budget);
-            height = std::max(height, childHeight);
-        }
-        ++height;
-    }
 }
 
 BindingProperty* YamlReader::ChooseTarget(const yaml_event_t& event, bool& keyPosition) {
@@ -236,36 +171,6 @@ const char* YamlReader::AddAnchor(const yaml_event_t& event, const char* name, Y
         return nullptr;
     }
     return added.first->first.c_str();
-}
-
-YamlPath YamlReader::CurrentPath() {
-    size_t first = depth_;
-    while (first > 0 && nodes_[first - 1].path == nullptr) {
-        --first;
-    }
-    for (size_t i = first; i < depth_; ++i) {
-        YamlOpenNode& node = nodes_[i];
-        node.path = std::make_shared<const YamlPathStep>(YamlPathStep{
-            node.kind, node.index, node.kind == YamlPathStep::kMember ? node.key : std::string(),
-            i > 0 ? nodes_[i - 1].path : nullptr});
-    }
-    return Top().path;
-}
-
-const BindingProperty& YamlReader::Resolve(const YamlPath& path) const {
-    std::vector<const YamlPathStep*> steps;
-    for (const YamlPathStep* step = path.get(); step != nullptr; step = step->parent.get()) {
-        steps.push_back(step);
-    }
-    const BindingProperty* node = &result_.value;
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if ((*it)->kind == YamlPathStep::kElement) {
-            node = &node->GetElement((*it)->index);
-        } else if ((*it)->kind == YamlPathStep::kMember) {
-            node = &node->FindMember((*it)->key.c_str());
-        }
-    }
-    return *node;
 }
 
 void YamlReader::OnScalar(const yaml_event_t& event, BindingProperty& target, bool keyPosition) {
@@ -353,7 +258,7 @@ void YamlReader::OnAlias(const yaml_event_t& event, BindingProperty& target, boo
     }
     uint32_t height = 0;
     YamlAliasCost cost;
-    Measure(source, height, cost, AliasBudget());
+    MeasureYamlAlias(source, height, cost, AliasBudget());
     if (!ChargeAlias(event, name, cost)) {
         return;
     }
