@@ -140,12 +140,12 @@ void ResolveYamlScalar(BindingResult& status, BindingProperty& target, const cha
                 return;
             }
         }
-        // Strings end at their first zero byte anyway, so the text needs no copy to its length.
-        target.SetString(text);
+        // Kept up to its first zero byte, as every text is.
+        target.SetString(text, length);
         return;
     }
     if (std::strcmp(tag, kTagStr) == 0) {
-        target.SetString(text);
+        target.SetString(text, length);
         return;
     }
     if (std::strcmp(tag, kTagInt) == 0 || std::strcmp(tag, kTagFloat) == 0) {
