@@ -30,19 +30,10 @@ void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint3
     UnpoisonBlock(page, pageSize);
     std::memset(page, 0, kPageHeaderSize);
     page->size = static_cast<uint16_t>(pageSize);
-    uint32_t index = SizeClassIndex(blockSize);
-    uint32_t first = BlockNumber(kPageHeaderSize + blockSize - 1, index);
-    uint32_t last = BlockNumber(pageSize, index) - 1;
+    uint32_t first = FirstBlock(blockSize);
+    uint32_t last = pageSize / blockSize - 1;
     page->firstFree = static_cast<uint16_t>(first);
-    // Four links a round: a fresh page chains up to a thousand blocks.
-    uint32_t number = first;
-    for (; number + 4 <= last; number += 4) {
-        NextFreeOf(page, number, blockSize) = static_cast<uint16_t>(number + 1);
-        NextFreeOf(page, number + 1, blockSize) = static_cast<uint16_t>(number + 2);
-        NextFreeOf(page, number + 2, blockSize) = static_cast<uint16_t>(number + 3);
-        NextFreeOf(page, number + 3, blockSize) = static_cast<uint16_t>(number + 4);
-    }
-    for (; number < last; ++number) {
+    for (uint32_t number = first; number < last; ++number) {
         NextFreeOf(page, number, blockSize) = static_cast<uint16_t>(number + 1);
     }
     NextFreeOf(page, last, blockSize) = 0;
