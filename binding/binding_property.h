@@ -298,6 +298,8 @@ inline constexpr uint32_t BindingProperty::kMaxElementCount =
 static_assert(sizeof(void*) != 4 || sizeof(BindingProperty) == 16);
 static_assert(sizeof(void*) != 4 || BindingProperty::kMaxElementCount == 268435455u);
 
+// Its allocator releases a member's key when the node goes. Only BindingProperty::CopyFrom may
+// copy members into a map: any other copy of a member pair aborts, as it would make roots.
 using BindingMemberMap =
     std::map<const InternedString*, BindingProperty, InternedKeyLess,
              internal::MemberAllocator<std::pair<const InternedString* const, BindingProperty>>>;
