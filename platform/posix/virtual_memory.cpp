@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstdint>
 
 namespace Ostrel::Platform {
@@ -19,61 +18,9 @@ constexpr int kCommitFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
 constexpr int kCommitFlags = MAP_PRIVATE | MAP_ANONYMOUS;
 #endif
 
-// Bases of regions given back lately. A program that builds and drops trees in a loop gets the
-// same aligned addresses free again, and mapping one of those directly takes one call instead of
-// four. Only a guess: a slot may be stale or taken, and then the mapping just fails.
-constexpr uint32_t kRememberedBases = 64;
-std::atomic<uintptr_t> g_releasedBases[kRememberedBases];
-
-void RememberReleased(uintptr_t base) {
-    for (std::atomic<uintptr_t>& slot : g_releasedBases) {
-        uintptr_t empty = 0;
-        if (slot.compare_exchange_strong(empty, base, std::memory_order_relaxed)) {
-            return;
-        }
-    }
-}
-
-uintptr_t TakeReleased() {
-    for (std::atomic<uintptr_t>& slot : g_releasedBases) {
-        if (slot.load(std::memory_order_relaxed) != 0) {
-            uintptr_t base = slot.exchange(0, std::memory_order_relaxed);
-            if (base != 0) {
-                return base;
-            }
-        }
-    }
-    return 0;
-}
-
-void* MapAtReleased([[maybe_unused]] size_t size) {
-#if defined(MAP_FIXED_NOREPLACE)
-    for (uintptr_t base = TakeReleased(); base != 0; base = TakeReleased()) {
-        if ((base & (size - 1)) != 0) {
-            // Freed by a region of a smaller size: no use for this one.
-            continue;
-        }
-        void* wanted = reinterpret_cast<void*>(base);
-        void* mapped = mmap(wanted, size, kReadWrite, kCommitFlags | MAP_FIXED_NOREPLACE, -1, 0);
-        if (mapped == wanted) {
-            return mapped;
-        }
-        if (mapped != MAP_FAILED) {
-            // Kernels that predate the flag take the address as a mere hint.
-            munmap(mapped, size);
-            return nullptr;
-        }
-    }
-#endif
-    return nullptr;
-}
-
 }  // namespace
 
 void* MapAlignedRegion(size_t size) {
-    if (void* mapped = MapAtReleased(size)) {
-        return mapped;
-    }
     // mmap only promises page alignment: reserve twice the size without backing, commit the part
     // that starts on a multiple of the size, and give back the ends.
     size_t span = size * 2;
@@ -101,8 +48,8 @@ void* MapAlignedRegion(size_t size) {
 }
 
 void UnmapRegion(void* base, size_t size) {
-    if (base != nullptr && munmap(base, size) == 0) {
-        RememberReleased(reinterpret_cast<uintptr_t>(base));
+    if (base != nullptr) {
+        munmap(base, size);
     }
 }
 

@@ -55,7 +55,8 @@ TEST(VirtualMemoryTest, ALargerRegionKeepsItsAlignmentWhereSmallerOnesWereReleas
     constexpr size_t kLarge = 2 * kSmall;
     auto* large = static_cast<unsigned char*>(MapAlignedRegion(kLarge));
     ExpectUsable(large, kLarge);
-    // Given back as two small regions; the upper one is aligned only to the small size.
+    // Given back in two halves on purpose, though regions are meant to go back whole: the upper
+    // half is aligned only to the small size, and larger regions must stay aligned after it.
     UnmapRegion(large + kSmall, kSmall);
     UnmapRegion(large, kSmall);
     UnmapAll(MapUsable(3, kLarge), kLarge);
@@ -66,10 +67,20 @@ TEST(VirtualMemoryTest, AnAddressTakenSinceItsReleaseIsLeftAlone) {
     void* released = MapAlignedRegion(kSize);
     ExpectUsable(released, kSize);
     UnmapRegion(released, kSize);
-    // Someone else maps the freed range before the next region is asked for.
+    // Someone else maps the freed range before the next region is asked for. Without replacing
+    // anything: the range may have been taken meanwhile, and then there is nothing to check.
+#if defined(MAP_FIXED_NOREPLACE)
     void* other = mmap(released, kSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    ASSERT_EQ(other, released);
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+#else
+    void* other = MAP_FAILED;
+#endif
+    if (other != released) {
+        if (other != MAP_FAILED) {
+            munmap(other, kSize);  // a kernel that took the address as a mere hint
+        }
+        GTEST_SKIP() << "the released range could not be mapped again without replacing";
+    }
     std::memset(other, 0x77, kSize);
 
     std::vector<void*> regions = MapUsable(4, kSize);
