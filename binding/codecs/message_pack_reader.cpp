@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "binding/binding_property.h"
+#include "binding/codecs/internal/message_pack_cursor.h"
 #include "binding/codecs/internal/message_pack_type_cases.h"
 #include "binding/codecs/nesting_limit.h"
 #include "common/format.h"
-#include "common/hash.h"
 
 namespace Ostrel {
 
 namespace {
 
 using namespace internal::MessagePackTypeCases;
+using internal::MessagePackPayload;
 
 // The most elements an array header reserves room for before they are read.
 constexpr uint64_t kReservedElements = 64;
@@ -33,9 +34,9 @@ struct MessagePackFrame {
     bool isMap;
 };
 
-class MessagePackReader {
+class MessagePackReader : private internal::MessagePackCursor {
 public:
-    MessagePackReader(const uint8_t* data, uint32_t size) : data_(data), size_(size) {
+    MessagePackReader(const uint8_t* data, uint32_t size) : MessagePackCursor(data, size) {
         // The bottom frame is complete from the start and never popped: reaching it means the
         // root is complete, without testing for an empty stack after every item.
         frames_.reserve(1 + 16);
@@ -57,36 +58,11 @@ private:
     bool OpenMap(BindingProperty& target, uint32_t count, uint32_t countPosition);
     bool OpenArray(BindingProperty& target, uint32_t count, uint32_t countPosition);
 
-    // Failures are rare: kept out of line, so the paths that read valid data stay short. Each
-    // returns false for its caller to pass on.
-    [[gnu::cold, gnu::noinline]] bool Fail(const std::string& message) {
-        result_.SetError(message);
-        return false;
-    }
-    [[gnu::cold, gnu::noinline]] bool FailTruncatedField(uint32_t bits);
-    [[gnu::cold, gnu::noinline]] bool FailTruncatedString(uint32_t length);
-    [[gnu::cold, gnu::noinline]] bool FailTooDeep(uint32_t countPosition);
-    [[gnu::cold, gnu::noinline]] bool FailMapCount(uint32_t count, uint32_t countPosition);
-    [[gnu::cold, gnu::noinline]] bool FailArrayCount(uint32_t count, uint32_t countPosition);
-
-    // Big-endian field of sizeof(T) bytes at the position; fails with the truncation message.
-    // Inlined: the number paths are a few instructions around it.
-    template <typename T>
-    [[gnu::always_inline]] inline bool ReadField(T& out);
-    // A length or count field of 1, 2 or 4 bytes.
-    template <typename Field>
-    bool ReadWidened(uint32_t& out);
-    bool ReadLength(uint8_t width, uint32_t& length);
     // A number field stored as float, signed or unsigned by the field's own type.
     template <typename T>
     bool ReadNumber(BindingProperty& target);
-    // Start of `length` payload bytes, or null (and the result failed) when they are not there.
-    const uint8_t* TakeString(uint32_t length);
-    const uint8_t* TakeBlob(uint32_t length);
     bool ReadText(BindingProperty& target, uint32_t length);
     bool ReadBlob(BindingProperty& target, uint8_t width);
-
-    uint64_t Remaining() const { return size_ - position_; }
 
     // A zero-terminated copy of a key, which member lookup takes; valid until the next.
     const char* Terminated(const uint8_t* text, uint32_t length);
@@ -94,10 +70,6 @@ private:
 
     static constexpr uint32_t kShortText = 32;
 
-    const uint8_t* data_;
-    uint32_t size_;
-    uint32_t position_ = 0;
-    BindingResult result_;
     std::vector<MessagePackFrame> frames_;
     // Open containers: the frames above the bottom one, counted apart from the vector's size.
     uint32_t depth_ = 0;
@@ -105,33 +77,6 @@ private:
     char shortText_[kShortText];
     std::string text_;
 };
-
-template <typename T>
-bool MessagePackReader::ReadField(T& out) {
-    constexpr uint32_t kBytes = sizeof(T);
-    if (kBytes > Remaining()) [[unlikely]] {
-        return FailTruncatedField(kBytes * 8);
-    }
-    if constexpr (kBytes == 1) {
-        std::memcpy(&out, data_ + position_, 1);
-    } else {
-        // Bytes go through an unsigned word of the same size, then byte-swapped from big-endian.
-        using Word = std::conditional_t<kBytes == 2, uint16_t,
-                                        std::conditional_t<kBytes == 4, uint32_t, uint64_t>>;
-        Word word;
-        std::memcpy(&word, data_ + position_, kBytes);
-        if constexpr (kBytes == 2) {
-            word = ByteSwap16(word);
-        } else if constexpr (kBytes == 4) {
-            word = ByteSwap32(word);
-        } else {
-            word = ByteSwap64(word);
-        }
-        std::memcpy(&out, &word, kBytes);
-    }
-    position_ += kBytes;
-    return true;
-}
 
 template <typename T>
 bool MessagePackReader::ReadNumber(BindingProperty& target) {
@@ -147,77 +92,6 @@ bool MessagePackReader::ReadNumber(BindingProperty& target) {
         target.SetUnsigned(value);
     }
     return true;
-}
-
-template <typename Field>
-bool MessagePackReader::ReadWidened(uint32_t& out) {
-    Field field = 0;
-    if (!ReadField(field)) {
-        return false;
-    }
-    out = field;
-    return true;
-}
-
-bool MessagePackReader::ReadLength(uint8_t width, uint32_t& length) {
-    if (width == 1) {
-        return ReadWidened<uint8_t>(length);
-    }
-    if (width == 2) {
-        return ReadWidened<uint16_t>(length);
-    }
-    return ReadField(length);
-}
-
-bool MessagePackReader::FailTruncatedField(uint32_t bits) {
-    return Fail(
-        Format("Invalid MessagePack data. %1-bit integer value at position %2 is truncated.", bits,
-               position_));
-}
-
-bool MessagePackReader::FailTruncatedString(uint32_t length) {
-    return Fail(Format("Invalid MessagePack data. String of size %1 at position %2 is truncated.",
-                       length, position_));
-}
-
-bool MessagePackReader::FailTooDeep(uint32_t countPosition) {
-    return Fail(Format("Invalid MessagePack data at position %1. %2.", countPosition,
-                       kNestingLimitMessage));
-}
-
-bool MessagePackReader::FailMapCount(uint32_t count, uint32_t countPosition) {
-    return Fail(
-        Format("Invalid MessagePack data. Map of %1 entries at position %2 does not fit in the "
-               "data.",
-               count, countPosition));
-}
-
-bool MessagePackReader::FailArrayCount(uint32_t count, uint32_t countPosition) {
-    return Fail(
-        Format("Invalid MessagePack data. Array of %1 elements at position %2 exceeds the limit "
-               "of %3 elements.",
-               count, countPosition, BindingProperty::kMaxElementCount));
-}
-
-const uint8_t* MessagePackReader::TakeString(uint32_t length) {
-    if (length > Remaining()) [[unlikely]] {
-        FailTruncatedString(length);
-        return nullptr;
-    }
-    const uint8_t* start = data_ + position_;
-    position_ += length;
-    return start;
-}
-
-const uint8_t* MessagePackReader::TakeBlob(uint32_t length) {
-    if (length > Remaining()) {
-        Fail(Format("Invalid MessagePack data. Raw bytes of size %1 at position %2 are truncated.",
-                    length, position_));
-        return nullptr;
-    }
-    const uint8_t* start = data_ + position_;
-    position_ += length;
-    return start;
 }
 
 const char* MessagePackReader::Terminated(const uint8_t* text, uint32_t length) {
@@ -238,7 +112,7 @@ const char* MessagePackReader::TerminatedLong(const uint8_t* text, uint32_t leng
 }
 
 bool MessagePackReader::ReadText(BindingProperty& target, uint32_t length) {
-    const uint8_t* text = TakeString(length);
+    const uint8_t* text = Take(length, MessagePackPayload::kString);
     if (text == nullptr) {
         return false;
     }
@@ -252,7 +126,7 @@ bool MessagePackReader::ReadBlob(BindingProperty& target, uint8_t width) {
     if (!ReadLength(width, length)) {
         return false;
     }
-    const uint8_t* bytes = TakeBlob(length);
+    const uint8_t* bytes = Take(length, MessagePackPayload::kBlob);
     if (bytes == nullptr) {
         return false;
     }
@@ -266,7 +140,7 @@ const char* MessagePackReader::ReadKey() {
     if (type >= 0xA0 && type <= 0xBF) {
         length = type & 31u;
     } else if (type >= 0xD9 && type <= 0xDB) {
-        if (!ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length)) {
+        if (!ReadTextLength(type, length)) {
             return nullptr;
         }
     } else {
@@ -274,7 +148,7 @@ const char* MessagePackReader::ReadKey() {
                     position_));
         return nullptr;
     }
-    const uint8_t* text = TakeString(length);
+    const uint8_t* text = Take(length, MessagePackPayload::kString);
     return text != nullptr ? Terminated(text, length) : nullptr;
 }
 
@@ -381,8 +255,7 @@ bool MessagePackReader::ReadItem(BindingProperty& target) {
         case Case(0xDA):
         case Case(0xDB): {
             uint32_t length = 0;
-            return ReadLength(static_cast<uint8_t>(1u << (type - 0xD9)), length) &&
-                   ReadText(target, length);
+            return ReadTextLength(type, length) && ReadText(target, length);
         }
         case Case(0xDC):
         case Case(0xDE):
