@@ -211,10 +211,11 @@ public:
     // Walks the tree for a writer; returns the result of the last call made for this value.
     bool Accept(BindingValueVisitor& visitor) const;
     // The same walk for a visitor whose final type the caller knows, so its calls bind at
-    // compile time. The caller includes binding/internal/value_walk.h.
+    // compile time. Its own name keeps a plain Accept call from reaching it: only a caller that
+    // includes binding/internal/value_walk.h, where the walk is defined, can use it.
     template <typename Visitor>
     requires(std::is_final_v<Visitor>&& std::is_base_of_v<
-             BindingValueVisitor, Visitor>) bool Accept(Visitor& visitor) const {
+             BindingValueVisitor, Visitor>) bool AcceptFinal(Visitor& visitor) const {
         return Walk(visitor);
     }
 

@@ -104,7 +104,7 @@ private:
 template <typename Writer>
 std::string Write(const BindingProperty& value, const BindingRegistry* registry) {
     JsonWriterVisitor<Writer> visitor(registry);
-    (void)value.Accept(visitor);
+    (void)value.AcceptFinal(visitor);
     return visitor.Text();
 }
 

@@ -5,8 +5,8 @@
 
 namespace Ostrel {
 
-// The one walk behind both Accept forms. With Visitor the interface every call goes through the
-// table; with a final visitor type the calls bind statically and the ones that do nothing
+// The one walk behind Accept and AcceptFinal. With Visitor the interface every call goes through
+// the table; with a final visitor type the calls bind statically and the ones that do nothing
 // vanish, while the walk and the order of its calls stay the same.
 template <typename Visitor>
 bool BindingProperty::Walk(Visitor& visitor) const {
