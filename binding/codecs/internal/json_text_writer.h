@@ -18,6 +18,16 @@ using JsonCompactWriter = rapidjson::Writer<JsonTextBuffer, rapidjson::UTF8<>, r
 using JsonPrettyWriter = rapidjson::PrettyWriter<JsonTextBuffer, rapidjson::UTF8<>,
                                                  rapidjson::UTF8<>, RapidJsonMemoryAllocator>;
 
+// Formats a number of at most kRoom characters straight into the buffer: format writes from the
+// pointer it is given and returns the end of what it wrote; the unused room is given back.
+template <size_t kRoom, typename Format>
+bool PushFormatted(JsonTextBuffer& buffer, Format format) {
+    char* at = buffer.Push(kRoom);
+    const char* end = format(at);
+    buffer.Pop(static_cast<size_t>(kRoom - static_cast<size_t>(end - at)));
+    return true;
+}
+
 }  // namespace Ostrel::internal
 
 // RapidJSON formats numbers straight into the buffer only for its own string buffer; for any
@@ -29,34 +39,26 @@ static_assert((kWriteDefaultFlags & kWriteNanAndInfFlag) == 0);
 
 template <>
 inline bool Ostrel::internal::JsonCompactWriter::WriteInt(int i) {
-    char* buffer = os_->Push(11);
-    const char* end = internal::i32toa(i, buffer);
-    os_->Pop(static_cast<size_t>(11 - (end - buffer)));
-    return true;
+    return Ostrel::internal::PushFormatted<11>(*os_,
+                                               [i](char* at) { return internal::i32toa(i, at); });
 }
 
 template <>
 inline bool Ostrel::internal::JsonCompactWriter::WriteUint(unsigned u) {
-    char* buffer = os_->Push(10);
-    const char* end = internal::u32toa(u, buffer);
-    os_->Pop(static_cast<size_t>(10 - (end - buffer)));
-    return true;
+    return Ostrel::internal::PushFormatted<10>(*os_,
+                                               [u](char* at) { return internal::u32toa(u, at); });
 }
 
 template <>
 inline bool Ostrel::internal::JsonCompactWriter::WriteInt64(int64_t i64) {
-    char* buffer = os_->Push(21);
-    const char* end = internal::i64toa(i64, buffer);
-    os_->Pop(static_cast<size_t>(21 - (end - buffer)));
-    return true;
+    return Ostrel::internal::PushFormatted<21>(
+        *os_, [i64](char* at) { return internal::i64toa(i64, at); });
 }
 
 template <>
 inline bool Ostrel::internal::JsonCompactWriter::WriteUint64(uint64_t u64) {
-    char* buffer = os_->Push(20);
-    const char* end = internal::u64toa(u64, buffer);
-    os_->Pop(static_cast<size_t>(20 - (end - buffer)));
-    return true;
+    return Ostrel::internal::PushFormatted<20>(
+        *os_, [u64](char* at) { return internal::u64toa(u64, at); });
 }
 
 // With the default write flags NaN and the infinities are refused, as by the generic form.
@@ -65,10 +67,8 @@ inline bool Ostrel::internal::JsonCompactWriter::WriteDouble(double d) {
     if (internal::Double(d).IsNanOrInf()) {
         return false;
     }
-    char* buffer = os_->Push(25);
-    const char* end = internal::dtoa(d, buffer, maxDecimalPlaces_);
-    os_->Pop(static_cast<size_t>(25 - (end - buffer)));
-    return true;
+    return Ostrel::internal::PushFormatted<25>(
+        *os_, [d, this](char* at) { return internal::dtoa(d, at, maxDecimalPlaces_); });
 }
 
 // The writer escapes a string a byte at a time, asking this first how far it may copy without
