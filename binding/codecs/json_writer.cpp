@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -75,7 +76,7 @@ public:
         if (name == nullptr) {
             return Int64(value.value);
         }
-        return writer_.String(name, static_cast<rapidjson::SizeType>(std::strlen(name)));
+        return writer_.String(name, StringLength(std::strlen(name)));
     }
 
     bool StartArray(uint32_t) override { return writer_.StartArray(); }
@@ -84,7 +85,7 @@ public:
     bool EndArray() override { return writer_.EndArray(); }
     bool StartObject(uint32_t) override { return writer_.StartObject(); }
     bool Key(const InternedString& key) override {
-        return writer_.Key(key.text.data(), static_cast<rapidjson::SizeType>(key.text.size()));
+        return writer_.Key(key.text.data(), StringLength(key.text.size()));
     }
     bool EndMember(const InternedString&) override { return true; }
     bool EndObject() override { return writer_.EndObject(); }
@@ -93,7 +94,14 @@ public:
 
 private:
     bool WriteText(const std::string& text) {
-        return writer_.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+        return writer_.String(text.data(), StringLength(text.size()));
+    }
+    // A text too long for the writer's reservation is treated as the heap running out.
+    static rapidjson::SizeType StringLength(size_t length) {
+        if (!internal::FitsJsonStringReserve(length)) [[unlikely]] {
+            std::abort();
+        }
+        return static_cast<rapidjson::SizeType>(length);
     }
 
     JsonTextBuffer buffer_;

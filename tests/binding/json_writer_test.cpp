@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "binding/binding_registry.h"
+#include "binding/codecs/internal/json_text_writer.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/static_type.h"
 
@@ -186,6 +188,17 @@ TEST(JsonWriterTest, EscapesAMarkAtAnyPositionOfAText) {
             }
         }
     }
+}
+
+// The writer reserves six bytes a character plus the quotes in a 32-bit count; a length past
+// what that count holds is refused before anything is written.
+TEST(JsonWriterTest, StringLengthGuardStopsWhereTheReservationWouldWrap) {
+    constexpr size_t kLongest = (size_t{UINT32_MAX} - 2) / 6;
+    EXPECT_TRUE(internal::FitsJsonStringReserve(0));
+    EXPECT_TRUE(internal::FitsJsonStringReserve(kLongest));
+    EXPECT_LE(2 + kLongest * 6, size_t{UINT32_MAX});
+    EXPECT_FALSE(internal::FitsJsonStringReserve(kLongest + 1));
+    EXPECT_FALSE(internal::FitsJsonStringReserve(SIZE_MAX));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "binding/codecs/internal/json_escape_scan.h"
 #include "binding/codecs/internal/json_text_buffer.h"
@@ -26,6 +27,15 @@ bool PushFormatted(JsonTextBuffer& buffer, Format format) {
     const char* end = format(at);
     buffer.Pop(static_cast<size_t>(kRoom - static_cast<size_t>(end - at)));
     return true;
+}
+
+// RapidJSON reserves room for every character of a string escaped in six, plus the quotes,
+// counted in its 32-bit SizeType; a longer text would wrap that count and be written past the
+// room. Such a text could never fit the buffer's 32-bit sizes anyway.
+constexpr bool FitsJsonStringReserve(size_t length) {
+    constexpr size_t kSizeTypeMax = std::numeric_limits<rapidjson::SizeType>::max();
+    constexpr size_t kLimit = kSizeTypeMax < SIZE_MAX ? kSizeTypeMax : SIZE_MAX;
+    return length <= (kLimit - 2) / 6;
 }
 
 }  // namespace Ostrel::internal
