@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "binding/binding_registry.h"
+#include "binding/codecs/internal/json_escape_scan.h"
 #include "binding/codecs/internal/json_text_writer.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/static_type.h"
@@ -185,6 +187,36 @@ TEST(JsonWriterTest, EscapesAMarkAtAnyPositionOfAText) {
                 object[text].SetBool(1);
                 EXPECT_EQ(ToJson(object, nullptr, nullptr), "{" + expected + ":true}")
                     << "at " << at;
+            }
+        }
+    }
+}
+
+// The word scan must find the first mark in either byte order (the big-endian form is run here
+// through its parameter): behind a mark, bytes like 0x21 or 0x5D may be flagged falsely by a
+// borrow, and only the first true one may be reported.
+TEST(JsonWriterTest, EscapeScanFindsTheFirstMarkInEitherByteOrder) {
+    const std::string plain =
+        "abc!]#\x80\xFF"
+        "defghijklmnop";
+    for (char mark : {'"', '\\', '\n', '\x1f'}) {
+        for (size_t length = 0; length <= plain.size(); ++length) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::string text = plain.substr(0, length);
+                if (at < length) {
+                    text[at] = mark;
+                    if (at + 1 < length) {
+                        text[at + 1] = '"';
+                    }
+                }
+                const char* begin = text.data();
+                const char* end = begin + text.size();
+                EXPECT_EQ(internal::FindJsonEscape<std::endian::little>(begin, end) - begin,
+                          static_cast<std::ptrdiff_t>(at))
+                    << "length " << length << " at " << at;
+                EXPECT_EQ(internal::FindJsonEscape<std::endian::big>(begin, end) - begin,
+                          static_cast<std::ptrdiff_t>(at))
+                    << "length " << length << " at " << at;
             }
         }
     }

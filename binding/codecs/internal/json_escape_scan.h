@@ -26,37 +26,50 @@ Word FlagJsonEscapes(Word word) {
            (kOnes * 0x80);
 }
 
-// The first lane of the word at p that needs escaping, or the word's size.
-template <typename Word>
+// The first lane of the word at p that needs escaping, or the word's size. Whether any lane is
+// flagged does not depend on byte order; where the lowest lane in memory is not the lowest bit,
+// the bytes of a flagged word are tested one by one. The order is a parameter for the tests.
+template <typename Word, std::endian kOrder = std::endian::native>
 size_t FirstJsonEscapeIn(const char* p) {
     Word word;
     std::memcpy(&word, p, sizeof(word));
-    return static_cast<size_t>(std::countr_zero(FlagJsonEscapes(word))) / 8;
+    const Word flags = FlagJsonEscapes(word);
+    if constexpr (kOrder == std::endian::little) {
+        return static_cast<size_t>(std::countr_zero(flags)) / 8;
+    } else {
+        if (flags == 0) {
+            return sizeof(Word);
+        }
+        size_t at = 0;
+        while (!NeedsJsonEscape(p[at])) {
+            ++at;
+        }
+        return at;
+    }
 }
 
 // The first byte from begin on that needs escaping, or end. Words of eight bytes are tested at
 // once; a shorter rest is read as the tail of a word ending at end, whose lanes before the rest
 // were already found clean and so flag nothing.
-inline const char* FindJsonEscape(const char* begin, const char* end) {
+template <std::endian kOrder = std::endian::native>
+const char* FindJsonEscape(const char* begin, const char* end) {
     const char* p = begin;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 8) {
-            const size_t at = FirstJsonEscapeIn<uint64_t>(p);
-            if (at != 8) {
-                return p + at;
-            }
-            p += 8;
+    while (end - p >= 8) {
+        const size_t at = FirstJsonEscapeIn<uint64_t, kOrder>(p);
+        if (at != 8) {
+            return p + at;
         }
-        if (p == end) {
-            return end;
-        }
-        if (end - begin >= 8) {
-            return end - 8 + FirstJsonEscapeIn<uint64_t>(end - 8);
-        }
-        if (end - p >= 4) {
-            const size_t at = FirstJsonEscapeIn<uint32_t>(p);
-            return at != 4 ? p + at : end - 4 + FirstJsonEscapeIn<uint32_t>(end - 4);
-        }
+        p += 8;
+    }
+    if (p == end) {
+        return end;
+    }
+    if (end - begin >= 8) {
+        return end - 8 + FirstJsonEscapeIn<uint64_t, kOrder>(end - 8);
+    }
+    if (end - p >= 4) {
+        const size_t at = FirstJsonEscapeIn<uint32_t, kOrder>(p);
+        return at != 4 ? p + at : end - 4 + FirstJsonEscapeIn<uint32_t, kOrder>(end - 4);
     }
     while (p != end && !NeedsJsonEscape(*p)) {
         ++p;
