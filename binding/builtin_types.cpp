@@ -1,7 +1,5 @@
 #include "binding/builtin_types.h"
 
-#include <cstddef>
-
 #include "binding/binding_registry.h"
 #include "binding/composite_converters.h"
 #include "binding/help_types.h"
@@ -36,33 +34,28 @@ void RegisterBindingAsyncTypes(BindingRegistry& registry) {
 
     RegisterBuiltinType<BindingGenericEvent>(registry, "BindingGenericEvent",
                                              "Represents generic data for an event.", false)
-        .Field<BindingProperty>("data", offsetof(BindingGenericEvent, data), "Event data");
+        .Field("data", &BindingGenericEvent::data, "Event data");
 
     RegisterBuiltinType<BindingCallbackEvent>(
         registry, "BindingCallbackEvent",
         "Represents the parameters of a call to a provided callback.", false)
-        .Field<uint32_t>("id", offsetof(BindingCallbackEvent, id),
-                         "ID of the callback being invoked")
-        .Field<std::vector<BindingProperty>>(
-            "parameters", offsetof(BindingCallbackEvent, parameters), "Callback parameters");
+        .Field("id", &BindingCallbackEvent::id, "ID of the callback being invoked")
+        .Field("parameters", &BindingCallbackEvent::parameters, "Callback parameters");
 
     RegisterBuiltinType<BindingGenericAsyncEvent>(
         registry, "BindingGenericAsyncEvent", "Represents generic data for an asynchronous event.",
         true)
-        .Field<uint32_t>("asyncToken", offsetof(BindingGenericAsyncEvent, asyncToken),
-                         "Asynchronous operation token")
-        .Field<BindingProperty>("data", offsetof(BindingGenericAsyncEvent, data), "Event data");
+        .Field("asyncToken", &BindingGenericAsyncEvent::asyncToken, "Asynchronous operation token")
+        .Field("data", &BindingGenericAsyncEvent::data, "Event data");
 
     RegisterBuiltinType<BindingAsyncFailureEvent>(
         registry, "BindingAsyncFailureEvent", "Represents a failed asynchronous operation.", true)
-        .Field<uint32_t>("asyncToken", offsetof(BindingAsyncFailureEvent, asyncToken),
-                         "Asynchronous operation token")
-        .Field<std::string>("error", offsetof(BindingAsyncFailureEvent, error), "Error message");
+        .Field("asyncToken", &BindingAsyncFailureEvent::asyncToken, "Asynchronous operation token")
+        .Field("error", &BindingAsyncFailureEvent::error, "Error message");
 
     RegisterBuiltinType<BindingAsyncCancelEvent>(
         registry, "BindingAsyncCancelEvent", "Represents a cancelled asynchronous operation.", true)
-        .Field<uint32_t>("asyncToken", offsetof(BindingAsyncCancelEvent, asyncToken),
-                         "Asynchronous operation token");
+        .Field("asyncToken", &BindingAsyncCancelEvent::asyncToken, "Asynchronous operation token");
 }
 
 void BindingRegistry::RegisterBuiltins() {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/assertion.h"
 #include "common/hash.h"
 
 namespace Ostrel {
@@ -46,6 +47,21 @@ TypeBuilder& TypeBuilder::AddField(const char* name, const char* description, ui
     field.owner = type_;
     field.optional = optional;
     return *this;
+}
+
+bool TypeBuilder::AcceptsMember(const char* name, const StaticTypeRecord* owner, uint32_t offset,
+                                size_t size) const {
+    // A type registered without a native type (the void record) has no owner to compare with.
+    uint32_t registered = type_->typeId;
+    bool sameOwner =
+        registered == 0 || registered == StaticType<void>::Get()->id || registered == owner->id;
+    if (sameOwner && size <= type_->nativeSize && offset <= type_->nativeSize - size) {
+        return true;
+    }
+    std::string description = "member \"" + std::string(name != nullptr ? name : "") +
+                              "\" is not a member of " + type_->name;
+    ReportAssertion("TypeBuilder::Field", description.c_str(), __FILE__, __LINE__, __func__);
+    return false;
 }
 
 TypeBuilder& TypeBuilder::AddEnumValue(const char* name, uint32_t value, const char* description) {

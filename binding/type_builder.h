@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "binding/binding_converter.h"
@@ -52,6 +54,25 @@ public:
         return *this;
     }
 
+    // The member `member` of a structure: the member type T and its offset come from the
+    // compiler, so the converter cannot disagree with what lies there. Prefer this form; a
+    // member of another structure than the one registered is refused (reported, not added).
+    template <typename T, typename Owner>
+    TypeBuilder& Field(const char* name, T Owner::*member, const char* description = "",
+                       uint32_t flags = 0, const BindingTypeReference* exportType = nullptr) {
+        static_assert(!std::is_function_v<T>, "Field takes a data member, not a method");
+        static_assert(!std::is_const_v<T>, "a const member cannot be read into");
+        static_assert(std::is_standard_layout_v<Owner>,
+                      "member offsets are only defined for standard-layout structures");
+        if (IsOpen()) {
+            uint32_t offset = MemberOffset(member);
+            if (AcceptsMember(name, StaticType<Owner>::Get(), offset, sizeof(T))) {
+                Field<T>(name, offset, description, flags, exportType);
+            }
+        }
+        return *this;
+    }
+
     // Enters an enum value under its name; a value of the same name is overwritten.
     TypeBuilder& AddEnumValue(const char* name, uint32_t value, const char* description = "");
     // Appends a tag; an empty one is ignored.
@@ -62,6 +83,26 @@ public:
 
 private:
     [[nodiscard]] bool IsOpen() const { return type_ != nullptr && existed_ == 0; }
+
+    // The member's place within its structure. No Owner is constructed: the union only gives
+    // storage of Owner's size and alignment to take the member's address in.
+    template <typename T, typename Owner>
+    static uint32_t MemberOffset(T Owner::*member) {
+        union Storage {
+            Storage() {}
+            ~Storage() {}
+            unsigned char bytes[sizeof(Owner)];
+            Owner object;
+        } storage;
+        const auto* base = reinterpret_cast<const unsigned char*>(&storage);
+        const auto* at = reinterpret_cast<const unsigned char*>(&(storage.object.*member));
+        return static_cast<uint32_t>(at - base);
+    }
+
+    // False (with an assertion report) when the member belongs to another structure than the
+    // one being registered, or does not fit in its native size.
+    [[nodiscard]] bool AcceptsMember(const char* name, const StaticTypeRecord* owner,
+                                     uint32_t offset, size_t size) const;
 
     BindingRegistry* registry_;
     BindingTypeDescriptor* type_;

@@ -3,7 +3,6 @@
 // Result and argument types of the shapes the loot routes use: a record, a record holding a map
 // of records, a record holding lists, registered the way the plugin registers its API types.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -34,14 +33,11 @@ struct Stray {
 };
 
 inline void RegisterShapes(BindingRegistry& registry) {
-    registry.RegisterType<Loot>("Loot")
-        .Field<std::string>("lootId", offsetof(Loot, lootId))
-        .Field<int32_t>("count", offsetof(Loot, count));
-    registry.RegisterType<LootMap>("LootMap").Field<std::unordered_map<std::string, Loot>>(
-        "playerLoot", offsetof(LootMap, playerLoot));
+    registry.RegisterType<Loot>("Loot").Field("lootId", &Loot::lootId).Field("count", &Loot::count);
+    registry.RegisterType<LootMap>("LootMap").Field("playerLoot", &LootMap::playerLoot);
     registry.RegisterType<LootUpdate>("LootUpdate")
-        .Field<std::vector<Loot>>("added", offsetof(LootUpdate, added))
-        .Field<std::vector<std::string>>("removed", offsetof(LootUpdate, removed));
+        .Field("added", &LootUpdate::added)
+        .Field("removed", &LootUpdate::removed);
 }
 
 }  // namespace Ostrel::testing_shapes

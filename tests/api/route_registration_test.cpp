@@ -221,7 +221,7 @@ TEST_F(RouteRegistrationTest, ResultStructureRegisteredAfterTheRouteHasNoDescrip
     EXPECT_EQ(function->result.kind, BindingTypeKind::Struct);
     EXPECT_EQ(function->result.descriptor, nullptr);
 
-    router_.RegisterType<Stray>("Stray").Field<int32_t>("x", offsetof(Stray, x));
+    router_.RegisterType<Stray>("Stray").Field("x", &Stray::x);
     // The reference was made before: the result still cannot be converted.
     EXPECT_FALSE(Call("GetStray").IsOk());
 }

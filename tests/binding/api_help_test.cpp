@@ -33,8 +33,8 @@ protected:
             .AddTag("x")
             .AddTag("y");
         registry_.RegisterType<Sample>("Sample")
-            .Field<std::string>("label", offsetof(Sample, label), "The {label}")
-            .Field<std::vector<int>>("numbers", offsetof(Sample, numbers))
+            .Field("label", &Sample::label, "The {label}")
+            .Field("numbers", &Sample::numbers)
             .Description("-A sample");
     }
 

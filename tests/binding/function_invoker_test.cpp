@@ -60,8 +60,8 @@ protected:
     void SetUp() override {
         registry_.Initialize();
         registry_.RegisterType<InvokerTestItem>("InvokerTestItem")
-            .Field<std::string>("name", offsetof(InvokerTestItem, name))
-            .Field<int32_t>("count", offsetof(InvokerTestItem, count));
+            .Field("name", &InvokerTestItem::name)
+            .Field("count", &InvokerTestItem::count);
     }
 
     // A signature with named parameters and the handler's types, owning a typed invoker.

@@ -56,20 +56,20 @@ protected:
             .AddEnumValue("Dark", 1)
             .AddEnumValue("Light", 2);
         registry_.RegisterType<Inner>("Inner")
-            .Field<int32_t>("count", offsetof(Inner, count))
-            .Field<std::string>("label", offsetof(Inner, label));
+            .Field("count", &Inner::count)
+            .Field("label", &Inner::label);
         // Field order differs from key order on purpose: "name" before "inner".
         registry_.RegisterType<Outer>("Outer")
-            .Field<std::string>("name", offsetof(Outer, name))
-            .Field<Inner>("inner", offsetof(Outer, inner))
-            .Field<std::vector<int>>("numbers", offsetof(Outer, numbers))
-            .Field<std::vector<Inner>>("items", offsetof(Outer, items))
-            .Field<std::unordered_map<std::string, std::string>>("tags", offsetof(Outer, tags))
-            .Field<std::unordered_map<std::string, Inner>>("byKey", offsetof(Outer, byKey))
-            .Field<Shade>("shade", offsetof(Outer, shade))
-            .Field<BindingProperty>("extra", offsetof(Outer, extra));
+            .Field("name", &Outer::name)
+            .Field("inner", &Outer::inner)
+            .Field("numbers", &Outer::numbers)
+            .Field("items", &Outer::items)
+            .Field("tags", &Outer::tags)
+            .Field("byKey", &Outer::byKey)
+            .Field("shade", &Outer::shade)
+            .Field("extra", &Outer::extra);
         registry_.RegisterType<HoldsUnregistered>("HoldsUnregistered")
-            .Field<std::vector<Unregistered>>("list", offsetof(HoldsUnregistered, list));
+            .Field("list", &HoldsUnregistered::list);
     }
 
     static Outer Sample() {
@@ -253,7 +253,7 @@ TEST_F(StructConverterTest, RequiredFieldsMustBePresentAndNotEmpty) {
         .AddField("must", "", offsetof(Needs, must), StaticType<int32_t>::Get(),
                   {BindingTypeKind::Int32, BindingTypeKind::None, nullptr}, nullptr,
                   kBindingFieldRequired, MakeBindingConverter<int32_t>(), 0)
-        .Field<int32_t>("may", offsetof(Needs, may));
+        .Field("may", &Needs::may);
     const BindingTypeDescriptor* type = registry_.FindType("Needs");
     const char* expected =
         "Couldn't assign value to 'needs' of type Needs because the input structure doesn't have "
@@ -319,16 +319,15 @@ struct Sparse {
 TEST_F(StructConverterTest, LeavesOutEmptyMembersOnlyWhenTheFieldSaysSo) {
     auto registerSparse = [this](const char* name, uint32_t flags) {
         registry_.RegisterType(sizeof(Sparse), name, StaticType<void>::Get(), false)
-            .Field<bool>("flag", offsetof(Sparse, flag), "", flags)
-            .Field<int32_t>("number", offsetof(Sparse, number), "", flags)
-            .Field<uint64_t>("big", offsetof(Sparse, big), "", flags)
-            .Field<double>("real", offsetof(Sparse, real), "", flags)
-            .Field<std::string>("text", offsetof(Sparse, text), "", flags)
-            .Field<std::vector<int>>("list", offsetof(Sparse, list), "", flags)
-            .Field<std::unordered_map<std::string, std::string>>("map", offsetof(Sparse, map), "",
-                                                                 flags)
-            .Field<Shade>("shade", offsetof(Sparse, shade), "", flags)
-            .Field<BindingProperty>("any", offsetof(Sparse, any), "", flags);
+            .Field("flag", &Sparse::flag, "", flags)
+            .Field("number", &Sparse::number, "", flags)
+            .Field("big", &Sparse::big, "", flags)
+            .Field("real", &Sparse::real, "", flags)
+            .Field("text", &Sparse::text, "", flags)
+            .Field("list", &Sparse::list, "", flags)
+            .Field("map", &Sparse::map, "", flags)
+            .Field("shade", &Sparse::shade, "", flags)
+            .Field("any", &Sparse::any, "", flags);
         return registry_.FindType(name);
     };
     const BindingTypeDescriptor* omitting = registerSparse("Omitting", kBindingFieldOmitEmpty);

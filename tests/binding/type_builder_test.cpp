@@ -63,15 +63,15 @@ protected:
 
     BindingTypeDescriptor* RegisterItem() {
         return registry_.RegisterType<Item>("Item")
-            .Field<int32_t>("count", offsetof(Item, count), "How many")
-            .Field<uint32_t>("flags", offsetof(Item, flags))
-            .Field<int64_t>("id", offsetof(Item, id))
-            .Field<uint64_t>("size", offsetof(Item, size))
-            .Field<bool>("owned", offsetof(Item, owned))
-            .Field<double>("weight", offsetof(Item, weight))
-            .Field<std::string>("name", offsetof(Item, name))
-            .Field<Rarity>("rarity", offsetof(Item, rarity))
-            .Field<Loose>("loose", offsetof(Item, loose))
+            .Field("count", &Item::count, "How many")
+            .Field("flags", &Item::flags)
+            .Field("id", &Item::id)
+            .Field("size", &Item::size)
+            .Field("owned", &Item::owned)
+            .Field("weight", &Item::weight)
+            .Field("name", &Item::name)
+            .Field("rarity", &Item::rarity)
+            .Field("loose", &Item::loose)
             .Description("An item.")
             .AddTag("loot")
             .Type();
@@ -162,6 +162,63 @@ TEST_F(TypeBuilderTest, FieldConvertersReachTheirMembers) {
     BindingResult out;
     weight.converter->ToValue(out, base + weight.offset, nullptr, &registry_, 0, 0);
     EXPECT_EQ(out.value.GetDouble(), 2.5);
+}
+
+// The offset form stays for registrations that only know offsets; both forms build one record.
+TEST_F(TypeBuilderTest, OffsetFormBuildsTheSameFieldsAsTheMemberForm) {
+    const BindingTypeDescriptor* byMember = RegisterItem();
+    const BindingTypeDescriptor* byOffset =
+        registry_.RegisterType(sizeof(Item), "ItemByOffset", StaticType<void>::Get(), false)
+            .Field<int32_t>("count", offsetof(Item, count), "How many")
+            .Field<uint32_t>("flags", offsetof(Item, flags))
+            .Field<int64_t>("id", offsetof(Item, id))
+            .Field<uint64_t>("size", offsetof(Item, size))
+            .Field<bool>("owned", offsetof(Item, owned))
+            .Field<double>("weight", offsetof(Item, weight))
+            .Field<std::string>("name", offsetof(Item, name))
+            .Field<Rarity>("rarity", offsetof(Item, rarity))
+            .Field<Loose>("loose", offsetof(Item, loose))
+            .Type();
+    ASSERT_EQ(byOffset->fields.size(), byMember->fields.size());
+    for (size_t i = 0; i < byMember->fields.size(); ++i) {
+        const BindingField& expected = byMember->fields[i];
+        const BindingField& actual = byOffset->fields[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(actual.name, expected.name);
+        EXPECT_EQ(actual.description, expected.description);
+        EXPECT_EQ(actual.offset, expected.offset);
+        EXPECT_EQ(actual.staticType, expected.staticType);
+        EXPECT_EQ(actual.type.kind, expected.type.kind);
+        EXPECT_EQ(actual.type.descriptor, expected.type.descriptor);
+    }
+}
+
+struct Other {
+    double a;
+    int32_t b;
+};
+
+// A member pointer fixes the member type; what is left to get wrong is the structure. A member
+// of another one would be read at an offset of the wrong record, so it is refused.
+TEST_F(TypeBuilderTest, MemberOfAnotherStructureIsRefused) {
+    TypeBuilder item = registry_.RegisterType<Item>("Item");
+    item.Field("b", &Other::b).Field("count", &Item::count);
+    ASSERT_EQ(item.Type()->fields.size(), 1u);
+    EXPECT_EQ(item.Type()->fields[0].name, "count");
+
+    // Without a native type only the size can be checked: a member past it is refused.
+    TypeBuilder small =
+        registry_.RegisterType(sizeof(Other), "Small", StaticType<void>::Get(), false);
+    small.Field("b", &Other::b).Field("name", &Item::name);
+    ASSERT_EQ(small.Type()->fields.size(), 1u);
+    EXPECT_EQ(small.Type()->fields[0].name, "b");
+    EXPECT_EQ(small.Type()->fields[0].offset, offsetof(Other, b));
+    EXPECT_EQ(small.Type()->fields[0].type.kind, BindingTypeKind::Int32);
+
+    // An existed builder adds nothing and checks nothing.
+    TypeBuilder again = registry_.RegisterType<Item>("Item");
+    again.Field("a", &Other::a);
+    EXPECT_EQ(item.Type()->fields.size(), 1u);
 }
 
 TEST_F(TypeBuilderTest, SecondRegistrationCreatesNothing) {
