@@ -88,4 +88,13 @@ void ToLower(std::string& text) {
     }
 }
 
+bool IsAllDigits(std::string_view text) {
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace Ostrel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Byte-string helpers shared by the codecs, the router and the plugin. Strings are plain bytes:
@@ -31,5 +32,9 @@ std::string ReplaceAll(const std::string& text, const std::string& pattern,
 // ASCII "A" to "Z" lowered; every other byte unchanged.
 std::string ToLowerCopy(const std::string& text);
 void ToLower(std::string& text);
+
+// True when every byte is a decimal digit "0" to "9"; true for the empty text, so callers that
+// need a number test for emptiness themselves.
+bool IsAllDigits(std::string_view text);
 
 }  // namespace Ostrel

@@ -99,5 +99,20 @@ TEST(ToLowerTest, LowersOnlyAsciiLetters) {
     EXPECT_EQ(inPlace, lowered);
 }
 
+TEST(IsAllDigitsTest, AcceptsOnlyDecimalDigits) {
+    struct Case {
+        std::string text;
+        bool digits;
+    };
+    const Case cases[] = {
+        {"0123456789", true}, {"", true},    {"12a", false}, {"-1", false},
+        {"+1", false},        {" 1", false}, {"1 ", false},  {"0x1", false},
+        {"/", false},         {":", false},  {"1.5", false}, {std::string{'1', '\0', '2'}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAllDigits(c.text), c.digits) << '"' << c.text << '"';
+    }
+}
+
 }  // namespace
 }  // namespace Ostrel
