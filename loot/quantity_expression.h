@@ -1,0 +1,41 @@
+#pragma once
+
+// Quantity expressions of recipe slots and outputs, as the loot service writes them.
+//
+// Grammar, after RemoveSpaces:
+//
+//   expression = integer | variable operator number
+//   variable   = "value" | "rentalGames" | "rentalSeconds"
+//   operator   = "*" | "+" | "-" | "/"
+//
+// integer is read as stoi reads it (leading digits count, "12abc" is 12) and number as stod
+// reads it. The result is the operation on the item's variable, rounded half away from zero.
+//
+// Every expression that cannot be evaluated gives kUnusableQuantity: an unknown operator, a
+// variable without a number, a text that holds no number, a number out of range, a division by
+// zero and a result outside 32 bits. The texts come from the service; none of them may throw.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Ostrel::Client::Loot {
+
+inline constexpr int32_t kUnusableQuantity = -1;
+
+// The item-definition numbers an expression may name.
+struct QuantityVariables {
+    int32_t value = -1;
+    int32_t rentalGames = -1;
+    int64_t rentalSeconds = -1;
+};
+
+int32_t EvaluateQuantityExpression(std::string_view expression, const QuantityVariables& variables);
+
+// The step after the variable: the operator at operatorPosition, the operand after it.
+int32_t ApplyQuantityOperator(std::string_view expression, size_t operatorPosition, double base);
+
+// Removes every blank (code 32; no other white space), keeping the order of the rest.
+void RemoveSpaces(std::string& text);
+
+}  // namespace Ostrel::Client::Loot

@@ -1,0 +1,106 @@
+#include "loot/quantity_expression.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "loot/internal/leading_number.h"
+
+namespace Ostrel::Client::Loot {
+namespace {
+
+TEST(QuantityExpressionTest, EvaluatesEveryForm) {
+    struct Case {
+        std::string expression;
+        QuantityVariables variables;
+        int32_t quantity;
+    };
+    const Case cases[] = {
+        {"value*0.2", {455, 0, 0}, 91},
+        {"value/3", {10, 0, 0}, 3},
+        {"value-2.5", {10, 0, 0}, 8},  // 7.5 rounds away from zero
+        {"value-12.5", {0, 0, 0}, -13},
+        {"value+0.5", {0, 0, 0}, 1},
+        {"rentalGames+1", {0, 3, 0}, 4},
+        {"rentalSeconds/3600", {0, 0, 7200}, 2},
+        {"rentalSeconds*1", {0, 0, 4'000'000'000}, kUnusableQuantity},  // past 32 bits
+        {"value*1e3xyz", {2, 0, 0}, 2000},  // the operand's leading number counts
+        {"value*0x10", {2, 0, 0}, 32},
+        {"3", {}, 3},
+        {"-7", {}, -7},
+        {"12abc", {}, 12},
+        {"0", {}, 0},
+        {"2147483647", {}, 2147483647},
+        {"-2147483648", {}, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EvaluateQuantityExpression(c.expression, c.variables), c.quantity)
+            << c.expression;
+    }
+}
+
+// What the service may send that has no quantity: each is unusable, none may throw or be UB.
+TEST(QuantityExpressionTest, UnusableTextsGiveMinusOne) {
+    const QuantityVariables variables{10, 3, 60};
+    const char* const texts[] = {
+        // operators other than the four, and a variable without operator or number
+        "value%2",
+        "value",
+        "value*",
+        "value*x",
+        "rentalGamesX1",
+        // division by zero, infinite and NaN results
+        "value/0",
+        "value/-0.0",
+        "value*inf",
+        "value*nan",
+        // operands that over- or underflow, results past 32 bits
+        "value*1e400",
+        "value*1e-400",
+        "value*1e300",
+        // integers past 32 bits, and texts that hold no number
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999",
+        "",
+        "abc",
+        "-",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(EvaluateQuantityExpression(text, variables), kUnusableQuantity) << text;
+    }
+}
+
+TEST(QuantityExpressionTest, ApplyReadsTheOperandAfterTheGivenPosition) {
+    EXPECT_EQ(ApplyQuantityOperator("ab*4", 2, 2.5), 10);
+    EXPECT_EQ(ApplyQuantityOperator("ab*4", 4, 2.5), kUnusableQuantity);
+    EXPECT_EQ(ApplyQuantityOperator("ab*4", 100, 2.5), kUnusableQuantity);
+}
+
+TEST(RemoveSpacesTest, RemovesOnlyBlanks) {
+    std::string text = " value * 0.2 \t1 0\n";
+    RemoveSpaces(text);
+    EXPECT_EQ(text, "value*0.2\t10\n");
+    std::string blanks = "   ";
+    RemoveSpaces(blanks);
+    EXPECT_EQ(blanks, "");
+    // A blank after a plain number no longer matters once removed.
+    std::string three = "3 ";
+    RemoveSpaces(three);
+    EXPECT_EQ(EvaluateQuantityExpression(three, {}), 3);
+}
+
+TEST(LeadingNumberTest, ReadsLikeTheStandardReadersWithoutThrowing) {
+    EXPECT_EQ(ReadLeadingInt32("  +12x"), 12);
+    EXPECT_EQ(ReadLeadingInt32("\t-0"), 0);
+    EXPECT_EQ(ReadLeadingInt32("x12"), std::nullopt);
+    EXPECT_EQ(ReadLeadingInt32("+"), std::nullopt);
+    EXPECT_EQ(ReadLeadingInt32("2147483648"), std::nullopt);
+    EXPECT_EQ(ReadLeadingInt32(std::string_view("12345", 2)), 12);  // the view's end counts
+    EXPECT_EQ(ReadLeadingDouble(" 2.5e1q"), 25.0);
+    EXPECT_EQ(ReadLeadingDouble("."), std::nullopt);
+    EXPECT_EQ(ReadLeadingDouble("1e999"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace Ostrel::Client::Loot

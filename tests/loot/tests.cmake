@@ -1,0 +1,1 @@
+kiv_folder_tests(loot DEPENDS loot)
