@@ -1,6 +1,5 @@
-#include "loot/quantity_expression.h"
+#include "loot/quantity_evaluation.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -65,7 +64,5 @@ int32_t EvaluateQuantityExpression(std::string_view expression,
     }
     return ReadLeadingInt32(expression).value_or(kUnusableQuantity);
 }
-
-void RemoveSpaces(std::string& text) { std::erase(text, ' '); }
 
 }  // namespace Ostrel::Client::Loot

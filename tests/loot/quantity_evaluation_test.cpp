@@ -1,4 +1,4 @@
-#include "loot/quantity_expression.h"
+#include "loot/quantity_evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -75,19 +75,6 @@ TEST(QuantityExpressionTest, ApplyReadsTheOperandAfterTheGivenPosition) {
     EXPECT_EQ(ApplyQuantityOperator("ab*4", 2, 2.5), 10);
     EXPECT_EQ(ApplyQuantityOperator("ab*4", 4, 2.5), kUnusableQuantity);
     EXPECT_EQ(ApplyQuantityOperator("ab*4", 100, 2.5), kUnusableQuantity);
-}
-
-TEST(RemoveSpacesTest, RemovesOnlyBlanks) {
-    std::string text = " value * 0.2 \t1 0\n";
-    RemoveSpaces(text);
-    EXPECT_EQ(text, "value*0.2\t10\n");
-    std::string blanks = "   ";
-    RemoveSpaces(blanks);
-    EXPECT_EQ(blanks, "");
-    // A blank after a plain number no longer matters once removed.
-    std::string three = "3 ";
-    RemoveSpaces(three);
-    EXPECT_EQ(EvaluateQuantityExpression(three, {}), 3);
 }
 
 TEST(LeadingNumberTest, ReadsLikeTheStandardReadersWithoutThrowing) {

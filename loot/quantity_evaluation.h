@@ -2,7 +2,7 @@
 
 // Quantity expressions of recipe slots and outputs, as the loot service writes them.
 //
-// Grammar, after RemoveSpaces:
+// Grammar (the blanks are removed when the recipes are stored):
 //
 //   expression = integer | variable operator number
 //   variable   = "value" | "rentalGames" | "rentalSeconds"
@@ -16,7 +16,6 @@
 // zero and a result outside 32 bits. The texts come from the service; none of them may throw.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace Ostrel::Client::Loot {
@@ -34,8 +33,5 @@ int32_t EvaluateQuantityExpression(std::string_view expression, const QuantityVa
 
 // The step after the variable: the operator at operatorPosition, the operand after it.
 int32_t ApplyQuantityOperator(std::string_view expression, size_t operatorPosition, double base);
-
-// Removes every blank (code 32; no other white space), keeping the order of the rest.
-void RemoveSpaces(std::string& text);
 
 }  // namespace Ostrel::Client::Loot
