@@ -1,6 +1,6 @@
 #include "loot/player_loot_entry_rules.h"
 
-#include "loot/loot_text.h"
+#include "common/strings.h"
 #include "loot/loot_vocabulary.h"
 
 namespace Ostrel::Client::Loot {

@@ -1,5 +1,6 @@
 #include "loot/quantity_expression.h"
 
+#include "common/strings.h"
 #include "loot/loot_text.h"
 
 namespace Ostrel::Client::Loot {

@@ -81,11 +81,7 @@ TEST(PlayerLootEntryRulesTest, KeepsHeldEntriesWhoseRefIdFitsTheType) {
     }
 }
 
-TEST(LootTextTest, DigitsAndBlanks) {
-    EXPECT_TRUE(IsAllDigits(""));
-    EXPECT_TRUE(IsAllDigits("0123456789"));
-    EXPECT_FALSE(IsAllDigits("12 "));
-    EXPECT_FALSE(IsAllDigits("+1"));
+TEST(LootTextTest, OnlyBlanksAreRemoved) {
     std::string text = " 1 0\t2 ";
     RemoveSpaces(text);
     EXPECT_EQ(text, "10\t2");
