@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "abi/host_boundary.h"
 #include "api/api_request.h"
 #include "api/api_router.h"
 #include "api/argument_binding.h"
-#include "api/host_records.h"
 #include "api/response_encoding.h"
 #include "api/route.h"
+#include "binding/host_value.h"
 #include "binding/type_descriptor.h"
 
 namespace Ostrel {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "api/host_records.h"
+#include "abi/host_boundary.h"
 #include "binding/api_export.h"
 
 namespace Ostrel {

@@ -3,15 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "abi/host_boundary.h"
 #include "api/api_request.h"
 #include "api/body_decoding.h"
 #include "api/call_result.h"
 #include "api/function_record.h"
-#include "api/host_records.h"
 #include "api/query_string.h"
 #include "api/response_encoding.h"
 #include "binding/binding_property.h"
 #include "binding/codecs/nesting_limit.h"
+#include "binding/host_value.h"
 #include "binding/host_value_conversion.h"
 #include "binding/type_descriptor.h"
 #include "common/format.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "abi/host_boundary.h"
 #include "api/call_result.h"
-#include "api/host_records.h"
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"
 #include "binding/codecs/json_reader.h"

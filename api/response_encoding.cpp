@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "abi/host_boundary.h"
 #include "api/call_result.h"
-#include "api/host_records.h"
+#include "binding/host_value.h"
 #include "binding/host_value_conversion.h"
 #include "common/format.h"
 #include "common/memory.h"

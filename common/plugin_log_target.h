@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/host_api.h"
+#include "abi/host_boundary.h"
 #include "common/log_target.h"
 
 namespace Ostrel {

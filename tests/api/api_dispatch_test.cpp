@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "abi/host_boundary.h"
 #include "api/api_export.h"
 #include "api/api_router.h"
 #include "api/call_result.h"
 #include "api/function_record.h"
-#include "api/host_records.h"
 #include "api/response_encoding.h"
 #include "binding/binding_property.h"
 #include "binding/binding_result.h"

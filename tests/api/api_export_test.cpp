@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "abi/host_boundary.h"
 #include "api/api_dispatch.h"
 #include "api/api_router.h"
-#include "api/host_records.h"
 #include "tests/api/dispatch_fixture.h"
 
 namespace Ostrel {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "abi/host_boundary.h"
 #include "api/call_result.h"
-#include "api/host_records.h"
 #include "binding/binding_property.h"
 #include "binding/codecs/json_writer.h"
 #include "binding/type_descriptor.h"

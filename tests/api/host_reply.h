@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "api/host_records.h"
+#include "abi/host_boundary.h"
 #include "binding/binding_property.h"
 #include "binding/codecs/json_writer.h"
+#include "binding/host_value.h"
 #include "binding/host_value_conversion.h"
 
 namespace Ostrel {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "abi/host_boundary.h"
 #include "api/api_dispatch.h"
 #include "api/api_router.h"
 #include "api/call_result.h"
-#include "api/host_records.h"
 #include "api/response_encoding.h"
 #include "api/route_registration.h"
 #include "tests/api/host_reply.h"
