@@ -65,4 +65,10 @@ int32_t EvaluateQuantityExpression(std::string_view expression,
     return ReadLeadingInt32(expression).value_or(kUnusableQuantity);
 }
 
+int32_t EvaluateQuantityExpression(std::string_view expression,
+                                   const VARN::LootItemClientDTO& item) {
+    return EvaluateQuantityExpression(
+        expression, QuantityVariables{item.value, item.rentalGames, item.rentalSeconds});
+}
+
 }  // namespace Ostrel::Client::Loot

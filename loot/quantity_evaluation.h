@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "loot/loot_service_types.h"
+
 namespace Ostrel::Client::Loot {
 
 inline constexpr int32_t kUnusableQuantity = -1;
@@ -30,6 +32,10 @@ struct QuantityVariables {
 };
 
 int32_t EvaluateQuantityExpression(std::string_view expression, const QuantityVariables& variables);
+
+// With the variables of the item's definition.
+int32_t EvaluateQuantityExpression(std::string_view expression,
+                                   const VARN::LootItemClientDTO& item);
 
 // The step after the variable: the operator at operatorPosition, the operand after it.
 int32_t ApplyQuantityOperator(std::string_view expression, size_t operatorPosition, double base);
