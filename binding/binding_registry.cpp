@@ -144,6 +144,10 @@ BindingTypeDescriptor* BindingRegistry::FindType(const std::string& name) const 
     return FindIn<BindingTypeDescriptor>(types_, name);
 }
 
+BindingTypeDescriptor* BindingRegistry::FindType(const char* name) const {
+    return name != nullptr ? FindType(std::string(name)) : nullptr;
+}
+
 BindingTypeDescriptor* BindingRegistry::LookupTypeById(const StaticTypeRecord* type) const {
     if (type == nullptr) {
         return nullptr;
@@ -176,7 +180,7 @@ const char* BindingRegistry::EnumValueName(const StaticTypeRecord* enumType, uin
 std::unique_ptr<BindingFunctionDescriptor> BindingRegistry::RegisterAnonymousFunction(
     const char* name, uint32_t parameterCount) {
     auto descriptor = std::make_unique<BindingFunctionDescriptor>();
-    descriptor->name = name;
+    descriptor->name = name != nullptr ? name : "";
     descriptor->owner = this;
     descriptor->parameters.resize(parameterCount);
     for (BindingParameter& parameter : descriptor->parameters) {
@@ -201,6 +205,10 @@ BindingFunctionDescriptor* BindingRegistry::RegisterFunction(const char* name,
 BindingFunctionDescriptor* BindingRegistry::FindFunction(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return FindIn<BindingFunctionDescriptor>(functions_, name);
+}
+
+BindingFunctionDescriptor* BindingRegistry::FindFunction(const char* name) const {
+    return FindFunction(std::string(name != nullptr ? name : ""));
 }
 
 void BindingRegistry::UnregisterFunction(BindingFunctionDescriptor* descriptor) {
@@ -244,6 +252,9 @@ uint32_t BindingRegistry::ChangeCount() const {
 
 BindingEventDescriptor* BindingRegistry::RegisterEvent(const char* name,
                                                        BindingTypeDescriptor* payload) {
+    if (name == nullptr) {
+        return nullptr;
+    }
     auto descriptor = std::make_unique<BindingEventDescriptor>();
     descriptor->name = name;
     descriptor->payload = payload;
@@ -264,7 +275,14 @@ BindingEventDescriptor* BindingRegistry::FindEvent(const std::string& name) cons
     return FindIn<BindingEventDescriptor>(events_, name);
 }
 
+BindingEventDescriptor* BindingRegistry::FindEvent(const char* name) const {
+    return name != nullptr ? FindEvent(std::string(name)) : nullptr;
+}
+
 void BindingRegistry::UnregisterEvent(const char* name) {
+    if (name == nullptr) {
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     events_.erase(name);
 }

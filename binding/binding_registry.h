@@ -72,6 +72,8 @@ public:
     }
 
     [[nodiscard]] BindingTypeDescriptor* FindType(const std::string& name) const;
+    // As above; a null name finds nothing.
+    [[nodiscard]] BindingTypeDescriptor* FindType(const char* name) const;
     [[nodiscard]] BindingTypeDescriptor* LookupTypeById(const StaticTypeRecord* type) const;
     // As LookupTypeById; null without a registry or record.
     [[nodiscard]] static BindingTypeDescriptor* FindTypeById(const StaticTypeRecord* type,
@@ -85,7 +87,8 @@ public:
 
     // Functions.
 
-    // A new signature with parameterCount empty parameters. Unless anonymous it is entered under
+    // A new signature with parameterCount empty parameters (a null name reads as "", as in
+    // FindFunction: callers always get a descriptor). Unless anonymous it is entered under
     // its name, replacing an earlier one of that name (which stays alive until Clear, so pointers
     // to it do not dangle), and the change count grows. An anonymous signature belongs to the
     // caller, who deletes it; RegisterAnonymousFunction hands it over as such.
@@ -95,6 +98,7 @@ public:
     [[nodiscard]] std::unique_ptr<BindingFunctionDescriptor> RegisterAnonymousFunction(
         const char* name, uint32_t parameterCount);
     [[nodiscard]] BindingFunctionDescriptor* FindFunction(const std::string& name) const;
+    [[nodiscard]] BindingFunctionDescriptor* FindFunction(const char* name) const;
     // Removes and deletes a signature this registry holds, invoker included. A descriptor the
     // registry does not own (an anonymous one) is left alone.
     void UnregisterFunction(BindingFunctionDescriptor* descriptor);
@@ -104,11 +108,15 @@ public:
 
     // Events.
 
+    // Events are named as types are: a null name registers nothing (null, or a builder that adds
+    // nothing), finds nothing and unregisters nothing.
+
     // A new event entered under the name (an earlier one of that name stays alive until Clear).
     BindingEventDescriptor* RegisterEvent(const char* name, BindingTypeDescriptor* payload);
     // A builder over the existing event of that name, marked existed, or over a new one.
     EventBuilder FindOrRegisterEvent(const char* name, BindingTypeDescriptor* payload);
     [[nodiscard]] BindingEventDescriptor* FindEvent(const std::string& name) const;
+    [[nodiscard]] BindingEventDescriptor* FindEvent(const char* name) const;
     void UnregisterEvent(const char* name);
     [[nodiscard]] BindingEventMap GetEvents() const;
 

@@ -316,6 +316,32 @@ TEST(BindingRegistryTest, EventsAreRegisteredOnce) {
     EXPECT_EQ(registry.FindEvent("OnFoo"), nullptr);
 }
 
+// Registration and lookup run inside the host process: a missing name must not take it down.
+// Events are named as types are (nothing is registered or found); a function is always made,
+// since its registration goes on to describe it, and its null name is "".
+TEST(BindingRegistryTest, NullNamesAreSurvivable) {
+    BindingRegistry registry;
+    BindingTypeDescriptor* foo = registry.RegisterType<Foo>("Foo").Type();
+    const char* none = nullptr;
+
+    EXPECT_EQ(registry.RegisterEvent(none, foo), nullptr);
+    EventBuilder builder = registry.FindOrRegisterEvent(none, foo);
+    EXPECT_EQ(builder.Event(), nullptr);
+    builder.Description("lost").AddTag("lost");
+    EXPECT_EQ(registry.FindEvent(none), nullptr);
+    registry.UnregisterEvent(none);
+    EXPECT_TRUE(registry.GetEvents().empty());
+    EXPECT_EQ(registry.FindType(none), nullptr);
+
+    BindingFunctionDescriptor* unnamed = registry.RegisterFunction(none, 1);
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->name, "");
+    EXPECT_EQ(registry.FindFunction(none), unnamed);
+    std::unique_ptr<BindingFunctionDescriptor> anonymous =
+        registry.RegisterAnonymousFunction(none, 0);
+    EXPECT_EQ(anonymous->name, "");
+}
+
 TEST(BindingRegistryTest, ClearActsOnlyOnAnInitialisedRegistry) {
     {
         BindingRegistry untouched;
