@@ -62,11 +62,21 @@ void CountingFree(void* block, void* user) {
     Add(counters, kFrees, 1);
 }
 
-// Always one free and one allocation, even from or to null.
+// One free and one allocation, even from or to null. A refused reallocation counts nothing: the
+// old block stays alive and its later free counts it. A size of 0 frees the block (realloc's own
+// handling of 0 differs between heaps, and its null result would read as a refusal).
 void* CountingRealloc(void* block, uint32_t size, void* user) {
     auto& counters = *static_cast<AllocationCounters*>(user);
     uint32_t oldSize = block != nullptr ? MemSize(block) : 0;
-    void* newBlock = std::realloc(block, size);
+    void* newBlock = nullptr;
+    if (size != 0 || block == nullptr) {
+        newBlock = std::realloc(block, size);
+        if (newBlock == nullptr && size != 0) {
+            return nullptr;
+        }
+    } else {
+        std::free(block);
+    }
     Add(counters, kBytesFreed, oldSize);
     Add(counters, kFrees, 1);
     CountAllocation(counters, newBlock);

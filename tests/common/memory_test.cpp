@@ -109,6 +109,42 @@ TEST(MemoryFailureTest, FailedAllocationCountsWithoutBytes) {
 #endif
 }
 
+// A refused reallocation leaves the block alive: counting it freed would count it twice when it
+// is freed, and the live difference would wrap to a peak near 2^64 that the host reads.
+TEST(MemoryFailureTest, RefusedReallocationCountsNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer aborts on an impossible allocation";
+#else
+    InitMemory();
+    void* block = MemAlloc(64);
+    ASSERT_NE(block, nullptr);
+    Counters before = ReadCounters();
+    void* grown = MemRealloc(block, UINT32_MAX);
+    if (grown != nullptr) {
+        MemFree(grown);
+        GTEST_SKIP() << "the heap granted 4 GiB";
+    }
+    EXPECT_EQ(ReadCounters(), before);
+    MemFree(block);
+    Counters after = ReadCounters();
+    EXPECT_EQ(after[kBytesFreed], after[kBytesAllocated]);
+    EXPECT_EQ(after[kFrees], after[kAllocations]);
+    EXPECT_LE(after[kPeakBytes], after[kBytesAllocated]);
+#endif
+}
+
+// Shrinking to 0 gives the block back, whatever the heap's realloc makes of 0.
+TEST_F(MemoryTest, ReallocToZeroFreesTheBlock) {
+    void* block = MemAlloc(40);
+    ASSERT_NE(block, nullptr);
+    uint64_t size = MemSize(block);
+    EXPECT_EQ(MemRealloc(block, 0), nullptr);
+    Counters counters = ReadCounters();
+    EXPECT_EQ(counters[kBytesFreed], size);
+    EXPECT_EQ(counters[kFrees], 1u);
+    EXPECT_EQ(counters[kAllocations], 2u);
+}
+
 // The plugin library's operators count inside it and leave the executable's heap alone.
 TEST(GlobalOperatorsTest, CountInsideTheLibraryOnly) {
     Counters before{};
