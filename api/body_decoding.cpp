@@ -67,6 +67,20 @@ uint32_t ClampedSize(size_t size) {
     return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 
+// A MessagePack value cut short inside an array or map reads as what came before the cut: as a
+// request value that would be a different value, so it is refused.
+BindingResult ReadWholeMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size) {
+    bool complete = false;
+    BindingResult decoded = ReadMessagePack(consumed, complete, data, size);
+    if (decoded.IsOk() && !complete) {
+        decoded.SetError(
+            Format("Incomplete MessagePack data at position %1: the data ends inside an open array "
+                   "or map.",
+                   consumed));
+    }
+    return decoded;
+}
+
 void TakeDecoded(CallResult& result, BindingProperty& target, BindingResult& decoded,
                  const char* failureFormat, const BindingFunctionDescriptor* function,
                  const std::string& name) {
@@ -95,7 +109,7 @@ void DeserializeParameter(CallResult& result, BindingProperty& target,
         // Only the first value counts; an argument text may carry more after it.
         uint32_t consumed = 0;
         BindingResult decoded =
-            ReadMessagePack(consumed, BytesOf(value), ClampedSize(value.size()));
+            ReadWholeMessagePack(consumed, BytesOf(value), ClampedSize(value.size()));
         TakeDecoded(result, target, decoded,
                     "Couldn't deserialize MessagePack value for parameter '%1' of '%2': %3",
                     function, name);
@@ -123,7 +137,7 @@ void DecodeRequestBody(CallResult& result, BindingProperty& target, const HostRe
     BindingResult decoded;
     if (format == BodyFormat::MessagePack) {
         uint32_t consumed = 0;
-        decoded = ReadMessagePack(consumed, request.body, request.bodyLength);
+        decoded = ReadWholeMessagePack(consumed, request.body, request.bodyLength);
         if (decoded.IsOk() && consumed < request.bodyLength) {
             result.SetError("Extra MessgePack data found in body");
             return;

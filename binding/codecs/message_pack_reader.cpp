@@ -43,7 +43,7 @@ public:
         frames_.push_back({nullptr, 0, 0, 0, false});
     }
 
-    BindingResult Read(uint32_t& consumed);
+    BindingResult Read(uint32_t& consumed, bool& complete);
 
 private:
     // Decodes the item at the position into target; a container gets a frame and stays open.
@@ -307,7 +307,7 @@ bool MessagePackReader::NextTarget(BindingProperty*& target) {
     }
 }
 
-BindingResult MessagePackReader::Read(uint32_t& consumed) {
+BindingResult MessagePackReader::Read(uint32_t& consumed, bool& complete) {
     BindingProperty* target = &result_.value;
     if (position_ < size_) {
         // One call site, so the item decoder is inlined into this loop.
@@ -315,14 +315,21 @@ BindingResult MessagePackReader::Read(uint32_t& consumed) {
         }
     }
     consumed = position_;
+    complete = depth_ == 0;
     return std::move(result_);
 }
 
 }  // namespace
 
 BindingResult ReadMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size) {
+    bool complete = false;
+    return ReadMessagePack(consumed, complete, data, size);
+}
+
+BindingResult ReadMessagePack(uint32_t& consumed, bool& complete, const uint8_t* data,
+                              uint32_t size) {
     MessagePackReader reader(data, data != nullptr ? size : 0);
-    return reader.Read(consumed);
+    return reader.Read(consumed, complete);
 }
 
 bool LooksLikeMessagePack(const uint8_t* data, uint32_t size) {

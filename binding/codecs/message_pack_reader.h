@@ -18,6 +18,10 @@ namespace Ostrel {
 // The reader keeps its own stack of open containers and refuses nesting beyond kMaxNestingDepth.
 // Null data is no data, whatever the size: an empty value, as from an empty buffer.
 [[nodiscard]] BindingResult ReadMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size);
+// As above; `complete` is false when the data ended inside an open container, so that a caller
+// that needs the whole value can refuse what is only its beginning.
+[[nodiscard]] BindingResult ReadMessagePack(uint32_t& consumed, bool& complete, const uint8_t* data,
+                                            uint32_t size);
 
 // True when the first byte opens a map or an array, the only roots a request argument may have.
 [[nodiscard]] bool LooksLikeMessagePack(const uint8_t* data, uint32_t size);

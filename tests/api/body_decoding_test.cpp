@@ -74,6 +74,13 @@ TEST(DeserializeParameter, SniffsStructuredTextsAndKeepsTheRestAsStrings) {
          "Couldn't deserialize YAML value for parameter 'list' of 'GetThings': "},
         {"bad message pack", std::string("\x91\xC1", 2), true, "",
          "Couldn't deserialize MessagePack value for parameter 'list' of 'GetThings': "},
+        {"message pack cut inside an array",
+         std::string("\x92\xA1"
+                     "a",
+                     3),
+         true, "",
+         "Couldn't deserialize MessagePack value for parameter 'list' of 'GetThings': "
+         "Incomplete MessagePack data at position 3"},
     };
     BindingFunctionDescriptor function;
     function.name = "GetThings";
@@ -118,6 +125,28 @@ TEST(DecodeRequestBody, ChoosesTheReaderByContentTypePrefix) {
         {"trailing message pack", "application/x-msgpack", mapOne + mapOne, "",
          "Extra MessgePack data found in body"},
         {"reader failure", "application/json", "[1,", "", "Error: "},
+        // A body cut short inside a container is not the value it began: ["a"] of two, or []
+        // of 4,294,967,295.
+        {"array cut short", "application/x-msgpack",
+         std::string("\x92\xA1"
+                     "a",
+                     3),
+         "",
+         "Incomplete MessagePack data at position 3: the data ends inside an open array or map."},
+        {"array of none present", "application/x-msgpack", std::string("\xDD\xFF\xFF\xFF\xFF", 5),
+         "", "Incomplete MessagePack data at position 5: "},
+        {"map key without its value", "application/x-msgpack",
+         std::string("\x81\xA1"
+                     "a",
+                     3),
+         "", "Incomplete MessagePack data at position 3: "},
+        {"nested map cut short", "application/x-msgpack",
+         std::string("\x91\x81\xA1"
+                     "a\x01\x01",
+                     6)
+             .substr(0, 4),
+         "", "Incomplete MessagePack data at position 4: "},
+        {"empty message pack body", "application/x-msgpack", "", "", ""},
     };
     for (const BodyCase& c : cases) {
         HostRequest request{};
