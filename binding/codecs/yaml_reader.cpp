@@ -78,6 +78,10 @@ private:
     // The path of the top node, its shared steps made now for the nodes that lack them.
     YamlPath CurrentPath() { return MakeYamlPath(nodes_, depth_); }
     void OnScalar(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
+    // Makes the text the pending key of the open mapping `target`; false (and the result
+    // failed) when the mapping holds that key already.
+    bool TakeKey(const yaml_event_t& event, const BindingProperty& target, const char* text,
+                 size_t length);
     void OnAlias(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
     void OnContainerStart(const yaml_event_t& event, BindingProperty& target, bool keyPosition);
     // Registers an anchor and gives the name as the table holds it; null (and the result
@@ -173,6 +177,20 @@ const char* YamlReader::AddAnchor(const yaml_event_t& event, const char* name, Y
     return added.first->first.c_str();
 }
 
+bool YamlReader::TakeKey(const yaml_event_t& event, const BindingProperty& target, const char* text,
+                         size_t length) {
+    pendingKey_.assign(text, length);
+    // A repeated key would reopen its member: a path recorded for an anchor inside the old
+    // value would then lead to whatever the new value put there.
+    if (target.HasMember(pendingKey_.c_str())) {
+        FailAtWithName(event, "Duplicate mapping key \"%1\". At line: %2 col: %3",
+                       pendingKey_.c_str());
+        return false;
+    }
+    keyPending_ = true;
+    return true;
+}
+
 void YamlReader::OnScalar(const yaml_event_t& event, BindingProperty& target, bool keyPosition) {
     const auto& scalar = event.data.scalar;
     const char* text = reinterpret_cast<const char*>(scalar.value);
@@ -183,8 +201,9 @@ void YamlReader::OnScalar(const yaml_event_t& event, BindingProperty& target, bo
             FailAt(event, "Invalid mapping key. Only string scalar keys are allowed.");
             return;
         }
-        pendingKey_.assign(text, scalar.length);
-        keyPending_ = true;
+        if (!TakeKey(event, target, text, scalar.length)) {
+            return;
+        }
         if (anchor != nullptr) {
             AddAnchor(event, anchor, {true, pendingKey_, {}});
         }
@@ -224,8 +243,7 @@ void YamlReader::OnAlias(const yaml_event_t& event, BindingProperty& target, boo
             return;
         }
         if (keyPosition) {
-            pendingKey_ = anchor.key;
-            keyPending_ = true;
+            TakeKey(event, target, anchor.key.data(), anchor.key.size());
             return;
         }
         target.SetString(anchor.key);
@@ -242,12 +260,11 @@ void YamlReader::OnAlias(const yaml_event_t& event, BindingProperty& target, boo
         if (!ChargeAlias(event, name, {1, source.Size()})) {
             return;
         }
-        pendingKey_ = source.GetString();
-        keyPending_ = true;
+        TakeKey(event, target, source.GetString().data(), source.GetString().size());
         return;
     }
-    // A repeated key reopens a member the anchor may lie in, so the path can lead to a
-    // container that is still being filled: copying it would copy into itself.
+    // Repeated keys are refused, so no path should lead to a container still being filled; if
+    // one did, copying it would copy into itself.
     for (size_t i = 0; i < depth_; ++i) {
         if (nodes_[i].open && nodes_[i].target == &source) {
             FailAtWithName(event,

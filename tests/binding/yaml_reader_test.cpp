@@ -173,20 +173,41 @@ TEST(YamlReaderTest, BuildsMappingsAndSequences) {
     EXPECT_EQ(root.Size(), 8u);
 }
 
-TEST(YamlReaderTest, RepeatedKeysReplaceScalarsAndMergeContainers) {
-    const BindingResult result = Parse(
-        "m: {x: 1}\n"
-        "m: {y: 2}\n"
-        "s: [1]\n"
-        "s: [2]\n"
-        "r: {x: 1}\n"
-        "r: 5\n");
-    ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
-    EXPECT_EQ(result.value.FindMember("m").Size(), 2u);
-    EXPECT_EQ(result.value.FindMember("s").Size(), 2u);
-    // A scalar for a member that holds a mapping is its new value, not a key inside it.
-    EXPECT_EQ(result.value.FindMember("r"), Unsigned(5));
-    EXPECT_EQ(result.value.Size(), 3u);
+struct ErrorCase {
+    const char* text;
+    const char* message;
+};
+
+// A key repeated within one mapping is refused, however it is spelled: a second value would
+// either merge into the first or replace it, and an anchor inside the first would then resolve
+// to whatever the second put at its path.
+TEST(YamlReaderTest, RepeatedKeysAreRefused) {
+    const ErrorCase cases[] = {
+        {"m: {x: 1}\nm: {y: 2}\n", "Duplicate mapping key \"m\". At line: 2 col: 1"},
+        {"s: [1]\ns: [2]\n", "Duplicate mapping key \"s\". At line: 2 col: 1"},
+        {"r: {x: 1}\nr: 5\n", "Duplicate mapping key \"r\". At line: 2 col: 1"},
+        {"a: 1\n'a': 2\n", "Duplicate mapping key \"a\". At line: 2 col: 1"},
+        {"{a: 1, b: 2, a: 3}", "Duplicate mapping key \"a\". At line: 1 col: 14"},
+        {"- x: 1\n  y: 2\n  x: 3\n", "Duplicate mapping key \"x\". At line: 3 col: 3"},
+        // An anchor under the first value would lead into the second one's member.
+        {"a: [&x {b: 1}]\na: 5\na: [{never_anchored: 1}]\nc: *x\n",
+         "Duplicate mapping key \"a\". At line: 2 col: 1"},
+        // Through an alias to a key, and to a string value.
+        {"&k keyed: 1\n*k : 2\n", "Duplicate mapping key \"keyed\". At line: 2 col: 1"},
+        {"t: &v b\nb: 1\n*v : 2\n", "Duplicate mapping key \"b\". At line: 3 col: 1"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const BindingResult result = Parse(c.text);
+        ASSERT_FALSE(result.IsOk());
+        EXPECT_EQ(result.GetErrorMessage(), c.message);
+    }
+
+    // One key in different mappings is not repeated.
+    const BindingResult apart = Parse("a: {x: 1}\nb: {x: 2, a: 3}\nx: [{x: 1}, {x: 2}]\n");
+    ASSERT_TRUE(apart.IsOk()) << apart.GetErrorMessage();
+    EXPECT_EQ(apart.value.FindMember("b").FindMember("x"), Unsigned(2));
+    EXPECT_EQ(apart.value.FindMember("x").GetElement(1).FindMember("x"), Unsigned(2));
 }
 
 TEST(YamlReaderTest, AliasesCopyTheAnchoredNode) {
@@ -199,7 +220,7 @@ TEST(YamlReaderTest, AliasesCopyTheAnchoredNode) {
         "again: *n\n"
         "&k keyed: 1\n"
         "keyText: *k\n"
-        "*k : via alias key\n");
+        "inner: {*k : via alias key}\n");
     ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
     const BindingProperty& root = result.value;
     EXPECT_EQ(root.FindMember("copy"), root.FindMember("base"));
@@ -208,7 +229,7 @@ TEST(YamlReaderTest, AliasesCopyTheAnchoredNode) {
     EXPECT_EQ(root.FindMember("seq").GetElement(0), root.FindMember("base"));
     EXPECT_EQ(root.FindMember("again"), Unsigned(42));
     EXPECT_EQ(root.FindMember("keyText"), String("keyed"));
-    EXPECT_EQ(root.FindMember("keyed"), String("via alias key"));
+    EXPECT_EQ(root.FindMember("inner").FindMember("keyed"), String("via alias key"));
 
     // Copies are independent of the node they came from.
     BindingResult copy = result;
@@ -216,22 +237,22 @@ TEST(YamlReaderTest, AliasesCopyTheAnchoredNode) {
     EXPECT_EQ(copy.value.FindMember("base").FindMember("name"), String("x"));
 }
 
-TEST(YamlReaderTest, AliasIntoAReopenedMemberCopiesItsOldContent) {
-    // The anchored node lies inside the member the alias replaces.
+TEST(YamlReaderTest, AliasInAMemberOfTheAnchorsParentCopiesIt) {
+    // The anchored node lies inside a sibling member of the alias.
     const BindingResult result = Parse(
         "a:\n"
         "  b: &x {c: 1}\n"
-        "a: *x\n");
+        "  d: *x\n");
     ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
     BindingProperty expected;
     expected["c"].SetUnsigned(1);
-    EXPECT_EQ(result.value.FindMember("a"), expected);
-}
+    EXPECT_EQ(result.value.FindMember("a").FindMember("d"), expected);
 
-struct ErrorCase {
-    const char* text;
-    const char* message;
-};
+    // Replacing the member that holds the anchor needs a repeated key, which is refused.
+    const BindingResult replacing = Parse("a:\n  b: &x {c: 1}\na: *x\n");
+    ASSERT_FALSE(replacing.IsOk());
+    EXPECT_EQ(replacing.GetErrorMessage(), "Duplicate mapping key \"a\". At line: 3 col: 1");
+}
 
 TEST(YamlReaderTest, ReportsErrorsWithTheirPosition) {
     const ErrorCase cases[] = {
@@ -264,24 +285,22 @@ TEST(YamlReaderTest, ReportsErrorsWithTheirPosition) {
     }
 }
 
-TEST(YamlReaderTest, AliasToAMemberReopenedByARepeatedKeyIsCyclic) {
-    // The second "a" reopens the mapping anchored as x; copying x into it would copy the
-    // mapping into itself.
+TEST(YamlReaderTest, AliasIntoAMappingItReopensIsRefused) {
+    // Reopening the mapping anchored as x and copying x into it would copy the mapping into
+    // itself; the repeated key is refused before any alias is read.
     const BindingResult result = Parse(
         "a: &x\n"
         "  b: 1\n"
         "a:\n"
         "  c: *x\n");
     ASSERT_FALSE(result.IsOk());
-    EXPECT_EQ(result.GetErrorMessage(),
-              "Cannot deserialize cyclic aliases. Alias \"x\". At line: 4 col: 6");
+    EXPECT_EQ(result.GetErrorMessage(), "Duplicate mapping key \"a\". At line: 3 col: 1");
 
     const BindingResult inSequence = Parse(
         "a: &x [1]\n"
         "a: [*x]\n");
     ASSERT_FALSE(inSequence.IsOk());
-    EXPECT_EQ(inSequence.GetErrorMessage(),
-              "Cannot deserialize cyclic aliases. Alias \"x\". At line: 2 col: 5");
+    EXPECT_EQ(inSequence.GetErrorMessage(), "Duplicate mapping key \"a\". At line: 2 col: 1");
 }
 
 std::string Repeat(const std::string& part, uint32_t times) {
