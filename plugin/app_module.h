@@ -1,0 +1,402 @@
+#pragma once
+
+// The base class of every plugin. A plugin library derives one class from AppModule, overrides
+// RegisterApi (its types and routes) and OnInitialize (its start-up work), and exports one
+// loader that makes the object and registers it (see plugin/plugin_loader.h):
+//
+//   class GreeterPlugin final : public AppModule {
+//       void RegisterApi() override {
+//           AddRoute<HttpMethod::Get>("/greeter/v1/hello", [] { return TypedCallResult<bool>(true); });
+//       }
+//       bool OnInitialize() override {
+//           ObserveResource<bool>("/kiv-platform-config/v1/namespaces/Greeter/Enabled",
+//                                 [this](const ResourceUpdate<bool>& update) { ... });
+//           return true;
+//       }
+//   };
+//   KIV_EXTERN_C KIV_EXPORT void load_greeter(PluginRegistration* record) {
+//       LoadPlugin<GreeterPlugin>(record, "greeter");
+//   }
+//
+// Life cycle: constructed and registered by the loader (Register: version check, names, core
+// types, RegisterApi, API export, the record written back); started by the host's
+// InitializePlugin (Initialize: log redirection, user agent, service-proxy set-up,
+// OnInitialize); driven by host calls only; stopped by ShutdownPlugin (finalizing, Shutdown,
+// then the object is deleted).
+//
+// Threads: the plugin has none. Everything runs on the host thread that calls in: API calls,
+// event deliveries and task callbacks. The observer, event-handler, subscription-count and
+// backend-message tables are only touched inside those calls and take no lock; the
+// service-proxy tables and the task table each have their own mutex. While a handler waits
+// (Await, or a streamed read yielding), the host runs other work of the plugin on the same
+// thread, so the plugin's state may change under a waiting handler.
+//
+// Failures are values: every outgoing call returns MaybeType<Failure, T>. Nothing thrown ever
+// crosses back into the host: each host callback catches and drops.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "api/api_router.h"
+#include "api/call_result.h"
+#include "api/function_builder.h"
+#include "api/host_records.h"
+#include "api/http_method.h"
+#include "api/response_encoding.h"
+#include "api/route_registration.h"
+#include "binding/binding_property.h"
+#include "binding/binding_registry.h"
+#include "binding/failure.h"
+#include "binding/maybe_type.h"
+#include "binding/static_type.h"
+#include "common/host_api.h"
+#include "common/plugin_log_target.h"
+#include "plugin/core_types.h"
+#include "plugin/plugin_api_version.h"
+#include "plugin/plugin_boundary_records.h"
+#include "plugin/plugin_name.h"
+#include "plugin/steady_clock.h"
+
+namespace Ostrel {
+
+class AppModule;
+class TelemetrySink;
+
+// A task waiting for its host callback. It stays at one address (the callback's context) from
+// scheduling until it has run.
+struct ScheduledTask {
+    AppModule* owner = nullptr;
+    uint64_t id = 0;
+    std::function<void()> task;
+};
+
+// What an observer of a resource receives: the change as delivered, its data converted to T (T's
+// default for a Delete).
+template <typename T>
+struct ResourceUpdate {
+    std::string uri;
+    PluginResourceEventType eventType = PluginResourceEventType::Create;
+    T value{};
+};
+
+using ResourceObserver = std::function<void(const PluginResourceEvent&)>;
+using VarnHandler = std::function<void(const PluginVarnEvent&)>;
+// Called once with the reply of a service-proxy call, under the service-proxy mutex: it may
+// only schedule a task or fulfil a promise, never submit or wait.
+using ServiceProxyCompletion = std::function<void(const PluginServiceProxyResponse&)>;
+using StringMap = std::unordered_map<std::string, std::string>;
+
+namespace PluginDetail {
+
+// One stored host-event handler. Handlers of every payload type share the table, so each
+// remembers its payload type and a delivery for another type finds none.
+struct EventHandler {
+    explicit EventHandler(const StaticTypeRecord* type) : payloadType(type) {}
+    virtual ~EventHandler() = default;
+    const StaticTypeRecord* payloadType;
+};
+
+template <typename T>
+struct TypedEventHandler final : EventHandler {
+    explicit TypedEventHandler(std::function<void(const T&)> handler)
+        : EventHandler(StaticType<T>::Get()), call(std::move(handler)) {}
+    std::function<void(const T&)> call;
+};
+
+}  // namespace PluginDetail
+
+// Receives resource subscriptions; its own versions do nothing. Never deleted through this
+// interface.
+class ResourceSubscriber {
+public:
+    virtual void Subscribe(const std::string& uri);
+    virtual void Unsubscribe(const std::string& uri);
+
+protected:
+    ResourceSubscriber() = default;
+    ~ResourceSubscriber() = default;
+
+    // The registry observers convert updates with; set at initialisation.
+    BindingRegistry* resourceRegistry = nullptr;
+};
+
+// The tables every plugin keeps.
+class AppModuleBase : public ResourceSubscriber {
+public:
+    AppModuleBase() = default;
+    AppModuleBase(const AppModuleBase&) = delete;
+    AppModuleBase& operator=(const AppModuleBase&) = delete;
+    virtual ~AppModuleBase();
+
+    // Drops every handler, observer and pending service-proxy call; the completions dropped are
+    // never called. AppModule's version withdraws the host subscriptions first. Subscription
+    // counts, server class names and scheduled tasks are left for the destructor.
+    virtual void Shutdown();
+
+    // From here on new service-proxy calls fail with "Finalizing".
+    void BeginFinalizing() { finalizing = 1; }
+    [[nodiscard]] bool IsFinalizing() const { return finalizing != 0; }
+
+protected:
+    std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> exactObservers;
+    std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> wildcardObservers;
+    // Outgoing requests go through it; set to the module itself at initialisation.
+    AppModule* requester = nullptr;
+    // The plugin's registry, which is its router.
+    BindingRegistry* registry = nullptr;
+    uint32_t clientHandle = 0;
+    std::string moduleName;
+    std::string userAgent;
+    std::unique_ptr<TelemetrySink> telemetry;
+    // Registered type name -> server class name, for the "__class" tagging of session invokes.
+    std::unordered_map<std::string, std::string> serverClassNames;
+    // Shared so that a handler stays alive while it runs, even when it replaces itself.
+    std::unordered_map<std::string, std::shared_ptr<PluginDetail::EventHandler>> eventHandlers;
+    std::unordered_map<std::string, uint32_t> subscriptionCounts;
+    std::unordered_map<std::string, std::shared_ptr<VarnHandler>> varnHandlers;
+    std::unordered_map<std::string, ServiceProxyCompletion> pendingServiceProxyRequests;
+    std::unordered_map<std::string, PluginServiceProxyResponse> serviceProxyResponses;
+    std::mutex serviceProxyMutex;  // guards the two tables above; not recursive
+    std::unordered_map<uint64_t, ScheduledTask> scheduledTasks;
+    uint64_t nextTaskId = 1;
+    std::mutex taskMutex;  // guards scheduledTasks and nextTaskId
+    uint8_t finalizing = 0;
+};
+
+class AppModule : public AppModuleBase {
+public:
+    AppModule();
+    ~AppModule() override;
+
+    // Registration, by the loader, once: checks the core's version in words 0 to 2 of the record
+    // (an incompatible core ends the process with "KSQ-EECF0606"), names the plugin, registers
+    // the core types, calls RegisterApi, exports the API and writes the record back.
+    void Register(PluginRegistration* record, const char* shortName);
+    // Stores the registry and registers the core types and events in it.
+    void RegisterCoreTypes(BindingRegistry* target);
+    // The host's InitializePlugin; the result is OnInitialize's.
+    bool Initialize(HostServices* services);
+
+    [[nodiscard]] ApiRouter* GetApiRouter() const { return router.get(); }
+    [[nodiscard]] const PluginName& GetPluginName() const { return pluginName; }
+    [[nodiscard]] const PluginEntryTable* GetEntryTable() const { return &entryTable; }
+
+    // Routes, tagged with the plugin's tags: a function object, or an object and one of its
+    // member functions.
+    template <HttpMethod M, typename F>
+    FunctionBuilder AddRoute(const char* path, F&& handler) {
+        return Api{router.get(), &typeTags}.AddRoute<M>(path, std::forward<F>(handler));
+    }
+    template <HttpMethod M, typename Object, typename R, typename... A>
+    FunctionBuilder AddRoute(const char* path, Object* object, R (Object::*member)(A...)) {
+        return AddRoute<M>(path, [object, member](A... arguments) -> R {
+            return (object->*member)(std::forward<A>(arguments)...);
+        });
+    }
+
+    // Resource subscriptions: one host subscription per event name, however many URIs share it.
+    void Subscribe(const std::string& uri) override;
+    void Unsubscribe(const std::string& uri) override;
+    void Shutdown() override;
+
+    // The host interface: each forwards to one HostApi slot, with the table first. Before
+    // initialisation there is no table and they do nothing (results 0).
+    virtual void CallHostRequest(HostResponse* out, const HostRequest* request);
+    virtual int32_t CallHostFunction1(uint32_t first, uint32_t second);
+    virtual void PublishEvent(const HostEvent* event);
+    virtual int32_t SubscribeHostEvent(const char* name, uint32_t handle, HostEventCallback callback,
+                                       void* context, uint32_t flags);
+    virtual int32_t UnsubscribeHostEvent(const char* name, uint32_t handle);
+    virtual uint64_t ScheduleCallback(const char* label, HostTaskCallback callback, void* context,
+                                      double delaySeconds, uint32_t reserved);
+    virtual void Yield();
+    virtual void BeginWait(const std::string& label, uint32_t reserved);
+    virtual void EndWait();
+
+    // Extension points: the plugin's types and routes, and its start-up work.
+    virtual void RegisterApi();
+    virtual bool OnInitialize();
+
+    // Host events. The handler is stored before the name is subscribed at the host, so an event
+    // delivered during the subscription finds it; a second call replaces it and subscribes
+    // again. Returns the host's result.
+    template <typename T>
+    int32_t RegisterEventHandler(const char* eventName, std::function<void(const T&)> handler,
+                                 uint32_t flags);
+    // The plain callback the host calls per delivered event: the context is the module. An
+    // event without a handler, or whose payload does not convert to T, is dropped.
+    template <typename T>
+    static void OnHostEvent(HostEvent* event);
+
+    // Hands one resource change to the observer of its exact URI (a leading "/" added when
+    // missing), then to every matching pattern observer.
+    void DispatchJsonApiEvent(const PluginResourceEvent& event);
+    // Publishes a change under its specific event name, then under `name` when that differs.
+    MaybeType<Failure, void> SendEvent(const char* name, const PluginResourceEvent* event,
+                                       uint32_t word);
+    // A change of one of the plugin's resources with the value converted through its caster;
+    // nothing is sent when it does not convert.
+    template <typename T>
+    void SendJsonApiEvent(PluginResourceEventType type, const std::string& uri, const T& value);
+    template <typename T>
+    void SendJsonApiEvent(const std::string& uri, const T& value) {
+        SendJsonApiEvent(PluginResourceEventType::Update, uri, value);
+    }
+    void SendResourceDeleted(const std::string& uri);
+
+    // Follows a resource of another plugin: stores the observer (a URI with "*" is a pattern),
+    // subscribes its event name, and for an exact URI reads the current state at once, handing it
+    // over as a Create. Updates whose data do not convert to T are dropped.
+    template <typename T>
+    void ObserveResource(const std::string& uri,
+                         std::function<void(const ResourceUpdate<T>&)> handler);
+    void UnobserveResource(const std::string& uri);
+
+    // Backend messages of one type, each handled later in a task with a copy of the message. The
+    // typed form converts the body to R first and drops a message that does not convert.
+    void SubscribeVarnEvent(const std::string& typeName, VarnHandler handler);
+    template <typename R>
+    void SubscribeVarnEvent(const std::string& typeName, std::function<void(const R&)> handler);
+    void OnVarnEvent(const PluginVarnEvent& message);
+    void RunVarnHandler(const PluginVarnEvent& message);
+
+    // Runs the task once, on a host callback, after the deadline; ids start at 1 and are never
+    // reused. Returns the host's result. An empty task is refused (0, nothing scheduled).
+    uint64_t ScheduleTask(const std::string& label, const std::function<void()>& task,
+                          SteadyClock::time_point deadline);
+    static void ScheduledTaskCallback(void* context);
+    static void RunScheduledTask(ScheduledTask* record);
+
+    // Requests to other plugins through the host. Arguments are strings, unsigned 32-bit
+    // integers, lists of strings or values, and maps of strings, in order.
+    MaybeType<Failure, void> SendRequest(HostResponse* response, HttpMethod method,
+                                         const std::string& url);
+    template <typename... Args>
+    MaybeType<Failure, void> SendRequestWithArgs(HostResponse* response, HttpMethod method,
+                                                 const std::string& url, const Args&... arguments);
+    // The body read as T.
+    template <typename T, typename... Args>
+    MaybeType<Failure, T> Request(HttpMethod method, const std::string& url,
+                                  const Args&... arguments);
+    // The body is not read.
+    template <typename... Args>
+    MaybeType<Failure, void> RequestNoResult(HttpMethod method, const std::string& url,
+                                             const Args&... arguments);
+    // Collects a streamed body, yielding between short reads while more data follows, and
+    // parses it as JSON; the stream is released once.
+    BindingResult ReadStream(HostResponse* response);
+    // One bracketed yield: "Wait: yield".
+    void YieldOnce();
+
+    // Service-proxy calls: posted to the login plugin, answered later by a reply event. The
+    // arguments are a list of strings, a list of signed 64-bit integers or a value, sent as
+    // compact JSON. Returns the error text, empty when the call is pending; the completion is
+    // dropped uncalled on error.
+    template <typename Args>
+    [[nodiscard]] std::string SubmitServiceProxyRequest(const std::string& service,
+                                                        const std::string& method,
+                                                        const Args& arguments,
+                                                        ServiceProxyCompletion completion);
+    // The callback runs later in a task labelled "service.method", with the reply's result or
+    // the submit error.
+    template <typename T, typename Args>
+    void CallServiceProxy(const std::string& service, const std::string& method,
+                          const Args& arguments,
+                          std::function<void(MaybeType<Failure, T>)> callback);
+    // The future holds the reply's result, or the submit error at once.
+    template <typename T, typename Args>
+    std::future<MaybeType<Failure, T>> CallServiceProxyAsync(const std::string& service,
+                                                            const std::string& method,
+                                                            const Args& arguments);
+    template <typename T, typename Args>
+    MaybeType<Failure, T> CallServiceProxyAndAwait(const std::string& service,
+                                                   const std::string& method,
+                                                   const Args& arguments) {
+        return Await(CallServiceProxyAsync<T>(service, method, arguments));
+    }
+    // Completes at most one pending call whose reply is stored.
+    void FulfilServiceProxyRequests();
+    void OnServiceProxyUuidEvent(const PluginServiceProxyResponse& reply);
+    void OnServiceProxyMethodEvent(const PluginServiceProxyResponse& reply);
+    void OnServiceProxyAsyncEvent(const PluginServiceProxyResponse& reply);
+    void SetUpServiceProxy(uint32_t handle, const std::string& name, const std::string& agent);
+
+    // Waits for a future without blocking the host: polls it, and while it is not ready yields
+    // inside one "Wait: future<...>" bracket. A ready future makes no host call.
+    template <typename T>
+    MaybeType<Failure, T> Await(std::future<MaybeType<Failure, T>> future);
+
+    // Session invoke: the parameters as a value tagged with "__class" server class names, posted
+    // to the login plugin. The future is always ready.
+    template <typename P>
+    std::future<MaybeType<Failure, void>> InvokeVarnAsync(const std::string& destination,
+                                                          const std::string& method,
+                                                          const P& parameters);
+    template <typename P>
+    MaybeType<Failure, void> InvokeVarnAndAwait(const std::string& destination,
+                                                const std::string& method, const P& parameters) {
+        return Await(InvokeVarnAsync(destination, method, parameters));
+    }
+    void AddServerClassNames(BindingProperty& value, const BindingTypeReference& type);
+    void AddServerClassNamesToFields(BindingProperty& value, const BindingTypeDescriptor* type);
+
+    [[nodiscard]] TelemetrySink* GetTelemetry() const { return telemetry.get(); }
+
+protected:
+    // Takes a reference on the logging library for the module's life.
+    struct LogLibraryReference {
+        LogLibraryReference();
+        ~LogLibraryReference();
+        LogLibraryReference(const LogLibraryReference&) = delete;
+        LogLibraryReference& operator=(const LogLibraryReference&) = delete;
+    };
+
+    LogLibraryReference logLibraryReference;
+    PluginApiVersion coreApiVersion;
+    std::unique_ptr<PluginLogTarget> logTarget;
+    PluginName pluginName;
+    std::string typeNamePrefix;
+    std::vector<std::string> typeTags;
+    std::unique_ptr<ApiRouter> router;
+    HostServices* hostServices = nullptr;
+    PluginEntryTable entryTable{};
+    ApiDescription apiDescription{};
+
+private:
+    [[nodiscard]] HostApi* HostTable() const {
+        return hostServices != nullptr ? hostServices->hostApi : nullptr;
+    }
+    template <typename T>
+    void DeliverHostEvent(const HostEvent& event);
+    template <typename T>
+    void ResourceUpdateHandler(const PluginResourceEvent& event,
+                               const std::function<void(const ResourceUpdate<T>&)>& handler);
+    MaybeType<Failure, void> SendPreparedRequest(HostResponse* response, HttpMethod method,
+                                                 const std::string& url,
+                                                 const HostArgumentEntry* arguments,
+                                                 uint32_t count);
+    [[nodiscard]] std::string SubmitSerializedServiceProxyRequest(const std::string& service,
+                                                                  const std::string& method,
+                                                                  const std::string& arguments,
+                                                                  ServiceProxyCompletion completion);
+};
+
+// The entry table's functions; the plugin object is the AppModule the loader registered.
+bool InitializePlugin(void* plugin, HostServices* services);
+void ShutdownPlugin(void* plugin);
+void GetPluginMemoryStats(void* plugin, PluginMemoryStats* out);
+
+}  // namespace Ostrel
+
+#include "plugin/internal/event_templates.h"
+#include "plugin/internal/request_templates.h"
+#include "plugin/internal/service_proxy_templates.h"

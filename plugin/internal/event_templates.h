@@ -1,0 +1,138 @@
+#pragma once
+
+// AppModule's templates for host events, resource observers and backend messages; included at
+// the end of plugin/app_module.h.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "binding/binding_result.h"
+#include "binding/composite_converters.h"
+#include "binding/host_value_conversion.h"
+#include "plugin/app_module.h"
+
+namespace Ostrel {
+
+namespace PluginDetail {
+
+// The one log line of a host callback that swallowed an exception, which must never reach the
+// host.
+void ReportDroppedException(const char* where, const char* name) noexcept;
+
+}  // namespace PluginDetail
+
+template <typename T>
+int32_t AppModule::RegisterEventHandler(const char* eventName,
+                                        std::function<void(const T&)> handler, uint32_t flags) {
+    eventHandlers[eventName] =
+        std::make_shared<PluginDetail::TypedEventHandler<T>>(std::move(handler));
+    return SubscribeHostEvent(eventName, clientHandle, &AppModule::OnHostEvent<T>, this, flags);
+}
+
+template <typename T>
+void AppModule::OnHostEvent(HostEvent* event) {
+    if (event == nullptr || event->context == nullptr || event->name == nullptr) {
+        return;
+    }
+    auto* module = static_cast<AppModule*>(event->context);
+    try {
+        module->DeliverHostEvent<T>(*event);
+    } catch (...) {
+        PluginDetail::ReportDroppedException("event", event->name);
+    }
+}
+
+template <typename T>
+void AppModule::DeliverHostEvent(const HostEvent& event) {
+    auto found = eventHandlers.find(event.name);
+    if (found == eventHandlers.end() || found->second->payloadType != StaticType<T>::Get()) {
+        return;
+    }
+    // The handler may replace or drop its own entry.
+    std::shared_ptr<PluginDetail::EventHandler> handler = found->second;
+    BindingProperty value;
+    HostValueResult error{};
+    if (!FromHostValue(error, value, event.payload, "<result>")) {
+        FreeHostValueResult(error);
+        return;
+    }
+    T native{};
+    BindingResult status;
+    AssignRequiredStruct(status, &native, value, "<result>",
+                         registry != nullptr ? registry->LookupTypeById(StaticType<T>::Get())
+                                             : nullptr,
+                         registry, 0);
+    if (!status.IsOk()) {
+        return;
+    }
+    static_cast<PluginDetail::TypedEventHandler<T>&>(*handler).call(native);
+}
+
+template <typename T>
+void AppModule::SendJsonApiEvent(PluginResourceEventType type, const std::string& uri,
+                                 const T& value) {
+    PluginResourceEvent event{uri, type, {}};
+    if (!ToBindingProperty(registry, event.data, value)) {
+        return;
+    }
+    (void)SendEvent(kJsonApiEventName, &event, 0);
+}
+
+template <typename T>
+void AppModule::ObserveResource(const std::string& uri,
+                                std::function<void(const ResourceUpdate<T>&)> handler) {
+    auto adapter = std::make_shared<ResourceObserver>(
+        [this, handler = std::move(handler)](const PluginResourceEvent& event) {
+            ResourceUpdateHandler<T>(event, handler);
+        });
+    const bool pattern = uri.find('*') != std::string::npos;
+    (pattern ? wildcardObservers : exactObservers)[uri] = adapter;
+    Subscribe(uri);
+    if (pattern || requester == nullptr) {
+        return;
+    }
+    MaybeType<Failure, BindingProperty> state = requester->Request<BindingProperty>(
+        HttpMethod::Get, uri);
+    if (state.HasValue()) {
+        // The local reference keeps the adapter alive should the handler observe again.
+        (*adapter)(PluginResourceEvent{uri, PluginResourceEventType::Create,
+                                       std::move(state).Value()});
+    }
+}
+
+template <typename T>
+void AppModule::ResourceUpdateHandler(
+    const PluginResourceEvent& event,
+    const std::function<void(const ResourceUpdate<T>&)>& handler) {
+    ResourceUpdate<T> update{event.uri, event.eventType, T{}};
+    if (event.eventType != PluginResourceEventType::Delete) {
+        BindingResult status = AssignFromValue(resourceRegistry, update.value, event.data,
+                                               "<value>");
+        if (!status.IsOk()) {
+            return;
+        }
+    }
+    handler(update);
+}
+
+template <typename R>
+void AppModule::SubscribeVarnEvent(const std::string& typeName,
+                                   std::function<void(const R&)> handler) {
+    SubscribeVarnEvent(typeName, VarnHandler([this, handler = std::move(handler)](
+                                                 const PluginVarnEvent& message) {
+                           R record{};
+                           BindingResult status;
+                           AssignRequiredStruct(
+                               status, &record, message.body, "<value>",
+                               registry != nullptr ? registry->LookupTypeById(StaticType<R>::Get())
+                                                   : nullptr,
+                               registry, 0);
+                           if (status.IsOk()) {
+                               handler(record);
+                           }
+                       }));
+}
+
+}  // namespace Ostrel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace Ostrel {
+
+// The plugin's monotonic clock, read through the platform layer's performance counter so that
+// a host can run the plugin on its own (for tests, virtual) time. Task deadlines are points of
+// this clock.
+struct SteadyClock {
+    using rep = int64_t;
+    using period = std::nano;
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<SteadyClock>;
+    static constexpr bool is_steady = true;
+
+    static time_point now();
+};
+
+}  // namespace Ostrel

@@ -1,0 +1,17 @@
+#pragma once
+
+// A small plugin for the runtime's end-to-end tests, built as a shared library that exports only
+// its loader, as a real plugin is. Its routes and start-up work touch each part of the runtime
+// the tests drive through the simulated host.
+
+#include <cstdint>
+
+#include "platform/export.h"
+#include "plugin/plugin_boundary_records.h"
+
+inline constexpr const char kTestPluginShortName[] = "kiv-test";
+inline constexpr const char kTestPluginLoader[] = "load_kiv_test";
+// The number of API functions its description exports.
+inline constexpr uint32_t kTestPluginFunctionCount = 3;
+
+KIV_EXTERN_C KIV_EXPORT void load_kiv_test(Ostrel::PluginRegistration* record);
