@@ -55,8 +55,8 @@ void AppModule::Register(PluginRegistration* record, const char* shortName) {
         return;
     }
     const PluginApiVersion own = OwnPluginApiVersion();
-    const PluginApiVersion core{record->majorVersion, record->minorVersion, record->patchVersion,
-                                {}, {}};
+    const PluginApiVersion core{
+        record->majorVersion, record->minorVersion, record->patchVersion, {}, {}};
     if (!IsPluginApiCompatible(own, core)) {
         FatalFault(kFaultIncompatibleHostApi);
     }
@@ -148,8 +148,8 @@ void AppModule::PublishEvent(const HostEvent* event) {
     }
 }
 
-int32_t AppModule::SubscribeHostEvent(const char* name, uint32_t handle,
-                                      HostEventCallback callback, void* context, uint32_t flags) {
+int32_t AppModule::SubscribeHostEvent(const char* name, uint32_t handle, HostEventCallback callback,
+                                      void* context, uint32_t flags) {
     HostApi* api = HostTable();
     return api != nullptr && api->SubscribeEvent != nullptr
                ? api->SubscribeEvent(api, name, handle, callback, context, flags)

@@ -6,7 +6,8 @@
 //
 //   class GreeterPlugin final : public AppModule {
 //       void RegisterApi() override {
-//           AddRoute<HttpMethod::Get>("/greeter/v1/hello", [] { return TypedCallResult<bool>(true); });
+//           AddRoute<HttpMethod::Get>("/greeter/v1/hello", [] { return TypedCallResult<bool>(true);
+//           });
 //       }
 //       bool OnInitialize() override {
 //           ObserveResource<bool>("/kiv-platform-config/v1/namespaces/Greeter/Enabled",
@@ -213,8 +214,8 @@ public:
     virtual void CallHostRequest(HostResponse* out, const HostRequest* request);
     virtual int32_t CallHostFunction1(uint32_t first, uint32_t second);
     virtual void PublishEvent(const HostEvent* event);
-    virtual int32_t SubscribeHostEvent(const char* name, uint32_t handle, HostEventCallback callback,
-                                       void* context, uint32_t flags);
+    virtual int32_t SubscribeHostEvent(const char* name, uint32_t handle,
+                                       HostEventCallback callback, void* context, uint32_t flags);
     virtual int32_t UnsubscribeHostEvent(const char* name, uint32_t handle);
     virtual uint64_t ScheduleCallback(const char* label, HostTaskCallback callback, void* context,
                                       double delaySeconds, uint32_t reserved);
@@ -315,8 +316,8 @@ public:
     // The future holds the reply's result, or the submit error at once.
     template <typename T, typename Args>
     std::future<MaybeType<Failure, T>> CallServiceProxyAsync(const std::string& service,
-                                                            const std::string& method,
-                                                            const Args& arguments);
+                                                             const std::string& method,
+                                                             const Args& arguments);
     template <typename T, typename Args>
     MaybeType<Failure, T> CallServiceProxyAndAwait(const std::string& service,
                                                    const std::string& method,
@@ -384,10 +385,9 @@ private:
                                                  const std::string& url,
                                                  const HostArgumentEntry* arguments,
                                                  uint32_t count);
-    [[nodiscard]] std::string SubmitSerializedServiceProxyRequest(const std::string& service,
-                                                                  const std::string& method,
-                                                                  const std::string& arguments,
-                                                                  ServiceProxyCompletion completion);
+    [[nodiscard]] std::string SubmitSerializedServiceProxyRequest(
+        const std::string& service, const std::string& method, const std::string& arguments,
+        ServiceProxyCompletion completion);
 };
 
 // The entry table's functions; the plugin object is the AppModule the loader registered.

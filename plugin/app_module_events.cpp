@@ -25,8 +25,7 @@ void AppModule::Subscribe(const std::string& uri) {
         return;
     }
     (void)RegisterEventHandler<PluginResourceEvent>(
-        name.c_str(), [this](const PluginResourceEvent& event) { DispatchJsonApiEvent(event); },
-        0);
+        name.c_str(), [this](const PluginResourceEvent& event) { DispatchJsonApiEvent(event); }, 0);
 }
 
 void AppModule::Unsubscribe(const std::string& uri) {
@@ -118,7 +117,8 @@ void AppModule::OnVarnEvent(const PluginVarnEvent& message) {
         return;
     }
     const std::string label = Format("Event: OnVarnEvent (%1)", message.typeName);
-    (void)ScheduleTask(label, [this, message] { RunVarnHandler(message); }, SteadyClock::now());
+    (void)ScheduleTask(
+        label, [this, message] { RunVarnHandler(message); }, SteadyClock::now());
 }
 
 void AppModule::RunVarnHandler(const PluginVarnEvent& message) {

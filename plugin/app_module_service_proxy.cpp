@@ -25,8 +25,8 @@ std::string AppModule::SubmitSerializedServiceProxyRequest(const std::string& se
         return message != nullptr ? message : "";
     }
     const std::string& key = uuid.Value();
-    Log(kLogAlways, kLogGroupDbg, "%s: Started service proxy request: %s (%s)",
-        moduleName.c_str(), call.c_str(), key.c_str());
+    Log(kLogAlways, kLogGroupDbg, "%s: Started service proxy request: %s (%s)", moduleName.c_str(),
+        call.c_str(), key.c_str());
     {
         // A second completion under one key would destroy the first uncalled and leave its
         // caller waiting forever, so such a key is refused.

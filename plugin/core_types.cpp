@@ -59,8 +59,8 @@ void RegisterCoreTypes(BindingRegistry& registry) {
 
     RegisterCoreEvent<PluginResourceEvent>(registry, kJsonApiEventName,
                                            "Fired when a resource is changed.");
-    RegisterCoreEvent<PluginVarnEvent>(registry, kVarnEventName,
-                                       "Fired when a message is received over the VARN connection.");
+    RegisterCoreEvent<PluginVarnEvent>(
+        registry, kVarnEventName, "Fired when a message is received over the VARN connection.");
     RegisterCoreEvent<PluginServiceProxyResponse>(
         registry, kServiceProxyUuidEventName,
         "Fired when a uuid-based service proxy message is received.");

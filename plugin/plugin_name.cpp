@@ -15,8 +15,7 @@ const PluginType& FrontendPluginType() {
     return type;
 }
 
-std::string GetFullNameFromShortNameAndType(const std::string& shortName,
-                                            const PluginType& type) {
+std::string GetFullNameFromShortNameAndType(const std::string& shortName, const PluginType& type) {
     if (type.type == "backend") {
         return "nuv-be-" + shortName;
     }

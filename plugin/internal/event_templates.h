@@ -60,10 +60,10 @@ void AppModule::DeliverHostEvent(const HostEvent& event) {
     }
     T native{};
     BindingResult status;
-    AssignRequiredStruct(status, &native, value, "<result>",
-                         registry != nullptr ? registry->LookupTypeById(StaticType<T>::Get())
-                                             : nullptr,
-                         registry, 0);
+    AssignRequiredStruct(
+        status, &native, value, "<result>",
+        registry != nullptr ? registry->LookupTypeById(StaticType<T>::Get()) : nullptr, registry,
+        0);
     if (!status.IsOk()) {
         return;
     }
@@ -93,12 +93,12 @@ void AppModule::ObserveResource(const std::string& uri,
     if (pattern || requester == nullptr) {
         return;
     }
-    MaybeType<Failure, BindingProperty> state = requester->Request<BindingProperty>(
-        HttpMethod::Get, uri);
+    MaybeType<Failure, BindingProperty> state =
+        requester->Request<BindingProperty>(HttpMethod::Get, uri);
     if (state.HasValue()) {
         // The local reference keeps the adapter alive should the handler observe again.
-        (*adapter)(PluginResourceEvent{uri, PluginResourceEventType::Create,
-                                       std::move(state).Value()});
+        (*adapter)(
+            PluginResourceEvent{uri, PluginResourceEventType::Create, std::move(state).Value()});
     }
 }
 
@@ -108,8 +108,8 @@ void AppModule::ResourceUpdateHandler(
     const std::function<void(const ResourceUpdate<T>&)>& handler) {
     ResourceUpdate<T> update{event.uri, event.eventType, T{}};
     if (event.eventType != PluginResourceEventType::Delete) {
-        BindingResult status = AssignFromValue(resourceRegistry, update.value, event.data,
-                                               "<value>");
+        BindingResult status =
+            AssignFromValue(resourceRegistry, update.value, event.data, "<value>");
         if (!status.IsOk()) {
             return;
         }
@@ -120,19 +120,18 @@ void AppModule::ResourceUpdateHandler(
 template <typename R>
 void AppModule::SubscribeVarnEvent(const std::string& typeName,
                                    std::function<void(const R&)> handler) {
-    SubscribeVarnEvent(typeName, VarnHandler([this, handler = std::move(handler)](
-                                                 const PluginVarnEvent& message) {
-                           R record{};
-                           BindingResult status;
-                           AssignRequiredStruct(
-                               status, &record, message.body, "<value>",
-                               registry != nullptr ? registry->LookupTypeById(StaticType<R>::Get())
-                                                   : nullptr,
-                               registry, 0);
-                           if (status.IsOk()) {
-                               handler(record);
-                           }
-                       }));
+    SubscribeVarnEvent(
+        typeName, VarnHandler([this, handler = std::move(handler)](const PluginVarnEvent& message) {
+            R record{};
+            BindingResult status;
+            AssignRequiredStruct(
+                status, &record, message.body, "<value>",
+                registry != nullptr ? registry->LookupTypeById(StaticType<R>::Get()) : nullptr,
+                registry, 0);
+            if (status.IsOk()) {
+                handler(record);
+            }
+        }));
 }
 
 }  // namespace Ostrel

@@ -90,15 +90,15 @@ void AppModule::CallServiceProxy(const std::string& service, const std::string& 
 
 template <typename T, typename Args>
 std::future<MaybeType<Failure, T>> AppModule::CallServiceProxyAsync(const std::string& service,
-                                                                   const std::string& method,
-                                                                   const Args& arguments) {
+                                                                    const std::string& method,
+                                                                    const Args& arguments) {
     // Shared: the completion must be copyable, the promise is not.
     auto promise = std::make_shared<std::promise<MaybeType<Failure, T>>>();
     std::future<MaybeType<Failure, T>> future = promise->get_future();
-    ServiceProxyCompletion completion = [promise,
-                                         registry = registry](const PluginServiceProxyResponse& reply) {
-        promise->set_value(ServiceProxyResult<T>(reply, registry));
-    };
+    ServiceProxyCompletion completion =
+        [promise, registry = registry](const PluginServiceProxyResponse& reply) {
+            promise->set_value(ServiceProxyResult<T>(reply, registry));
+        };
     const std::string error =
         SubmitServiceProxyRequest(service, method, arguments, std::move(completion));
     if (!error.empty()) {
@@ -119,8 +119,8 @@ MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future
         while (future.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
             if (!waited) {
                 waited = true;
-                BeginWait(Format("Wait: future<%1>", StaticType<MaybeType<Failure, T>>::Get()->name),
-                          0);
+                BeginWait(
+                    Format("Wait: future<%1>", StaticType<MaybeType<Failure, T>>::Get()->name), 0);
             }
             Yield();
         }
@@ -143,8 +143,7 @@ std::future<MaybeType<Failure, void>> AppModule::InvokeVarnAsync(const std::stri
                                                                  const P& parameters) {
     std::promise<MaybeType<Failure, void>> promise;
     std::future<MaybeType<Failure, void>> future = promise.get_future();
-    BindingTypeDescriptor* type =
-        BindingRegistry::FindTypeById(StaticType<P>::Get(), registry);
+    BindingTypeDescriptor* type = BindingRegistry::FindTypeById(StaticType<P>::Get(), registry);
     BindingResult value;
     FromNativeStruct(value, &parameters, type, registry);
     if (!value.IsOk()) {
