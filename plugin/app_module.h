@@ -47,10 +47,10 @@
 #include <utility>
 #include <vector>
 
+#include "abi/host_boundary.h"
 #include "api/api_router.h"
 #include "api/call_result.h"
 #include "api/function_builder.h"
-#include "api/host_records.h"
 #include "api/http_method.h"
 #include "api/response_encoding.h"
 #include "api/route_registration.h"
@@ -59,11 +59,9 @@
 #include "binding/failure.h"
 #include "binding/maybe_type.h"
 #include "binding/static_type.h"
-#include "common/host_api.h"
 #include "common/plugin_log_target.h"
 #include "plugin/core_types.h"
 #include "plugin/plugin_api_version.h"
-#include "plugin/plugin_boundary_records.h"
 #include "plugin/plugin_name.h"
 #include "plugin/steady_clock.h"
 

@@ -76,7 +76,7 @@ MaybeType<Failure, void> AppModule::SendEvent(const char* name, const PluginReso
     }
     const std::string eventName = MakeJsonApiEventName(event->uri);
     HostEvent record{};
-    record.name = eventName.c_str();
+    record.eventName = eventName.c_str();
     record.word = word;
     record.context = nullptr;
     HostValueResult error{};
@@ -87,7 +87,7 @@ MaybeType<Failure, void> AppModule::SendEvent(const char* name, const PluginReso
     }
     PublishEvent(&record);
     if (name != nullptr && eventName != name) {
-        record.name = name;
+        record.eventName = name;
         PublishEvent(&record);
     }
     // The host copied what it keeps during the calls.

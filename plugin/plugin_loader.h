@@ -13,9 +13,9 @@
 #include <memory>
 #include <type_traits>
 
+#include "abi/host_boundary.h"
 #include "common/log.h"
 #include "plugin/app_module.h"
-#include "plugin/plugin_boundary_records.h"
 
 namespace Ostrel {
 

@@ -33,20 +33,20 @@ int32_t AppModule::RegisterEventHandler(const char* eventName,
 
 template <typename T>
 void AppModule::OnHostEvent(HostEvent* event) {
-    if (event == nullptr || event->context == nullptr || event->name == nullptr) {
+    if (event == nullptr || event->context == nullptr || event->eventName == nullptr) {
         return;
     }
     auto* module = static_cast<AppModule*>(event->context);
     try {
         module->DeliverHostEvent<T>(*event);
     } catch (...) {
-        PluginDetail::ReportDroppedException("event", event->name);
+        PluginDetail::ReportDroppedException("event", event->eventName);
     }
 }
 
 template <typename T>
 void AppModule::DeliverHostEvent(const HostEvent& event) {
-    auto found = eventHandlers.find(event.name);
+    auto found = eventHandlers.find(event.eventName);
     if (found == eventHandlers.end() || found->second->payloadType != StaticType<T>::Get()) {
         return;
     }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/host_records.h"
+#include "abi/host_boundary.h"
 #include "api/http_method.h"
 #include "binding/binding_result.h"
 #include "binding/composite_converters.h"

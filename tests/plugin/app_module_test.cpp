@@ -129,7 +129,7 @@ TEST_F(AppModuleTest, ForwardingSlotsCallTheirHostSlotOnce) {
     module.CallHostRequest(&response, &request);
     EXPECT_EQ(module.CallHostFunction1(1, 2), 5);
     HostEvent event{};
-    event.name = "E";
+    event.eventName = "E";
     module.PublishEvent(&event);
     (void)module.SubscribeHostEvent("S", 7, &AppModule::OnHostEvent<PluginResourceEvent>, &module,
                                     1);

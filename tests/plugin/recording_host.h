@@ -10,13 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "api/host_records.h"
+#include "abi/host_boundary.h"
 #include "binding/binding_property.h"
 #include "binding/codecs/json_writer.h"
 #include "binding/host_value_conversion.h"
 #include "common/format.h"
-#include "common/host_api.h"
-#include "plugin/plugin_boundary_records.h"
 
 namespace Ostrel::Testing {
 
@@ -66,7 +64,7 @@ public:
             HostEvent event{};
             HostValueResult error{};
             (void)ToHostValue(error, event.payload, payload, nullptr);
-            event.name = subscription.name.c_str();
+            event.eventName = subscription.name.c_str();
             event.context = subscription.context;
             subscription.callback(&event);
             FreeHostValue(event.payload);
@@ -121,7 +119,7 @@ private:
         HostValueResult error{};
         (void)FromHostValue(error, value, event->payload, "payload");
         FreeHostValueResult(error);
-        const char* name = event->name;
+        const char* name = event->eventName;
         host.published.push_back({name, ToJson(value, nullptr, ""), event->word, event->context});
         host.calls.push_back(Format("PublishEvent %1", name));
         return 0;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "abi/host_boundary.h"
 #include "platform/export.h"
-#include "plugin/plugin_boundary_records.h"
 
 inline constexpr const char kTestPluginShortName[] = "kiv-test";
 inline constexpr const char kTestPluginLoader[] = "load_kiv_test";
