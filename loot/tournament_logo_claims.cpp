@@ -1,9 +1,8 @@
 #include "loot/tournament_logo_claims.h"
 
-#include <charconv>
 #include <string>
 
-#include "common/strings.h"
+#include "loot/internal/leading_number.h"
 
 namespace Ostrel::Client::Loot {
 namespace {
@@ -43,16 +42,10 @@ std::optional<int32_t> ParseTournamentLogo(const Platform::JsonElement& element)
     const Platform::JsonObject* rewardSpec =
         payload != nullptr ? FindObject(*payload, "rewardSpec") : nullptr;
     const std::string* name = rewardSpec != nullptr ? FindString(*rewardSpec, "name") : nullptr;
-    if (name == nullptr || name->empty() || !IsAllDigits(*name)) {
+    if (name == nullptr) {
         return std::nullopt;
     }
-    int32_t id = 0;
-    const char* end = name->data() + name->size();
-    const auto [stop, error] = std::from_chars(name->data(), end, id);
-    if (error != std::errc() || stop != end) {
-        return std::nullopt;  // more than 2147483647
-    }
-    return id;
+    return ReadDigitsInt32(*name);  // empty, non-digit and past-32-bit names are skipped
 }
 
 TournamentLogoClaims CollectTournamentLogos(const Platform::JsonObject& claims,

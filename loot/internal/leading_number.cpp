@@ -1,8 +1,11 @@
 #include "loot/internal/leading_number.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string>
+
+#include "common/strings.h"
 
 namespace Ostrel::Client::Loot {
 
@@ -27,6 +30,19 @@ std::optional<double> ReadLeadingDouble(std::string_view text) {
     errno = 0;
     const double value = std::strtod(begin, &end);
     if (end == begin || errno == ERANGE) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int32_t> ReadDigitsInt32(std::string_view text) {
+    if (text.empty() || !IsAllDigits(text)) {
+        return std::nullopt;
+    }
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) {
         return std::nullopt;
     }
     return value;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The leading number of a text, read the way the standard stoi and stod read it, but with every
-// case they would throw for (no number at all, a value out of range) returned as empty. The texts
-// come from the loot service and from request paths, so nothing here may throw or overflow.
+// Numbers in texts from the loot service, other plugins and request paths. The leading-number
+// readers read the way the standard stoi and stod do, but every case those would throw for (no
+// number at all, a value out of range) comes back empty: nothing here may throw or overflow.
 
 #include <cstdint>
 #include <optional>
@@ -17,5 +17,8 @@ std::optional<int32_t> ReadLeadingInt32(std::string_view text);
 // White space, then the longest prefix strtod accepts (decimal or hexadecimal, "inf", "nan").
 // Empty when nothing is read or the value over- or underflows.
 std::optional<double> ReadLeadingDouble(std::string_view text);
+
+// A text of decimal digits alone (no sign, no white space) that fits 32 bits; else empty.
+std::optional<int32_t> ReadDigitsInt32(std::string_view text);
 
 }  // namespace Ostrel::Client::Loot
