@@ -4,11 +4,6 @@
 
 namespace Ostrel::Platform {
 
-// A monotonic high-resolution counter and its ticks per second (QueryPerformanceCounter and
-// QueryPerformanceFrequency on Windows).
-int64_t PerformanceCounter();
-int64_t PerformanceFrequency();
-
 // The local calendar time with milliseconds (GetLocalTime on Windows); month and day count from 1.
 struct LocalTime {
     int32_t year;
@@ -19,6 +14,32 @@ struct LocalTime {
     int32_t second;
     int32_t millisecond;
 };
+
+// The clocks every layer reads: a monotonic high-resolution counter with its ticks per second
+// (QueryPerformanceCounter and QueryPerformanceFrequency on Windows), the same counter in
+// nanoseconds, and the local time.
+int64_t PerformanceCounter();
+int64_t PerformanceFrequency();
+int64_t SteadyNanoseconds();
 LocalTime CurrentLocalTime();
+
+// The seam for simulated time. A process that plays the host for tests or a demo can run the
+// plugin on its own virtual clock: when the main program exports a C function named
+// kClockProviderSymbol returning a ClockProvider, the four readings above come from that table
+// (the counter in nanoseconds, 10^9 ticks per second). The real host exports no such symbol,
+// so there the plugin reads the system's clocks. The choice is made at the first reading and
+// kept for the life of the process; the provider must return a table that lives as long.
+struct ClockProvider {
+    int64_t (*steadyNanoseconds)();
+    void (*localTime)(LocalTime* out);
+};
+using ClockProviderFunction = const ClockProvider* (*)();
+inline constexpr char kClockProviderSymbol[] = "kiv_clock_provider";
+
+// The system's own clocks, never redirected; a clock provider falls back to them.
+int64_t SystemPerformanceCounter();
+int64_t SystemPerformanceFrequency();
+int64_t SystemSteadyNanoseconds();
+LocalTime SystemLocalTime();
 
 }  // namespace Ostrel::Platform

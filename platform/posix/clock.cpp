@@ -4,15 +4,15 @@
 
 namespace Ostrel::Platform {
 
-int64_t PerformanceCounter() {
+int64_t SystemPerformanceCounter() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-int64_t PerformanceFrequency() { return 1000000000; }
+int64_t SystemPerformanceFrequency() { return 1000000000; }
 
-LocalTime CurrentLocalTime() {
+LocalTime SystemLocalTime() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     time_t seconds = now.tv_sec;

@@ -10,6 +10,7 @@
 #include "platform/heap.h"
 #include "platform/print.h"
 #include "platform/process.h"
+#include "platform/shared_library.h"
 
 namespace Ostrel::Platform {
 namespace {
@@ -80,6 +81,23 @@ TEST(ClockTest, CounterAdvancesAndLocalTimeIsPlausible) {
     EXPECT_LE(now.month, 12);
     EXPECT_GE(now.millisecond, 0);
     EXPECT_LT(now.millisecond, 1000);
+}
+
+TEST(ClockTest, WithoutAProviderTheSystemClocksAnswer) {
+    // This test program exports no clock provider, as the real host exports none.
+    EXPECT_EQ(FindMainProgramSymbol(kClockProviderSymbol), nullptr);
+    EXPECT_EQ(PerformanceFrequency(), SystemPerformanceFrequency());
+    int64_t system = SystemSteadyNanoseconds();
+    int64_t steady = SteadyNanoseconds();
+    EXPECT_GE(steady, system);
+    EXPECT_LT(steady - system, int64_t{10} * 1000000000);
+}
+
+TEST(SharedLibraryTest, AMissingLibraryIsRefusedWithTheSystemsReason) {
+    std::string error;
+    EXPECT_EQ(OpenSharedLibrary("/nonexistent/libnothing.so", error), nullptr);
+    EXPECT_NE(error.find("libnothing.so"), std::string::npos) << error;
+    EXPECT_FALSE(IsSharedLibraryLoaded("/nonexistent/libnothing.so"));
 }
 
 TEST(HeapTest, BlockSizeCoversTheRequest) {
