@@ -1,0 +1,75 @@
+#pragma once
+
+// The front end's side of an API call into a plugin: what the host sends through an exported
+// function's callback, and what it reads back from the response.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding/binding_property.h"
+
+namespace Ostrel::Host {
+
+// The method codes of the boundary; Other is named by FrontEndRequest::methodName.
+enum class Method : uint32_t {
+    Any = 0,
+    Delete = 1,
+    Get = 2,
+    Head = 3,
+    Options = 4,
+    Patch = 5,
+    Post = 6,
+    Put = 7,
+    Other = 8,
+};
+
+// "DELETE", "GET", ... ; "" for Any and Other.
+[[nodiscard]] const char* MethodName(uint32_t method);
+// The code of a method name ("GET" -> 2, case-sensitive), Other for any other name.
+[[nodiscard]] Method MethodFromName(const std::string& name);
+
+struct FrontEndArgument {
+    std::string name;  // empty for a positional argument
+    BindingProperty value;
+};
+
+struct FrontEndRequest {
+    FrontEndRequest() = default;
+    FrontEndRequest(Method callMethod, std::string callUrl, std::string callBody = {})
+        : method(callMethod), url(std::move(callUrl)), body(std::move(callBody)) {}
+
+    Method method = Method::Get;
+    std::string url;  // path and query
+    std::string body;  // sent as is; empty means no body
+    // Defaults to "application/json" when there is a body.
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<FrontEndArgument> arguments;
+    std::string methodName;  // for Method::Other
+};
+
+struct FrontEndResponse {
+    bool routed = false;  // false: no exported function matched, the plugin was not called
+    uint32_t status = 0;
+    bool failed = false;
+    std::string error;     // the response's error text when failed
+    BindingProperty body;  // the result value when not failed
+    bool contentTypeNull = false;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string function;  // the exported function that answered
+
+    // The body as compact JSON ("" for an empty body).
+    [[nodiscard]] std::string BodyJson() const;
+    // "200 {json}" or "500 error: text": the form of the transcript.
+    [[nodiscard]] std::string Summary() const;
+};
+
+// Whether a URL path matches an exported template: segment by segment, a "{name}" segment
+// taking any one non-empty segment, the others compared exactly. The query is not part of the
+// path. Returns the number of literal segments matched (more is a better match), or -1.
+[[nodiscard]] int MatchUrlTemplate(const std::string& urlTemplate, const std::string& url);
+
+}  // namespace Ostrel::Host

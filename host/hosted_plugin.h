@@ -1,0 +1,140 @@
+#pragma once
+
+// One plugin library loaded into the simulated host, from its registration to its unloading.
+// Made by SimulatedHost::Load; owned by the host and alive as long as it is, so pointers to it
+// stay valid after shutdown and unloading (only the plugin's own object is gone then).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "abi/host_boundary.h"
+#include "binding/maybe_type.h"
+#include "host/front_end.h"
+#include "host/virtual_clock.h"
+
+namespace Ostrel::Host {
+
+class SimulatedHost;
+namespace internal {
+struct Connection;
+class HostSlots;
+}  // namespace internal
+
+struct CoreVersion {
+    uint32_t major = 18;
+    uint32_t minor = 0;
+    uint32_t patch = 0;
+};
+
+// "18.0.0".
+[[nodiscard]] std::string FormatVersion(const CoreVersion& version);
+
+enum class PluginState : uint8_t {
+    Registered,  // the loader returned; InitializePlugin not yet called
+    Running,     // InitializePlugin called
+    ShutDown,    // ShutdownPlugin returned: the plugin object is gone
+    Unloaded,    // the library is closed
+};
+
+// One function of the exported API description, read when the plugin registered.
+struct ExportedFunction {
+    std::string name;
+    std::string urlTemplate;
+    uint32_t method = 0;  // 0 for any
+    std::string methodName;
+    std::vector<std::string> parameters;  // names, in order
+    std::vector<uint32_t> locations;      // one per parameter, 0 for any
+    const HostFunctionDescriptor* descriptor = nullptr;
+};
+
+// What shutting a plugin down left behind.
+struct ShutdownReport {
+    // Names the plugin withdrew itself during ShutdownPlugin, in order.
+    std::vector<std::string> unsubscribed;
+    // Subscriptions it left, which the host dropped.
+    std::vector<std::string> leftSubscribed;
+    size_t droppedCallbacks = 0;
+    size_t droppedDeliveries = 0;
+    size_t droppedCalls = 0;
+};
+
+class HostedPlugin {
+public:
+    ~HostedPlugin();
+    HostedPlugin(const HostedPlugin&) = delete;
+    HostedPlugin& operator=(const HostedPlugin&) = delete;
+
+    [[nodiscard]] uint32_t ClientHandle() const { return clientHandle_; }
+    [[nodiscard]] const std::string& ShortName() const { return shortName_; }
+    [[nodiscard]] const std::string& LibraryPath() const { return path_; }
+    // The plugin API version the plugin wrote back at registration.
+    [[nodiscard]] const CoreVersion& PluginVersion() const { return pluginVersion_; }
+    [[nodiscard]] PluginState State() const;
+
+    // The exported API description.
+    [[nodiscard]] const std::vector<ExportedFunction>& Functions() const { return functions_; }
+    [[nodiscard]] const std::vector<std::string>& TypeNames() const { return typeNames_; }
+    [[nodiscard]] const std::vector<std::string>& EventNames() const { return eventNames_; }
+    // The function the host routes a call to: method (or any) and template must match; of
+    // several, the one with the most literal segments. Null when none does.
+    [[nodiscard]] const ExportedFunction* FindFunction(Method method, const std::string& url,
+                                                       const std::string& methodName = {}) const;
+
+    // InitializePlugin with the HostServices this plugin keeps; its result.
+    [[nodiscard]] bool Initialize();
+    [[nodiscard]] PluginMemoryStats MemoryStats();
+    // ShutdownPlugin, then the plugin's pending callbacks, deliveries, queued calls and
+    // subscriptions are dropped. Refused while the plugin has a wait open, and before it ran.
+    [[nodiscard]] MaybeType<Failure, ShutdownReport> Shutdown();
+    // Closes the library (after shutdown, or if never initialised); fails when the system
+    // refuses or the library stays mapped.
+    [[nodiscard]] MaybeType<Failure, void> Unload();
+
+    // A front-end call, as the host makes it: through the function's exported callback with a
+    // packed HostRequest; the response is decoded and then released through its cleanup. A
+    // handler that waits runs the host's yields inside this call.
+    FrontEndResponse Call(const FrontEndRequest& request);
+    FrontEndResponse Call(Method method, const std::string& url, const std::string& body = {});
+    // The same call as pending work: it runs on a yield or a run of the host, after the delay.
+    void QueueCall(FrontEndRequest request, Duration delay = Duration::zero(),
+                   std::function<void(const FrontEndResponse&)> done = {});
+
+    // The labels of the waits open now, outermost first.
+    [[nodiscard]] std::vector<std::string> OpenWaits() const;
+
+private:
+    friend class SimulatedHost;
+    friend class internal::HostSlots;
+
+    // The exported loader of a plugin library.
+    using Loader = void (*)(PluginRegistration* registration);
+
+    HostedPlugin(SimulatedHost& host, uint32_t clientHandle, std::string path, void* library);
+    MaybeType<Failure, void> Register(Loader loader, const CoreVersion& core);
+    void ReadApiDescription(const ApiDescription& api);
+    // The shutdown itself, without the open-wait check (the idle cap may force it).
+    ShutdownReport ShutdownNow();
+    uint32_t WaitDepth() const;
+
+    SimulatedHost& host_;
+    uint32_t clientHandle_;
+    std::string path_;
+    void* library_;
+    std::unique_ptr<internal::Connection> connection_;
+    PluginRegistration registration_{};
+    std::string shortName_;
+    CoreVersion pluginVersion_;
+    std::vector<ExportedFunction> functions_;
+    std::vector<std::string> typeNames_;
+    std::vector<std::string> eventNames_;
+    // Guarded by the host's mutex.
+    PluginState state_ = PluginState::Registered;
+    std::vector<std::string> waits_;
+    bool shuttingDown_ = false;
+    std::vector<std::string> unsubscribedDuringShutdown_;
+};
+
+}  // namespace Ostrel::Host

@@ -1,0 +1,65 @@
+#include "host/internal/work_queue.h"
+
+#include <algorithm>
+
+namespace Ostrel::Host::internal {
+
+void WorkQueue::Push(WorkItem item) {
+    item.order = nextOrder_++;
+    items_.push_back(std::move(item));
+}
+
+std::vector<WorkItem> WorkQueue::TakeReady(int64_t now, uint64_t yields, bool releaseYieldBound) {
+    auto ready = [&](const WorkItem& item) {
+        if (item.dueYield != 0) {
+            return releaseYieldBound || item.dueYield <= yields;
+        }
+        return item.due <= now;
+    };
+    std::vector<WorkItem> taken;
+    auto kept = std::stable_partition(items_.begin(), items_.end(),
+                                      [&](const WorkItem& item) { return !ready(item); });
+    std::move(kept, items_.end(), std::back_inserter(taken));
+    items_.erase(kept, items_.end());
+    std::sort(taken.begin(), taken.end(), [](const WorkItem& a, const WorkItem& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    return taken;
+}
+
+std::optional<int64_t> WorkQueue::NextDue() const {
+    std::optional<int64_t> next;
+    for (const WorkItem& item : items_) {
+        if (item.dueYield == 0 && (!next || item.due < *next)) {
+            next = item.due;
+        }
+    }
+    return next;
+}
+
+size_t WorkQueue::Drop(uint32_t clientHandle, WorkKind kind) {
+    auto kept = std::remove_if(items_.begin(), items_.end(), [&](const WorkItem& item) {
+        return item.clientHandle == clientHandle && item.kind == kind;
+    });
+    size_t dropped = static_cast<size_t>(items_.end() - kept);
+    items_.erase(kept, items_.end());
+    return dropped;
+}
+
+std::vector<PendingWork> WorkQueue::Describe() const {
+    std::vector<const WorkItem*> sorted;
+    for (const WorkItem& item : items_) {
+        sorted.push_back(&item);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const WorkItem* a, const WorkItem* b) {
+        return a->due != b->due ? a->due < b->due : a->order < b->order;
+    });
+    std::vector<PendingWork> described;
+    for (const WorkItem* item : sorted) {
+        described.push_back(
+            {item->kind, Duration(item->due), item->dueYield, item->clientHandle, item->label});
+    }
+    return described;
+}
+
+}  // namespace Ostrel::Host::internal

@@ -1,0 +1,429 @@
+#include "host/simulated_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "host/internal/host_slots.h"
+#include "host/internal/response_ledger.h"
+#include "host/internal/value_text.h"
+#include "host/internal/work_queue.h"
+#include "platform/shared_library.h"
+
+namespace Ostrel::Host {
+namespace {
+
+int64_t Nanoseconds(Duration duration) { return duration.count(); }
+
+}  // namespace
+
+std::string LogLevelName(int32_t level) {
+    switch (level) {
+    case 0: return "OKAY";
+    case 1: return "WARN";
+    case 2: return "ERROR";
+    case 3: return "ALWAYS";
+    default: return std::to_string(level);
+    }
+}
+
+SimulatedHost::SimulatedHost(HostOptions options)
+    : options_(options),
+      queue_(std::make_unique<internal::WorkQueue>()),
+      ledger_(std::make_unique<internal::ResponseLedger>(*this)) {}
+
+SimulatedHost::~SimulatedHost() {
+    JoinThreads();
+    for (auto& plugin : plugins_) {
+        if (plugin->State() == PluginState::Running) {
+            plugin->ShutdownNow();
+        }
+        if (plugin->State() != PluginState::Unloaded) {
+            (void)plugin->Unload();
+        }
+    }
+}
+
+MaybeType<Failure, HostedPlugin*> SimulatedHost::Load(const LoadOptions& options) {
+    std::string error;
+    void* library = Platform::OpenSharedLibrary(options.path.c_str(), error);
+    if (library == nullptr) {
+        return Failure("Couldn't load '" + options.path + "': " + error);
+    }
+    auto loader = reinterpret_cast<HostedPlugin::Loader>(
+        Platform::FindSharedLibrarySymbol(library, options.loader.c_str()));
+    if (loader == nullptr) {
+        Platform::CloseSharedLibrary(library, error);
+        return Failure("'" + options.path + "' exports no loader '" + options.loader + "'");
+    }
+    uint32_t clientHandle = options.clientHandle;
+    {
+        std::lock_guard lock(mutex_);
+        if (clientHandle == 0) {
+            clientHandle = nextClientHandle_++;
+        }
+    }
+    auto owned = std::unique_ptr<HostedPlugin>(
+        new HostedPlugin(*this, clientHandle, options.path, library));
+    HostedPlugin& plugin = *owned;
+    {
+        std::lock_guard lock(mutex_);
+        plugins_.push_back(std::move(owned));
+    }
+    Record(CrossingKind::Load, &plugin, options.path, options.loader);
+    MaybeType<Failure, void> registered = plugin.Register(loader, options.core);
+    if (registered.IsFailure()) {
+        Fault(registered.GetFailure().Message(), clientHandle);
+        Platform::CloseSharedLibrary(library, error);
+        std::lock_guard lock(mutex_);
+        plugin.state_ = PluginState::Unloaded;
+        return Failure(registered.GetFailure().Message());
+    }
+    return &plugin;
+}
+
+HostedPlugin* SimulatedHost::FindPlugin(uint32_t clientHandle) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& plugin : plugins_) {
+        if (plugin->ClientHandle() == clientHandle) {
+            return plugin.get();
+        }
+    }
+    return nullptr;
+}
+
+uint64_t SimulatedHost::Record(CrossingKind kind, const HostedPlugin* plugin, std::string subject,
+                               std::string detail) {
+    uint32_t depth = 0;
+    if (plugin != nullptr) {
+        std::lock_guard lock(mutex_);
+        depth = plugin->WaitDepth();
+    }
+    return transcript_.Add(kind, plugin != nullptr ? plugin->ClientHandle() : 0, depth,
+                           Nanoseconds(Now()), std::move(subject), std::move(detail));
+}
+
+uint64_t SimulatedHost::RecordFor(CrossingKind kind, uint32_t clientHandle, std::string subject,
+                                  std::string detail) {
+    return Record(kind, FindPlugin(clientHandle), std::move(subject), std::move(detail));
+}
+
+void SimulatedHost::Fault(const std::string& text, uint32_t clientHandle) {
+    {
+        std::lock_guard lock(mutex_);
+        faults_.push_back(text);
+    }
+    RecordFor(CrossingKind::Fault, clientHandle, text);
+}
+
+void SimulatedHost::Note(const std::string& text, uint32_t clientHandle) {
+    RecordFor(CrossingKind::Note, clientHandle, text);
+}
+
+bool SimulatedHost::CheckCaller(const HostedPlugin& plugin, const char* slot) {
+    PluginState state;
+    bool shuttingDown;
+    {
+        std::lock_guard lock(mutex_);
+        state = plugin.state_;
+        shuttingDown = plugin.shuttingDown_;
+    }
+    if (state == PluginState::Running || shuttingDown) {
+        return true;
+    }
+    Fault(std::string(slot) + " called by a plugin that is not running", plugin.ClientHandle());
+    return false;
+}
+
+PeerReply SimulatedHost::AnswerRequest(const PeerRequest& request) {
+    return PeerReply::Error(404, std::string("No simulated endpoint for ") +
+                                     MethodName(request.method) + " " + request.url);
+}
+
+void SimulatedHost::Enqueue(WorkKind kind, Duration delay, uint64_t yields, uint32_t clientHandle,
+                            std::string label, std::function<void()> work) {
+    internal::WorkItem item;
+    item.kind = kind;
+    item.clientHandle = clientHandle;
+    item.label = std::move(label);
+    item.run = std::move(work);
+    std::lock_guard lock(mutex_);
+    item.due = Nanoseconds(Now() + delay);
+    item.dueYield = yields == 0 ? 0 : yieldCount_ + yields;
+    queue_->Push(std::move(item));
+}
+
+void SimulatedHost::Post(Duration delay, std::string label, std::function<void()> work) {
+    Enqueue(WorkKind::HostAction, delay, 0, 0, std::move(label), std::move(work));
+}
+
+void SimulatedHost::PostOnYield(uint32_t yields, std::string label, std::function<void()> work) {
+    Enqueue(WorkKind::HostAction, Duration::zero(), yields == 0 ? 1 : yields, 0, std::move(label),
+            std::move(work));
+}
+
+std::vector<PendingWork> SimulatedHost::Pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_->Describe();
+}
+
+uint64_t SimulatedHost::YieldCount() const {
+    std::lock_guard lock(mutex_);
+    return yieldCount_;
+}
+
+bool SimulatedHost::RunReady(bool releaseYieldBound, size_t& ran) {
+    std::vector<internal::WorkItem> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready = queue_->TakeReady(Nanoseconds(Now()), yieldCount_, releaseYieldBound);
+    }
+    for (size_t i = 0; i < ready.size(); ++i) {
+        if (ran >= options_.runCap) {
+            std::lock_guard lock(mutex_);
+            for (size_t j = i; j < ready.size(); ++j) {
+                queue_->Push(std::move(ready[j]));
+            }
+            return false;
+        }
+        ++ran;
+        ready[i].run();
+    }
+    if (!ready.empty()) {
+        std::lock_guard lock(mutex_);
+        idleYields_ = 0;
+    }
+    return true;
+}
+
+MaybeType<Failure, void> SimulatedHost::RunDueLocked(size_t& ran) {
+    for (;;) {
+        size_t before = ran;
+        if (!RunReady(true, ran)) {
+            std::string text = "the run stopped after " + std::to_string(ran) +
+                               " work items: something keeps rescheduling itself";
+            Fault(text);
+            return Failure(text);
+        }
+        if (ran == before) {
+            return {};
+        }
+    }
+}
+
+MaybeType<Failure, void> SimulatedHost::RunDue() {
+    size_t ran = 0;
+    return RunDueLocked(ran);
+}
+
+MaybeType<Failure, void> SimulatedHost::RunUntilIdle() {
+    size_t ran = 0;
+    for (;;) {
+        MaybeType<Failure, void> result = RunDueLocked(ran);
+        if (result.IsFailure()) {
+            return result;
+        }
+        std::optional<int64_t> next;
+        {
+            std::lock_guard lock(mutex_);
+            next = queue_->NextDue();
+        }
+        if (!next) {
+            return {};
+        }
+        clock_.AdvanceTo(Duration(*next));
+    }
+}
+
+MaybeType<Failure, void> SimulatedHost::Advance(Duration step) {
+    Duration target = Now() + step;
+    size_t ran = 0;
+    for (;;) {
+        MaybeType<Failure, void> result = RunDueLocked(ran);
+        if (result.IsFailure()) {
+            return result;
+        }
+        std::optional<int64_t> next;
+        {
+            std::lock_guard lock(mutex_);
+            next = queue_->NextDue();
+        }
+        if (!next || Duration(*next) > target) {
+            break;
+        }
+        clock_.AdvanceTo(Duration(*next));
+    }
+    clock_.AdvanceTo(target);
+    return RunDueLocked(ran);
+}
+
+void SimulatedHost::OnYield(HostedPlugin& plugin) {
+    std::string label;
+    {
+        std::lock_guard lock(mutex_);
+        ++yieldCount_;
+        if (!plugin.waits_.empty()) {
+            label = plugin.waits_.back();
+        }
+    }
+    Record(CrossingKind::Yield, &plugin, label);
+    size_t ran = 0;
+    bool underCap = RunReady(false, ran);
+    if (ran == 0 && underCap) {
+        std::optional<int64_t> next;
+        {
+            std::lock_guard lock(mutex_);
+            next = queue_->NextDue();
+        }
+        if (next) {
+            clock_.AdvanceTo(Duration(*next));
+            RunReady(false, ran);
+        }
+    }
+    if (ran > 0) {
+        return;
+    }
+    uint32_t idle = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!queue_->Empty()) {
+            return;  // work waits for later yields
+        }
+        idle = ++idleYields_;
+    }
+    clock_.Advance(options_.idleStep);
+    uint32_t cap = options_.idleYieldCap;
+    if (idle == cap) {
+        Fault("the plugin yielded " + std::to_string(cap) +
+                  " times with nothing pending: its wait '" + label + "' cannot end",
+              plugin.ClientHandle());
+        if (options_.idleCapAction == IdleCapAction::ShutDownWaitingPlugin &&
+            plugin.State() == PluginState::Running) {
+            plugin.ShutdownNow();
+            return;
+        }
+    }
+    if ((idle == cap && options_.idleCapAction == IdleCapAction::Abort) || idle >= 2 * cap) {
+        std::fprintf(stderr, "simulated host: a wait of plugin #%u cannot end; last crossings:\n",
+                     plugin.ClientHandle());
+        std::vector<Crossing> entries = transcript_.Entries();
+        size_t first = entries.size() > 20 ? entries.size() - 20 : 0;
+        for (size_t i = first; i < entries.size(); ++i) {
+            std::fprintf(stderr, "%s\n", Transcript::Line(entries[i], 160).c_str());
+        }
+        std::abort();
+    }
+}
+
+void SimulatedHost::RunOnThread(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    threads_.emplace_back(std::move(work));
+}
+
+void SimulatedHost::JoinThreads() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+void SimulatedHost::SetDeliveryMode(DeliveryMode mode) {
+    std::lock_guard lock(mutex_);
+    options_.delivery = mode;
+}
+
+void SimulatedHost::Publish(const std::string& name, const BindingProperty& payload) {
+    RecordFor(CrossingKind::Note, 0, "publish " + name, internal::ValueText(payload));
+    {
+        std::lock_guard lock(mutex_);
+        published_.push_back(PublishedEvent{0, name, payload, 0, 0});
+    }
+    DeliverToSubscribers(name, payload);
+}
+
+void SimulatedHost::Deliver(const Subscription& subscriber, const std::string& name,
+                            const BindingProperty& payload) {
+    HostedPlugin* plugin = FindPlugin(subscriber.clientHandle);
+    if (plugin == nullptr || plugin->State() != PluginState::Running) {
+        return;
+    }
+    HostEvent event{};
+    event.name = name.c_str();
+    std::string error;
+    if (!internal::MakeHostValue(payload, event.payload, error)) {
+        Fault("couldn't deliver " + name + ": " + error, subscriber.clientHandle);
+        return;
+    }
+    event.context = subscriber.context;
+    Record(CrossingKind::DeliverEvent, plugin, name, internal::ValueText(payload));
+    subscriber.callback(&event);
+    FreeHostValue(event.payload);
+}
+
+void SimulatedHost::DeliverToSubscribers(const std::string& name, const BindingProperty& payload) {
+    std::vector<Subscription> subscribers;
+    DeliveryMode mode;
+    {
+        std::lock_guard lock(mutex_);
+        mode = options_.delivery;
+        for (const Subscription& entry : subscriptions_) {
+            if (entry.name == name) {
+                subscribers.push_back(entry);
+            }
+        }
+    }
+    for (const Subscription& subscriber : subscribers) {
+        if (mode == DeliveryMode::Immediate) {
+            Deliver(subscriber, name, payload);
+            continue;
+        }
+        Enqueue(WorkKind::Delivery, Duration::zero(), 0, subscriber.clientHandle, "deliver " + name,
+                [this, subscriber, name, payload] {
+                    // A subscriber that withdrew meanwhile gets nothing.
+                    bool current = false;
+                    {
+                        std::lock_guard lock(mutex_);
+                        for (const Subscription& entry : subscriptions_) {
+                            current = current || (entry.name == subscriber.name &&
+                                                  entry.clientHandle == subscriber.clientHandle &&
+                                                  entry.callback == subscriber.callback &&
+                                                  entry.context == subscriber.context);
+                        }
+                    }
+                    if (current) {
+                        Deliver(subscriber, name, payload);
+                    }
+                });
+    }
+}
+
+size_t SimulatedHost::DropPendingWork(uint32_t clientHandle, WorkKind kind) {
+    std::lock_guard lock(mutex_);
+    return queue_->Drop(clientHandle, kind);
+}
+
+std::vector<LogLine> SimulatedHost::Logs() const {
+    std::lock_guard lock(mutex_);
+    return logs_;
+}
+
+std::vector<std::string> SimulatedHost::Faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+std::vector<Subscription> SimulatedHost::Subscriptions() const {
+    std::lock_guard lock(mutex_);
+    return subscriptions_;
+}
+
+std::vector<PublishedEvent> SimulatedHost::Published() const {
+    std::lock_guard lock(mutex_);
+    return published_;
+}
+
+}  // namespace Ostrel::Host

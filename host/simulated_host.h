@@ -1,0 +1,226 @@
+#pragma once
+
+// The simulated host: it plays the host's side of the plugin boundary for tests and the demo.
+//
+// It loads plugin libraries by path (HostedPlugin), hands each its own HostServices and HostApi
+// table, and answers the ten HostApi slots:
+//   Request           routed to the simulated peers (see Peers())
+//   HostFunction1     recorded, answers 0
+//   PublishEvent      name and payload copied and recorded, then delivered to the subscribers
+//                     of that exact name: queued as pending work by default, at once when the
+//                     delivery mode says so
+//   SubscribeEvent    a table keyed by (name, client handle); a repeat replaces the entry
+//   UnsubscribeEvent  removes the entry
+//   ScheduleCallback  the label copied, the callback queued at now + delay; never run inside
+//                     the call; answers an id from 1
+//   Yield             runs the work that is due, in order; when nothing is, moves the clock to
+//                     the next pending item, or by the idle step when nothing is pending
+//   BeginWait/EndWait a stack of labels per plugin; an EndWait without a wait is a fault
+//   Log               recorded with its level
+// Every call across the boundary goes into the transcript. Nothing here throws into a plugin.
+//
+// Time is virtual (VirtualClock): it moves only through RunUntilIdle, Advance and idle yields,
+// and the loaded plugins read it as their clocks. Work runs in the order of its due time, then
+// of its queuing.
+//
+// Stuck waits: a plugin that yields again and again with nothing pending is waiting for
+// something that will never come. After idleYieldCap such yields in a row the host records a
+// fault and acts as idleCapAction says; should the plugin go on yielding for as many again, the
+// process ends with a message, so a test fails instead of hanging.
+//
+// Threads: plugin calls may come from several threads (a test may deliver from a second
+// thread, see RunOnThread); the host's tables are guarded, and no lock is held while the host
+// calls into a plugin.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "binding/binding_property.h"
+#include "binding/maybe_type.h"
+#include "host/hosted_plugin.h"
+#include "host/peer_reply.h"
+#include "host/transcript.h"
+#include "host/virtual_clock.h"
+
+namespace Ostrel::Host {
+
+namespace internal {
+class WorkQueue;
+class ResponseLedger;
+struct LedgerCallbacks;
+}  // namespace internal
+
+struct LoadOptions {
+    LoadOptions() = default;
+    LoadOptions(std::string libraryPath, std::string loaderName, CoreVersion coreVersion = {})
+        : path(std::move(libraryPath)), loader(std::move(loaderName)), core(coreVersion) {}
+
+    std::string path;    // the plugin library
+    std::string loader;  // its exported loader, e.g. "load_kiv_loot"
+    CoreVersion core;    // the plugin API version the host offers
+    // 0: the host hands out 1, 2, ... in load order.
+    uint32_t clientHandle = 0;
+};
+
+enum class IdleCapAction : uint8_t {
+    Abort,                  // end the process with a message
+    ShutDownWaitingPlugin,  // shut the waiting plugin down from inside its yield
+};
+
+enum class DeliveryMode : uint8_t {
+    Queued,     // published events become pending work, delivered on a yield or a run
+    Immediate,  // delivered inside the publishing call
+};
+
+struct HostOptions {
+    uint32_t idleYieldCap = 1000;
+    IdleCapAction idleCapAction = IdleCapAction::Abort;
+    // How far an idle yield moves the clock when nothing at all is pending.
+    Duration idleStep = std::chrono::milliseconds(1);
+    // The most work items one run may execute: a plugin that keeps rescheduling itself is a
+    // failure of the run, not a hang.
+    uint32_t runCap = 100000;
+    DeliveryMode delivery = DeliveryMode::Queued;
+};
+
+struct LogLine {
+    uint32_t clientHandle = 0;
+    int32_t level = 0;
+    std::string text;
+};
+
+// "OKAY", "WARN", "ERROR", "ALWAYS"; the number for any other level.
+[[nodiscard]] std::string LogLevelName(int32_t level);
+
+struct Subscription {
+    std::string name;
+    uint32_t clientHandle = 0;
+    uint32_t flags = 0;
+    HostEventCallback callback = nullptr;
+    void* context = nullptr;
+};
+
+struct PublishedEvent {
+    uint32_t clientHandle = 0;  // the publisher; 0 for the host's own peers
+    std::string name;
+    BindingProperty payload;
+    uint32_t word = 0;
+    uintptr_t context = 0;
+};
+
+enum class WorkKind : uint8_t {
+    Callback,      // a plugin's scheduled callback
+    Delivery,      // an event for a subscriber
+    FrontEndCall,  // a queued API call
+    HostAction,    // the host's own work (a peer's change, a reply of a back-end service)
+};
+
+struct PendingWork {
+    WorkKind kind = WorkKind::HostAction;
+    Duration due{};
+    uint64_t dueYield = 0;  // 0, or the yield count at which it falls due
+    uint32_t clientHandle = 0;
+    std::string label;
+};
+
+class SimulatedHost {
+public:
+    explicit SimulatedHost(HostOptions options = {});
+    // Joins the threads it started, shuts down the plugins still running and unloads every
+    // library.
+    ~SimulatedHost();
+    SimulatedHost(const SimulatedHost&) = delete;
+    SimulatedHost& operator=(const SimulatedHost&) = delete;
+
+    // Opens the library, calls its loader with a PluginRegistration carrying options.core, and
+    // checks what the loader wrote back: the version (same major, not newer than the core),
+    // the entry table with its three functions, the plugin object, the short name and the API
+    // description, which is read here. Any gap is a failure and the library is closed again.
+    [[nodiscard]] MaybeType<Failure, HostedPlugin*> Load(const LoadOptions& options);
+    [[nodiscard]] HostedPlugin* FindPlugin(uint32_t clientHandle) const;
+
+    // Virtual time and pending work.
+    [[nodiscard]] Duration Now() const { return clock_.Now(); }
+    [[nodiscard]] VirtualClock& Clock() { return clock_; }
+    // Runs what is due now, and what falls due meanwhile, until nothing is. Work waiting for
+    // a number of yields counts as due here.
+    [[nodiscard]] MaybeType<Failure, void> RunDue();
+    // Runs everything pending, moving the clock from item to item.
+    [[nodiscard]] MaybeType<Failure, void> RunUntilIdle();
+    // Moves the clock by step, running what falls due on the way at its own time.
+    [[nodiscard]] MaybeType<Failure, void> Advance(Duration step);
+    // The host's own work after a delay, or on the given yield from now (a yield of any
+    // plugin, or any run of the host).
+    void Post(Duration delay, std::string label, std::function<void()> work);
+    void PostOnYield(uint32_t yields, std::string label, std::function<void()> work);
+    [[nodiscard]] std::vector<PendingWork> Pending() const;
+    [[nodiscard]] uint64_t YieldCount() const;
+
+    // Runs work on a thread of its own, as a host would deliver from another thread. The
+    // host joins it in JoinThreads and before it shuts plugins down.
+    void RunOnThread(std::function<void()> work);
+    void JoinThreads();
+
+    // Events.
+    void SetDeliveryMode(DeliveryMode mode);
+    // Publishes from the host's own side (a peer): recorded and delivered like a plugin's.
+    void Publish(const std::string& name, const BindingProperty& payload);
+
+    // Records.
+    [[nodiscard]] const Transcript& GetTranscript() const { return transcript_; }
+    [[nodiscard]] std::vector<LogLine> Logs() const;
+    [[nodiscard]] std::vector<std::string> Faults() const;
+    [[nodiscard]] std::vector<Subscription> Subscriptions() const;
+    [[nodiscard]] std::vector<PublishedEvent> Published() const;
+    // A fault of the host's own finding, or of a test's: recorded and kept in Faults().
+    void Fault(const std::string& text, uint32_t clientHandle = 0);
+    void Note(const std::string& text, uint32_t clientHandle = 0);
+
+private:
+    friend class HostedPlugin;
+    friend class internal::HostSlots;
+    friend struct internal::LedgerCallbacks;
+
+    uint64_t Record(CrossingKind kind, const HostedPlugin* plugin, std::string subject,
+                    std::string detail = {});
+    uint64_t RecordFor(CrossingKind kind, uint32_t clientHandle, std::string subject,
+                       std::string detail = {});
+    // False, with a fault, when the plugin calls after ShutdownPlugin returned.
+    bool CheckCaller(const HostedPlugin& plugin, const char* slot);
+    PeerReply AnswerRequest(const PeerRequest& request);
+    void Enqueue(WorkKind kind, Duration delay, uint64_t yields, uint32_t clientHandle,
+                 std::string label, std::function<void()> work);
+    // Takes the items ready now (all yield-bound ones when releaseYieldBound) and runs them in
+    // order; false when the run cap was reached.
+    bool RunReady(bool releaseYieldBound, size_t& ran);
+    MaybeType<Failure, void> RunDueLocked(size_t& ran);
+    void Deliver(const Subscription& subscriber, const std::string& name,
+                 const BindingProperty& payload);
+    void DeliverToSubscribers(const std::string& name, const BindingProperty& payload);
+    void OnYield(HostedPlugin& plugin);
+    size_t DropPendingWork(uint32_t clientHandle, WorkKind kind);
+
+    HostOptions options_;
+    VirtualClock clock_;
+    Transcript transcript_;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<HostedPlugin>> plugins_;
+    std::unique_ptr<internal::WorkQueue> queue_;
+    std::unique_ptr<internal::ResponseLedger> ledger_;
+    std::vector<Subscription> subscriptions_;
+    std::vector<LogLine> logs_;
+    std::vector<PublishedEvent> published_;
+    std::vector<std::string> faults_;
+    std::vector<std::thread> threads_;
+    uint64_t yieldCount_ = 0;
+    uint32_t idleYields_ = 0;
+    uint32_t nextClientHandle_ = 1;
+    uint64_t nextCallbackId_ = 1;
+};
+
+}  // namespace Ostrel::Host

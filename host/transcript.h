@@ -1,0 +1,103 @@
+#pragma once
+
+// The record of every call across the host boundary, in the order the calls began.
+//
+// Each Crossing is one call: the host calling the plugin (registration, initialisation, an API
+// call, an event delivery, a task callback, shutdown) or the plugin calling the host (one of the
+// ten HostApi slots, a stream read), plus the host's own notes and faults. A call that returns a
+// reply (a request, an API call) is entered when it begins and completed when it returns, so the
+// calls the other side makes meanwhile follow it. A front-end API call gets a second entry,
+// FrontEndResponse, when it returns: its waits stand between the two.
+//
+// Texts are readable forms, not wire forms: values as compact JSON, methods by name, levels by
+// their log names. Tests assert on them; the demo prints them (Print shortens long payloads).
+// All methods are safe to call from several threads.
+
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Ostrel::Host {
+
+enum class CrossingKind : uint8_t {
+    // The host calls the plugin.
+    Load,              // the library opened, its loader found
+    Register,          // the loader with the registration record
+    Initialize,        // InitializePlugin
+    MemoryStats,       // GetPluginMemoryStats
+    Shutdown,          // ShutdownPlugin
+    Unload,            // the library closed
+    DeliverEvent,      // an event callback
+    RunCallback,       // a scheduled callback
+    FrontEndCall,      // an exported API function's callback
+    FrontEndResponse,  // what that call answered
+    // The plugin calls the host.
+    Log,
+    Request,
+    HostFunction1,
+    PublishEvent,
+    Subscribe,
+    Unsubscribe,
+    ScheduleCallback,
+    Yield,
+    BeginWait,
+    EndWait,
+    StreamRead,
+    // The host's own entries: what it did by itself, and what went wrong.
+    Note,
+    Fault,
+};
+
+// "Load", "Register", ... as in the enumeration.
+[[nodiscard]] const char* CrossingKindName(CrossingKind kind);
+
+struct Crossing {
+    uint64_t sequence = 0;     // 1, 2, ... in the order the calls began
+    int64_t time = 0;          // virtual nanoseconds since the host started
+    CrossingKind kind = CrossingKind::Note;
+    uint32_t clientHandle = 0; // the plugin involved; 0 for the host alone
+    uint32_t depth = 0;        // the plugin's open waits when the call began
+    std::string subject;       // what the call is about: a name, a URL, a label
+    std::string detail;        // its arguments and, once it returned, its outcome
+
+    // subject, and detail after a blank when there is one.
+    [[nodiscard]] std::string Text() const;
+};
+
+class Transcript {
+public:
+    // Returns the entry's sequence number, for Complete.
+    uint64_t Add(CrossingKind kind, uint32_t clientHandle, uint32_t depth, int64_t time,
+                 std::string subject, std::string detail = {});
+    // Appends " -> outcome" to the detail of the entry with that sequence number.
+    void Complete(uint64_t sequence, const std::string& outcome);
+
+    [[nodiscard]] std::vector<Crossing> Entries() const;
+    // Entries whose sequence number is above mark (a value of Mark()).
+    [[nodiscard]] std::vector<Crossing> Since(uint64_t mark) const;
+    [[nodiscard]] uint64_t Mark() const;
+    [[nodiscard]] size_t Size() const;
+
+    // The Text() of every entry of one kind, in order.
+    [[nodiscard]] std::vector<std::string> Texts(CrossingKind kind) const;
+    // The kinds of the entries after mark, in order: the shape of a sequence of calls.
+    [[nodiscard]] std::vector<CrossingKind> KindsSince(uint64_t mark) const;
+    [[nodiscard]] size_t Count(CrossingKind kind) const;
+    // Whether an entry of that kind holds text in its Text().
+    [[nodiscard]] bool Contains(CrossingKind kind, const std::string& text) const;
+
+    // One line per entry: time in seconds, the plugin, the kind indented by the wait depth,
+    // subject and detail, payloads longer than maxDetail characters cut with "...".
+    void Print(std::ostream& out, size_t maxDetail = 160) const;
+    [[nodiscard]] static std::string Line(const Crossing& crossing, size_t maxDetail);
+    // A JSON array of {sequence, time (seconds), kind, client, depth, subject, detail}.
+    [[nodiscard]] std::string ToJson() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Crossing> entries_;
+};
+
+}  // namespace Ostrel::Host

@@ -1,0 +1,419 @@
+#include "host/simulated_host.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "binding/codecs/json_reader.h"
+#include "platform/shared_library.h"
+
+namespace Ostrel::Host {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using namespace std::chrono_literals;
+
+constexpr const char* kRawPlugin = KIV_RAW_TEST_PLUGIN;
+
+HostedPlugin& LoadRaw(SimulatedHost& host, bool initialize = true) {
+    auto loaded = host.Load({kRawPlugin, "load_raw_test_plugin"});
+    EXPECT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
+    HostedPlugin& plugin = *loaded.Value();
+    if (initialize) {
+        EXPECT_TRUE(plugin.Initialize());
+    }
+    return plugin;
+}
+
+std::string Json(const std::string& text) {
+    return ParseJson(text).IsOk() ? text : "not JSON: " + text;
+}
+
+TEST(SimulatedHostTest, LoadsRegistersAndReadsTheApiDescription) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host, false);
+    EXPECT_EQ(plugin.ShortName(), "raw-test");
+    EXPECT_EQ(FormatVersion(plugin.PluginVersion()), "18.0.0");
+    EXPECT_EQ(plugin.ClientHandle(), 1u);
+    EXPECT_EQ(plugin.State(), PluginState::Registered);
+    ASSERT_EQ(plugin.Functions().size(), 9u);
+    const ExportedFunction& schedule = plugin.Functions()[1];
+    EXPECT_EQ(schedule.name, "PostRawV1ScheduleByMs");
+    EXPECT_EQ(schedule.urlTemplate, "/raw/v1/schedule/{ms}");
+    EXPECT_EQ(schedule.method, 6u);
+    EXPECT_THAT(schedule.parameters, ElementsAre("ms"));
+    EXPECT_THAT(schedule.locations, ElementsAre(2u));
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Register),
+                ElementsAre("18.0.0 core version -> raw-test 18.0.0, 9 functions"));
+    EXPECT_TRUE(plugin.Initialize());
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+TEST(SimulatedHostTest, RefusesLibrariesThatCannotBeServed) {
+    struct Case {
+        const char* path;
+        const char* loader;
+        CoreVersion core;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/libnone.so", "load_none", {}, "Couldn't load '/nonexistent/libnone.so'"},
+        {kRawPlugin, "load_nothing", {}, "exports no loader 'load_nothing'"},
+        {kRawPlugin, "load_raw_test_plugin_incomplete", {}, "wrote no API description"},
+        {kRawPlugin, "load_raw_test_plugin_newer", {18, 6, 9}, "18.7.0"},
+        // The plugin refuses a core of another major by writing nothing back.
+        {kRawPlugin, "load_raw_test_plugin", {19, 0, 0}, "wrote no entry table"},
+    };
+    for (const Case& c : cases) {
+        SimulatedHost host;
+        auto loaded = host.Load({c.path, c.loader, c.core});
+        ASSERT_TRUE(loaded.IsFailure()) << c.loader;
+        EXPECT_THAT(loaded.GetFailure().Message(), HasSubstr(c.message));
+    }
+    SimulatedHost host;
+    EXPECT_TRUE(host.Load({kRawPlugin, "load_raw_test_plugin_newer", {18, 7, 0}}).HasValue());
+}
+
+TEST(SimulatedHostTest, InitialisationLogsAndSubscriptionsArriveAtTheirSlots) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    ASSERT_EQ(host.Logs().size(), 1u);
+    EXPECT_EQ(host.Logs()[0].level, 0);
+    EXPECT_EQ(host.Logs()[0].text, "raw-test initialising");
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Log),
+                ElementsAre("OKAY raw-test initialising"));
+    ASSERT_EQ(host.Subscriptions().size(), 1u);
+    EXPECT_EQ(host.Subscriptions()[0].name, "OnRawEvent");
+    EXPECT_EQ(host.Subscriptions()[0].clientHandle, plugin.ClientHandle());
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Subscribe),
+                ElementsAre("OnRawEvent flags 0"));
+    EXPECT_FALSE(plugin.Initialize());
+    EXPECT_THAT(host.Faults(), ElementsAre(HasSubstr("InitializePlugin refused")));
+}
+
+TEST(SimulatedHostTest, ScheduledCallbacksRunOnlyWhenTheirVirtualTimeComes) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    FrontEndResponse scheduled = plugin.Call(Method::Post, "/raw/v1/schedule/1500");
+    EXPECT_EQ(scheduled.Summary(), "200 1");
+    // Never inside the scheduling call.
+    EXPECT_EQ(host.GetTranscript().Count(CrossingKind::RunCallback), 0u);
+    ASSERT_EQ(host.Pending().size(), 1u);
+    EXPECT_EQ(host.Pending()[0].label, "raw.tick");
+    EXPECT_EQ(host.Pending()[0].due, 1500ms);
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::ScheduleCallback),
+                ElementsAre("raw.tick in 1.500s (id 1)"));
+
+    ASSERT_TRUE(host.Advance(1499ms).HasValue());
+    EXPECT_EQ(host.GetTranscript().Count(CrossingKind::RunCallback), 0u);
+    uint64_t mark = host.GetTranscript().Mark();
+    ASSERT_TRUE(host.Advance(1ms).HasValue());
+    std::vector<Crossing> ran = host.GetTranscript().Since(mark);
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0].kind, CrossingKind::RunCallback);
+    EXPECT_EQ(ran[0].time, 1500000000);
+    EXPECT_EQ(ran[1].Text(), "OKAY tick");
+    EXPECT_EQ(ran[2].Text(), "OnRawTick 1");
+    EXPECT_EQ(host.Now(), 1500ms);
+    ASSERT_EQ(host.Published().size(), 1u);
+    EXPECT_EQ(host.Published()[0].payload.GetSigned(), 1);
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+TEST(SimulatedHostTest, WorkRunsByDueTimeThenQueuingOrderAndByYieldCount) {
+    SimulatedHost host;
+    std::vector<std::string> order;
+    host.Post(20ms, "late", [&] { order.push_back("late"); });
+    host.Post(10ms, "early", [&] { order.push_back("early"); });
+    host.Post(10ms, "early too", [&] { order.push_back("early too"); });
+    host.Post(0ms, "now", [&] {
+        order.push_back("now");
+        host.Post(0ms, "now again", [&] { order.push_back("now again"); });
+    });
+    ASSERT_TRUE(host.RunDue().HasValue());
+    EXPECT_THAT(order, ElementsAre("now", "now again"));
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(order, ElementsAre("now", "now again", "early", "early too", "late"));
+    EXPECT_EQ(host.Now(), 20ms);
+}
+
+TEST(SimulatedHostTest, ARunThatNeverEmptiesFailsAtItsCap) {
+    HostOptions options;
+    options.runCap = 50;
+    SimulatedHost host(options);
+    std::function<void()> again = [&] { host.Post(0ms, "again", again); };
+    host.Post(0ms, "again", again);
+    auto result = host.RunDue();
+    ASSERT_TRUE(result.IsFailure());
+    EXPECT_THAT(result.GetFailure().Message(), HasSubstr("after 50 work items"));
+    EXPECT_EQ(host.Faults().size(), 1u);
+}
+
+TEST(SimulatedHostTest, YieldRunsDueWorkAndMovesTheClockWhenIdle) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    BindingProperty payload;
+    payload.SetString("hello");
+    host.Post(30ms, "peer change", [&] { host.Publish("OnRawEvent", payload); });
+    uint64_t mark = host.GetTranscript().Mark();
+    FrontEndResponse waited = plugin.Call(Method::Post, "/raw/v1/wait");
+    // The first yield finds nothing due, moves to 30 ms and publishes; the delivery is queued
+    // and comes with the second.
+    EXPECT_EQ(waited.Summary(), "200 2");
+    EXPECT_THAT(host.GetTranscript().KindsSince(mark),
+                ElementsAre(CrossingKind::FrontEndCall, CrossingKind::BeginWait,
+                            CrossingKind::Yield, CrossingKind::Note, CrossingKind::Yield,
+                            CrossingKind::DeliverEvent, CrossingKind::EndWait,
+                            CrossingKind::FrontEndResponse));
+    std::vector<Crossing> entries = host.GetTranscript().Since(mark);
+    EXPECT_EQ(entries[2].depth, 1u);
+    EXPECT_EQ(entries[2].subject, "raw wait");
+    EXPECT_EQ(entries[5].Text(), "OnRawEvent \"hello\"");
+    EXPECT_EQ(entries[6].depth, 0u);
+    EXPECT_EQ(host.Now(), 30ms);
+    EXPECT_EQ(host.YieldCount(), 2u);
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+TEST(SimulatedHostTest, WorkBoundToAYieldWaitsForThatYield) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    BindingProperty payload;
+    payload.SetSigned(3);
+    host.SetDeliveryMode(DeliveryMode::Immediate);
+    host.PostOnYield(3, "third", [&] { host.Publish("OnRawEvent", payload); });
+    EXPECT_EQ(plugin.Call(Method::Post, "/raw/v1/wait").Summary(), "200 3");
+    EXPECT_EQ(host.Now(), 0ms);
+}
+
+TEST(SimulatedHostTest, PublishedEventsAreCopiedRecordedAndDeliveredQueuedOrAtOnce) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    uint64_t mark = host.GetTranscript().Mark();
+    EXPECT_EQ(plugin.Call(Method::Post, "/raw/v1/publish", "queued").status, 204u);
+    EXPECT_THAT(host.GetTranscript().KindsSince(mark),
+                ElementsAre(CrossingKind::FrontEndCall, CrossingKind::PublishEvent,
+                            CrossingKind::FrontEndResponse));
+    ASSERT_EQ(host.Published().size(), 1u);
+    EXPECT_EQ(host.Published()[0].name, "OnRawEvent");
+    EXPECT_EQ(host.Published()[0].payload.GetString(), "queued");
+    EXPECT_EQ(host.Published()[0].clientHandle, plugin.ClientHandle());
+    ASSERT_TRUE(host.RunDue().HasValue());
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::DeliverEvent),
+                ElementsAre("OnRawEvent \"queued\""));
+
+    host.SetDeliveryMode(DeliveryMode::Immediate);
+    mark = host.GetTranscript().Mark();
+    (void)plugin.Call(Method::Post, "/raw/v1/publish", "now");
+    EXPECT_THAT(host.GetTranscript().KindsSince(mark),
+                ElementsAre(CrossingKind::FrontEndCall, CrossingKind::PublishEvent,
+                            CrossingKind::DeliverEvent, CrossingKind::FrontEndResponse));
+}
+
+TEST(SimulatedHostTest, WaitsAreBalancedAndShutdownIsRefusedWhileOneIsOpen) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    (void)plugin.Call(Method::Post, "/raw/v1/wait-close");
+    EXPECT_THAT(host.Faults(), ElementsAre("EndWait without an open wait"));
+
+    (void)plugin.Call(Method::Post, "/raw/v1/wait-open");
+    EXPECT_THAT(plugin.OpenWaits(), ElementsAre("raw open wait"));
+    EXPECT_THAT(host.Faults().back(), HasSubstr("returned with 1 waits open"));
+    auto refused = plugin.Shutdown();
+    ASSERT_TRUE(refused.IsFailure());
+    EXPECT_STREQ(refused.GetFailure().Message(),
+                 "Shutdown refused: the wait 'raw open wait' is open");
+    EXPECT_EQ(plugin.State(), PluginState::Running);
+
+    // Closing a wait the call did not open is as unbalanced as leaving one open.
+    (void)plugin.Call(Method::Post, "/raw/v1/wait-close");
+    EXPECT_THAT(host.Faults().back(), HasSubstr("returned with 0 waits open, 1 before"));
+    EXPECT_TRUE(plugin.Shutdown().HasValue());
+    EXPECT_EQ(host.Faults().size(), 4u);
+}
+
+TEST(SimulatedHostTest, ShutdownDropsThePluginsPendingWorkAndTheLibraryUnloads) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    (void)plugin.Call(Method::Post, "/raw/v1/schedule/1000");
+    (void)plugin.Call(Method::Post, "/raw/v1/publish", "pending");
+    plugin.QueueCall({Method::Get, "/raw/v1/echo"});
+    auto report = plugin.Shutdown();
+    ASSERT_TRUE(report.HasValue());
+    EXPECT_THAT(report.Value().unsubscribed, ElementsAre("OnRawEvent"));
+    EXPECT_THAT(report.Value().leftSubscribed, IsEmpty());
+    EXPECT_EQ(report.Value().droppedCallbacks, 1u);
+    EXPECT_EQ(report.Value().droppedDeliveries, 1u);
+    EXPECT_EQ(report.Value().droppedCalls, 1u);
+    EXPECT_THAT(host.Subscriptions(), IsEmpty());
+    EXPECT_THAT(host.Logs().back().text, "raw-test shut down");
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_EQ(host.GetTranscript().Count(CrossingKind::RunCallback), 0u);
+    EXPECT_EQ(plugin.Call(Method::Get, "/raw/v1/echo").routed, false);
+
+    EXPECT_TRUE(plugin.Unload().HasValue());
+    EXPECT_FALSE(Platform::IsSharedLibraryLoaded(kRawPlugin));
+    EXPECT_EQ(plugin.State(), PluginState::Unloaded);
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+TEST(SimulatedHostTest, MemoryStatisticsReadBack) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    PluginMemoryStats stats = plugin.MemoryStats();
+    EXPECT_EQ(stats.peakBytes, 600u);
+    EXPECT_EQ(stats.peakCount, 6u);
+    EXPECT_EQ(stats.bytesAllocated, 1000u);
+    EXPECT_EQ(stats.allocationCount, 10u);
+    EXPECT_EQ(stats.bytesFreed, 400u);
+    EXPECT_EQ(stats.freeCount, 4u);
+    EXPECT_EQ(stats.reserved, 0u);
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::MemoryStats),
+                ElementsAre("raw-test -> 10 allocations, 4 frees, peak 600 bytes"));
+}
+
+TEST(SimulatedHostTest, TheLoadedPluginReadsTheVirtualClock) {
+    EXPECT_NE(Platform::FindMainProgramSymbol(Platform::kClockProviderSymbol), nullptr);
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    EXPECT_EQ(plugin.Call(Method::Get, "/raw/v1/clock").body.GetSigned(),
+              VirtualClock::kSteadyStart);
+    ASSERT_TRUE(host.Advance(1500ms).HasValue());
+    EXPECT_EQ(plugin.Call(Method::Get, "/raw/v1/clock").body.GetSigned(),
+              VirtualClock::kSteadyStart + 1500000000);
+    EXPECT_EQ(Platform::SteadyNanoseconds(), VirtualClock::kSteadyStart + 1500000000);
+}
+
+TEST(SimulatedHostTest, TheWallClockStartsOnAFixedDay) {
+    VirtualClock clock;
+    Platform::LocalTime start = clock.LocalTime();
+    EXPECT_EQ(start.year, 2024);
+    EXPECT_EQ(start.month, 5);
+    EXPECT_EQ(start.day, 1);
+    EXPECT_EQ(start.hour, 10);
+    clock.Advance(std::chrono::seconds(90061) + 500ms);
+    Platform::LocalTime later = Platform::CurrentLocalTime();
+    EXPECT_EQ(later.day, 2);
+    EXPECT_EQ(later.hour, 11);
+    EXPECT_EQ(later.minute, 1);
+    EXPECT_EQ(later.second, 1);
+    EXPECT_EQ(later.millisecond, 500);
+    clock.AdvanceTo(0ms);
+    EXPECT_EQ(clock.Now(), std::chrono::seconds(90061) + 500ms);
+}
+
+TEST(SimulatedHostTest, FrontEndCallsPassTheRequestAndRouteByTemplate) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    FrontEndRequest request;
+    request.url = "/raw/v1/echo?x=1";
+    request.body = "{\"a\":1}";
+    request.headers = {{"x-id", "7"}};
+    request.arguments.push_back({"named", BindingProperty()});
+    FrontEndResponse echoed = plugin.Call(request);
+    ASSERT_TRUE(echoed.routed);
+    EXPECT_EQ(echoed.function, "GetRawV1Echo");
+    EXPECT_EQ(echoed.BodyJson(),
+              Json(R"({"arguments":"1","body":"{\"a\":1}","contentType":"application/json",)"
+                   R"("headers":"x-id=7;","method":"2","url":"/raw/v1/echo?x=1"})"));
+    EXPECT_EQ(echoed.status, 200u);
+    EXPECT_EQ(echoed.contentType, "");
+
+    // The literal template wins over the one with a parameter; any method reaches the latter.
+    EXPECT_EQ(plugin.Call(Method::Get, "/raw/v1/clock").function, "GetRawV1Clock");
+    EXPECT_EQ(plugin.Call(Method::Delete, "/raw/v1/clock").function, "GetRawV1EchoAny");
+    FrontEndResponse missing = plugin.Call(Method::Get, "/raw/v2/none");
+    EXPECT_FALSE(missing.routed);
+    EXPECT_EQ(missing.status, 404u);
+    EXPECT_EQ(missing.error, "No exported function for GET /raw/v2/none");
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+TEST(SimulatedHostTest, UrlTemplatesMatchSegmentBySegment) {
+    struct Case {
+        const char* urlTemplate;
+        const char* url;
+        int score;
+    };
+    const Case cases[] = {
+        {"/a/v1/b", "/a/v1/b", 3},
+        {"/a/v1/b", "/a/v1/b?q=1", 3},
+        {"/a/v1/{id}", "/a/v1/7", 2},
+        {"/a/v1/{id}/c", "/a/v1/7/c", 3},
+        {"/a/v1/{id}", "/a/v1/", -1},
+        {"/a/v1/{id}", "/a/v1/7/c", -1},
+        {"/a/v1/b", "/a/v1/B", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchUrlTemplate(c.urlTemplate, c.url), c.score) << c.urlTemplate << " " << c.url;
+    }
+}
+
+TEST(SimulatedHostTest, RequestsWithoutAPeerGetAnErrorResponseWithACleanup) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    FrontEndResponse reply = plugin.Call(Method::Post, "/raw/v1/request", "/kiv-x/v1/y");
+    EXPECT_EQ(reply.BodyJson(),
+              R"({"error":"No simulated endpoint for GET /kiv-x/v1/y","status":"404","value":""})");
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Request),
+                ElementsAre("GET /kiv-x/v1/y -> 404 error: No simulated endpoint for GET /kiv-x/v1/y"));
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+TEST(SimulatedHostTest, AStuckWaitEndsInTheIdleCapAction) {
+    HostOptions options;
+    options.idleYieldCap = 5;
+    options.idleCapAction = IdleCapAction::ShutDownWaitingPlugin;
+    SimulatedHost host(options);
+    HostedPlugin& plugin = LoadRaw(host);
+    // The raw plugin gives up after 8 yields by itself; the host shut it down after 5.
+    FrontEndResponse reply = plugin.Call(Method::Post, "/raw/v1/wait", "8");
+    EXPECT_EQ(reply.Summary(), "200 8");
+    EXPECT_EQ(plugin.State(), PluginState::ShutDown);
+    std::vector<std::string> faults = host.Faults();
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0], "the plugin yielded 5 times with nothing pending: its wait 'raw wait' "
+                         "cannot end");
+    EXPECT_THAT(faults, testing::Contains("Yield called by a plugin that is not running"));
+    EXPECT_EQ(host.Now(), 8ms);
+}
+
+TEST(SimulatedHostDeathTest, AStuckWaitAbortsInsteadOfHanging) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HostOptions options;
+    options.idleYieldCap = 3;
+    EXPECT_DEATH(
+        {
+            SimulatedHost host(options);
+            HostedPlugin& plugin = LoadRaw(host);
+            (void)plugin.Call(Method::Post, "/raw/v1/wait", "1000");
+        },
+        "a wait of plugin #1 cannot end");
+}
+
+TEST(SimulatedHostTest, TheTranscriptPrintsOneLinePerCrossingAndWritesJson) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    (void)plugin.Call(Method::Post, "/raw/v1/schedule/250");
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    std::ostringstream printed;
+    host.GetTranscript().Print(printed);
+    std::string text = printed.str();
+    EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')),
+              host.GetTranscript().Size());
+    EXPECT_THAT(text, HasSubstr("     0.250  #1  RunCallback      raw.tick\n"));
+    EXPECT_THAT(text, HasSubstr("     0.000  #1  Initialize       raw-test client handle 1 -> true\n"));
+
+    BindingResult json = ParseJson(host.GetTranscript().ToJson());
+    ASSERT_TRUE(json.IsOk());
+    const BindingProperty& entries = json.value;
+    ASSERT_EQ(entries.Size(), host.GetTranscript().Size());
+    EXPECT_EQ(entries.GetElement(0).FindMember("kind").GetString(), "Load");
+    EXPECT_EQ(entries.GetElement(0).FindMember("sequence").GetUnsigned(), 1u);
+}
+
+}  // namespace
+}  // namespace Ostrel::Host
