@@ -7,8 +7,8 @@
 namespace Ostrel::Host {
 namespace {
 
-constexpr std::array<const char*, 8> kMethodNames{"",      "DELETE", "GET", "HEAD",
-                                                  "OPTIONS", "PATCH", "POST", "PUT"};
+constexpr std::array<const char*, 8> kMethodNames{"",        "DELETE", "GET",  "HEAD",
+                                                  "OPTIONS", "PATCH",  "POST", "PUT"};
 
 // The non-empty pieces of a path between "/", as the router's matcher reads them.
 std::vector<std::string> PathSegments(const std::string& path) {
@@ -29,7 +29,9 @@ std::vector<std::string> PathSegments(const std::string& path) {
 
 }  // namespace
 
-const char* MethodName(uint32_t method) { return method < kMethodNames.size() ? kMethodNames[method] : ""; }
+const char* MethodName(uint32_t method) {
+    return method < kMethodNames.size() ? kMethodNames[method] : "";
+}
 
 Method MethodFromName(const std::string& name) {
     for (uint32_t code = 1; code < kMethodNames.size(); ++code) {

@@ -41,7 +41,7 @@ struct FrontEndRequest {
         : method(callMethod), url(std::move(callUrl)), body(std::move(callBody)) {}
 
     Method method = Method::Get;
-    std::string url;  // path and query
+    std::string url;   // path and query
     std::string body;  // sent as is; empty means no body
     // Defaults to "application/json" when there is a body.
     std::string contentType;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "host/internal/host_slots.h"
-#include "host/internal/work_queue.h"
 #include "host/internal/value_text.h"
+#include "host/internal/work_queue.h"
 #include "host/simulated_host.h"
 #include "platform/shared_library.h"
 
@@ -58,18 +58,19 @@ std::vector<std::string> HostedPlugin::OpenWaits() const {
 
 MaybeType<Failure, void> HostedPlugin::Register(Loader loader, const CoreVersion& core) {
     registration_ = PluginRegistration{};
-    registration_.major = core.major;
-    registration_.minor = core.minor;
-    registration_.patch = core.patch;
+    registration_.majorVersion = core.major;
+    registration_.minorVersion = core.minor;
+    registration_.patchVersion = core.patch;
     uint64_t sequence =
         host_.Record(CrossingKind::Register, this, FormatVersion(core), "core version");
     loader(&registration_);
     const PluginRegistration& r = registration_;
-    pluginVersion_ = CoreVersion{r.major, r.minor, r.patch};
+    pluginVersion_ = CoreVersion{r.majorVersion, r.minorVersion, r.patchVersion};
     std::string missing;
     if (r.entryTable == nullptr) {
         missing = "entry table";
-    } else if (r.entryTable->InitializePlugin == nullptr || r.entryTable->ShutdownPlugin == nullptr ||
+    } else if (r.entryTable->InitializePlugin == nullptr ||
+               r.entryTable->ShutdownPlugin == nullptr ||
                r.entryTable->GetPluginMemoryStats == nullptr) {
         missing = "entry table function";
     } else if (r.plugin == nullptr) {
@@ -81,7 +82,8 @@ MaybeType<Failure, void> HostedPlugin::Register(Loader loader, const CoreVersion
     }
     if (!missing.empty()) {
         host_.transcript_.Complete(sequence, "no " + missing);
-        return Failure("The loader of '" + path_ + "' wrote no " + missing + " into the registration");
+        return Failure("The loader of '" + path_ + "' wrote no " + missing +
+                       " into the registration");
     }
     if (!CoreServes(core, pluginVersion_)) {
         host_.transcript_.Complete(sequence, "plugin API " + FormatVersion(pluginVersion_));
@@ -171,8 +173,8 @@ bool HostedPlugin::Initialize() {
     }
     uint64_t sequence = host_.Record(CrossingKind::Initialize, this, shortName_,
                                      "client handle " + std::to_string(clientHandle_));
-    bool result = registration_.entryTable->InitializePlugin(registration_.plugin,
-                                                             &connection_->services) != 0;
+    bool result =
+        registration_.entryTable->InitializePlugin(registration_.plugin, &connection_->services);
     host_.transcript_.Complete(sequence, result ? "true" : "false");
     return result;
 }
@@ -185,10 +187,9 @@ PluginMemoryStats HostedPlugin::MemoryStats() {
     }
     uint64_t sequence = host_.Record(CrossingKind::MemoryStats, this, shortName_);
     registration_.entryTable->GetPluginMemoryStats(registration_.plugin, &stats);
-    host_.transcript_.Complete(
-        sequence, std::to_string(stats.allocationCount) + " allocations, " +
-                      std::to_string(stats.freeCount) + " frees, peak " +
-                      std::to_string(stats.peakBytes) + " bytes");
+    host_.transcript_.Complete(sequence, std::to_string(stats.allocations) + " allocations, " +
+                                             std::to_string(stats.frees) + " frees, peak " +
+                                             std::to_string(stats.peakBytes) + " bytes");
     return stats;
 }
 
@@ -241,9 +242,9 @@ ShutdownReport HostedPlugin::ShutdownNow() {
         registration_.plugin = nullptr;
     }
     std::string outcome = "unsubscribed " + std::to_string(report.unsubscribed.size()) +
-                          ", dropped " + std::to_string(report.droppedCallbacks) +
-                          " callbacks, " + std::to_string(report.droppedDeliveries) +
-                          " deliveries, " + std::to_string(report.droppedCalls) + " calls";
+                          ", dropped " + std::to_string(report.droppedCallbacks) + " callbacks, " +
+                          std::to_string(report.droppedDeliveries) + " deliveries, " +
+                          std::to_string(report.droppedCalls) + " calls";
     if (!report.leftSubscribed.empty()) {
         outcome += ", left subscribed:";
         for (const std::string& name : report.leftSubscribed) {
@@ -270,7 +271,9 @@ MaybeType<Failure, void> HostedPlugin::Unload() {
     library_ = nullptr;
     bool mapped = closed && Platform::IsSharedLibraryLoaded(path_.c_str());
     host_.Record(CrossingKind::Unload, this, path_,
-                 !closed ? "refused: " + error : mapped ? "still mapped" : "unmapped");
+                 !closed  ? "refused: " + error
+                 : mapped ? "still mapped"
+                          : "unmapped");
     if (!closed) {
         return Failure("Couldn't close '" + path_ + "': " + error);
     }
@@ -291,11 +294,12 @@ FrontEndResponse HostedPlugin::Call(Method method, const std::string& url,
 
 FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
     FrontEndResponse answer;
-    std::string what = (request.method == Method::Other ? request.methodName
-                                                        : std::string(MethodName(
-                                                              static_cast<uint32_t>(request.method)))) +
+    std::string what = (request.method == Method::Other
+                            ? request.methodName
+                            : std::string(MethodName(static_cast<uint32_t>(request.method)))) +
                        " " + request.url;
-    const ExportedFunction* function = FindFunction(request.method, request.url, request.methodName);
+    const ExportedFunction* function =
+        FindFunction(request.method, request.url, request.methodName);
     if (State() != PluginState::Running || function == nullptr || function->descriptor == nullptr ||
         function->descriptor->callback == nullptr) {
         answer.status = 404;
@@ -318,7 +322,8 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
         arguments[i].name = argument.name.empty() ? nullptr : argument.name.c_str();
         std::string error;
         if (!internal::MakeHostValue(argument.value, arguments[i].value, error)) {
-            host_.Fault("couldn't pass argument " + std::to_string(i) + ": " + error, clientHandle_);
+            host_.Fault("couldn't pass argument " + std::to_string(i) + ": " + error,
+                        clientHandle_);
         }
     }
     std::vector<HostHeaderEntry> headers;
@@ -334,9 +339,8 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
     hostRequest.headers = headers.empty() ? nullptr : headers.data();
     hostRequest.headerCount = static_cast<uint32_t>(headers.size());
     hostRequest.contentType = contentType.empty() ? nullptr : contentType.c_str();
-    hostRequest.body = request.body.empty()
-                           ? nullptr
-                           : reinterpret_cast<const uint8_t*>(request.body.data());
+    hostRequest.body =
+        request.body.empty() ? nullptr : reinterpret_cast<const uint8_t*>(request.body.data());
     hostRequest.bodyLength = static_cast<uint32_t>(request.body.size());
     hostRequest.clientHandle = 0;  // the front end is no plugin
     hostRequest.methodName = request.method == Method::Other ? request.methodName.c_str() : nullptr;
@@ -363,7 +367,8 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
     answer.contentTypeNull = response.contentType == nullptr;
     answer.contentType = Text(response.contentType);
     for (uint32_t i = 0; i < response.headerCount && response.headers != nullptr; ++i) {
-        answer.headers.emplace_back(Text(response.headers[i].name), Text(response.headers[i].value));
+        answer.headers.emplace_back(Text(response.headers[i].name),
+                                    Text(response.headers[i].value));
     }
     host_.Record(CrossingKind::FrontEndResponse, this, what, answer.Summary());
     if (response.cleanup != nullptr) {

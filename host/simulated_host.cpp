@@ -19,11 +19,16 @@ int64_t Nanoseconds(Duration duration) { return duration.count(); }
 
 std::string LogLevelName(int32_t level) {
     switch (level) {
-    case 0: return "OKAY";
-    case 1: return "WARN";
-    case 2: return "ERROR";
-    case 3: return "ALWAYS";
-    default: return std::to_string(level);
+        case 0:
+            return "OKAY";
+        case 1:
+            return "WARN";
+        case 2:
+            return "ERROR";
+        case 3:
+            return "ALWAYS";
+        default:
+            return std::to_string(level);
     }
 }
 
@@ -63,8 +68,8 @@ MaybeType<Failure, HostedPlugin*> SimulatedHost::Load(const LoadOptions& options
             clientHandle = nextClientHandle_++;
         }
     }
-    auto owned = std::unique_ptr<HostedPlugin>(
-        new HostedPlugin(*this, clientHandle, options.path, library));
+    auto owned =
+        std::unique_ptr<HostedPlugin>(new HostedPlugin(*this, clientHandle, options.path, library));
     HostedPlugin& plugin = *owned;
     {
         std::lock_guard lock(mutex_);
@@ -352,7 +357,7 @@ void SimulatedHost::Deliver(const Subscription& subscriber, const std::string& n
         return;
     }
     HostEvent event{};
-    event.name = name.c_str();
+    event.eventName = name.c_str();
     std::string error;
     if (!internal::MakeHostValue(payload, event.payload, error)) {
         Fault("couldn't deliver " + name + ": " + error, subscriber.clientHandle);

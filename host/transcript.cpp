@@ -11,29 +11,52 @@ namespace Ostrel::Host {
 
 const char* CrossingKindName(CrossingKind kind) {
     switch (kind) {
-    case CrossingKind::Load: return "Load";
-    case CrossingKind::Register: return "Register";
-    case CrossingKind::Initialize: return "Initialize";
-    case CrossingKind::MemoryStats: return "MemoryStats";
-    case CrossingKind::Shutdown: return "Shutdown";
-    case CrossingKind::Unload: return "Unload";
-    case CrossingKind::DeliverEvent: return "DeliverEvent";
-    case CrossingKind::RunCallback: return "RunCallback";
-    case CrossingKind::FrontEndCall: return "FrontEndCall";
-    case CrossingKind::FrontEndResponse: return "FrontEndResponse";
-    case CrossingKind::Log: return "Log";
-    case CrossingKind::Request: return "Request";
-    case CrossingKind::HostFunction1: return "HostFunction1";
-    case CrossingKind::PublishEvent: return "PublishEvent";
-    case CrossingKind::Subscribe: return "Subscribe";
-    case CrossingKind::Unsubscribe: return "Unsubscribe";
-    case CrossingKind::ScheduleCallback: return "ScheduleCallback";
-    case CrossingKind::Yield: return "Yield";
-    case CrossingKind::BeginWait: return "BeginWait";
-    case CrossingKind::EndWait: return "EndWait";
-    case CrossingKind::StreamRead: return "StreamRead";
-    case CrossingKind::Note: return "Note";
-    case CrossingKind::Fault: return "Fault";
+        case CrossingKind::Load:
+            return "Load";
+        case CrossingKind::Register:
+            return "Register";
+        case CrossingKind::Initialize:
+            return "Initialize";
+        case CrossingKind::MemoryStats:
+            return "MemoryStats";
+        case CrossingKind::Shutdown:
+            return "Shutdown";
+        case CrossingKind::Unload:
+            return "Unload";
+        case CrossingKind::DeliverEvent:
+            return "DeliverEvent";
+        case CrossingKind::RunCallback:
+            return "RunCallback";
+        case CrossingKind::FrontEndCall:
+            return "FrontEndCall";
+        case CrossingKind::FrontEndResponse:
+            return "FrontEndResponse";
+        case CrossingKind::Log:
+            return "Log";
+        case CrossingKind::Request:
+            return "Request";
+        case CrossingKind::HostFunction1:
+            return "HostFunction1";
+        case CrossingKind::PublishEvent:
+            return "PublishEvent";
+        case CrossingKind::Subscribe:
+            return "Subscribe";
+        case CrossingKind::Unsubscribe:
+            return "Unsubscribe";
+        case CrossingKind::ScheduleCallback:
+            return "ScheduleCallback";
+        case CrossingKind::Yield:
+            return "Yield";
+        case CrossingKind::BeginWait:
+            return "BeginWait";
+        case CrossingKind::EndWait:
+            return "EndWait";
+        case CrossingKind::StreamRead:
+            return "StreamRead";
+        case CrossingKind::Note:
+            return "Note";
+        case CrossingKind::Fault:
+            return "Fault";
     }
     return "";
 }

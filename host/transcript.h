@@ -54,13 +54,13 @@ enum class CrossingKind : uint8_t {
 [[nodiscard]] const char* CrossingKindName(CrossingKind kind);
 
 struct Crossing {
-    uint64_t sequence = 0;     // 1, 2, ... in the order the calls began
-    int64_t time = 0;          // virtual nanoseconds since the host started
+    uint64_t sequence = 0;  // 1, 2, ... in the order the calls began
+    int64_t time = 0;       // virtual nanoseconds since the host started
     CrossingKind kind = CrossingKind::Note;
-    uint32_t clientHandle = 0; // the plugin involved; 0 for the host alone
-    uint32_t depth = 0;        // the plugin's open waits when the call began
-    std::string subject;       // what the call is about: a name, a URL, a label
-    std::string detail;        // its arguments and, once it returned, its outcome
+    uint32_t clientHandle = 0;  // the plugin involved; 0 for the host alone
+    uint32_t depth = 0;         // the plugin's open waits when the call began
+    std::string subject;        // what the call is about: a name, a URL, a label
+    std::string detail;         // its arguments and, once it returned, its outcome
 
     // subject, and detail after a blank when there is one.
     [[nodiscard]] std::string Text() const;

@@ -39,9 +39,9 @@ std::string MethodText(const HostRequest& request) {
 }  // namespace
 
 void HostSlots::Fill(Connection& connection, HostedPlugin& plugin, uint32_t clientHandle) {
-    connection.api = HostApi{&Request,   &HostFunction1, &PublishEvent, &SubscribeEvent,
-                             &UnsubscribeEvent, &ScheduleCallback, &Yield, &BeginWait,
-                             &EndWait,   &Log};
+    connection.api = HostApi{
+        &Request,          &HostFunction1, &PublishEvent, &SubscribeEvent, &UnsubscribeEvent,
+        &ScheduleCallback, &Yield,         &BeginWait,    &EndWait,        &Log};
     connection.services = HostServices{&connection.api, clientHandle};
     connection.plugin = &plugin;
 }
@@ -125,14 +125,14 @@ int32_t HostSlots::PublishEvent(HostApi* self, const HostEvent* event) {
         if (!host.CheckCaller(plugin, "PublishEvent")) {
             return -1;
         }
-        if (event == nullptr || event->name == nullptr) {
+        if (event == nullptr || event->eventName == nullptr) {
             host.Fault("PublishEvent without an event or its name", plugin.ClientHandle());
             return -1;
         }
         // Everything is copied now: the plugin frees the record when the call returns.
         PublishedEvent published;
         published.clientHandle = plugin.ClientHandle();
-        published.name = event->name;
+        published.name = event->eventName;
         published.word = event->word;
         published.context = reinterpret_cast<uintptr_t>(event->context);
         std::string error;
@@ -172,9 +172,9 @@ int32_t HostSlots::SubscribeEvent(HostApi* self, const char* eventName, uint32_t
         }
         std::string name = eventName;
         if (clientHandle != plugin.ClientHandle()) {
-            host.Fault("SubscribeEvent " + name + " with client handle " +
-                           std::to_string(clientHandle),
-                       plugin.ClientHandle());
+            host.Fault(
+                "SubscribeEvent " + name + " with client handle " + std::to_string(clientHandle),
+                plugin.ClientHandle());
         }
         bool replaced = false;
         {

@@ -4,6 +4,7 @@
 
 #include "abi/host_boundary.h"
 #include "binding/binding_property.h"
+#include "binding/host_value.h"
 
 namespace Ostrel::Host::internal {
 

@@ -117,7 +117,7 @@ void Log(int32_t level, const std::string& text) { Api()->Log(Api(), level, text
 void OnEvent(HostEvent* event) {
     auto* self = static_cast<RawPlugin*>(event->context);
     ++self->deliveries;
-    self->lastEvent = event->name;
+    self->lastEvent = event->eventName;
 }
 
 void OnTick(void* context) {
@@ -125,14 +125,14 @@ void OnTick(void* context) {
     ++self->ticks;
     Log(0, "tick");
     HostEvent event{};
-    event.name = "OnRawTick";
+    event.eventName = "OnRawTick";
     SetSigned(event.payload, self->ticks);
     Api()->PublishEvent(Api(), &event);
 }
 
 void Echo(HostResponse* response, const HostRequest* request) {
-    static const char* const keys[] = {"arguments", "body", "contentType", "headers", "method",
-                                       "url"};
+    static const char* const keys[] = {"arguments", "body",   "contentType",
+                                       "headers",   "method", "url"};
     std::string headers;
     for (uint32_t i = 0; i < request->headerCount; ++i) {
         headers += std::string(request->headers[i].name) + "=" + request->headers[i].value + ";";
@@ -150,8 +150,8 @@ void Echo(HostResponse* response, const HostRequest* request) {
 void Schedule(HostResponse* response, const HostRequest* request) {
     std::string url = request->url;
     double milliseconds = std::atof(url.substr(url.rfind('/') + 1).c_str());
-    uint64_t id = Api()->ScheduleCallback(Api(), "raw.tick", &OnTick, &plugin,
-                                          milliseconds / 1000.0, 0);
+    uint64_t id =
+        Api()->ScheduleCallback(Api(), "raw.tick", &OnTick, &plugin, milliseconds / 1000.0, 0);
     SetSigned(response->result.value, static_cast<int64_t>(id));
     Answer(response, 200);
 }
@@ -189,12 +189,15 @@ void WaitClose(HostResponse* response, const HostRequest*) {
 // The reply's value is passed on only as a string or number; other kinds show as their kind.
 std::string ValueText(const HostValue& value) {
     switch (value.kind) {
-    case kHostBorrowedString:
-    case kHostOwnedString:
-        return std::string(value.payload.string.text, value.payload.string.length);
-    case kHostSigned: return std::to_string(value.payload.signedValue);
-    case kHostUnsigned: return std::to_string(value.payload.unsignedValue);
-    default: return "kind " + std::to_string(value.kind);
+        case kHostBorrowedString:
+        case kHostOwnedString:
+            return std::string(value.payload.string.text, value.payload.string.length);
+        case kHostSigned:
+            return std::to_string(value.payload.signedValue);
+        case kHostUnsigned:
+            return std::to_string(value.payload.unsignedValue);
+        default:
+            return "kind " + std::to_string(value.kind);
     }
 }
 
@@ -234,19 +237,19 @@ void Request(HostResponse* response, const HostRequest* request) {
 
 void Publish(HostResponse* response, const HostRequest* request) {
     HostEvent event{};
-    event.name = "OnRawEvent";
+    event.eventName = "OnRawEvent";
     SetString(event.payload, Body(request));
     Api()->PublishEvent(Api(), &event);
     FreeValue(event.payload);
     Answer(response, 204);
 }
 
-uint8_t Initialize(void* self, HostServices* services) {
+bool Initialize(void* self, HostServices* services) {
     auto* raw = static_cast<RawPlugin*>(self);
     raw->services = services;
     Log(0, "raw-test initialising");
     Api()->SubscribeEvent(Api(), "OnRawEvent", services->clientHandle, &OnEvent, raw, 0);
-    return 1;
+    return true;
 }
 
 void Shutdown(void* self) {
@@ -276,7 +279,7 @@ void Define(int index, const char* name, uint32_t method, const char* urlTemplat
 }  // namespace
 
 KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin(Ostrel::PluginRegistration* registration) {
-    if (registration->major != 18) {
+    if (registration->majorVersion != 18) {
         return;
     }
     plugin = RawPlugin{};
@@ -296,9 +299,9 @@ KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin(Ostrel::PluginRegistration* re
     functions[1].entry.parameterCount = 1;
     functions[1].locations = &location;
     description = ApiDescription{functions, kFunctionCount, nullptr, 0, nullptr, 0};
-    registration->major = 18;
-    registration->minor = 0;
-    registration->patch = 0;
+    registration->majorVersion = 18;
+    registration->minorVersion = 0;
+    registration->patchVersion = 0;
     registration->entryTable = &entryTable;
     registration->plugin = &plugin;
     registration->shortName = "raw-test";
@@ -306,7 +309,8 @@ KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin(Ostrel::PluginRegistration* re
 }
 
 // A loader that forgets the API description, for the host's registration checks.
-KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin_incomplete(Ostrel::PluginRegistration* registration) {
+KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin_incomplete(
+    Ostrel::PluginRegistration* registration) {
     load_raw_test_plugin(registration);
     registration->apiDescription = nullptr;
 }
@@ -314,5 +318,5 @@ KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin_incomplete(Ostrel::PluginRegis
 // A loader that claims a newer plugin API than any 18.0 core serves.
 KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin_newer(Ostrel::PluginRegistration* registration) {
     load_raw_test_plugin(registration);
-    registration->minor = 7;
+    registration->minorVersion = 7;
 }

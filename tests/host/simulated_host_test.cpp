@@ -163,11 +163,11 @@ TEST(SimulatedHostTest, YieldRunsDueWorkAndMovesTheClockWhenIdle) {
     // The first yield finds nothing due, moves to 30 ms and publishes; the delivery is queued
     // and comes with the second.
     EXPECT_EQ(waited.Summary(), "200 2");
-    EXPECT_THAT(host.GetTranscript().KindsSince(mark),
-                ElementsAre(CrossingKind::FrontEndCall, CrossingKind::BeginWait,
-                            CrossingKind::Yield, CrossingKind::Note, CrossingKind::Yield,
-                            CrossingKind::DeliverEvent, CrossingKind::EndWait,
-                            CrossingKind::FrontEndResponse));
+    EXPECT_THAT(
+        host.GetTranscript().KindsSince(mark),
+        ElementsAre(CrossingKind::FrontEndCall, CrossingKind::BeginWait, CrossingKind::Yield,
+                    CrossingKind::Note, CrossingKind::Yield, CrossingKind::DeliverEvent,
+                    CrossingKind::EndWait, CrossingKind::FrontEndResponse));
     std::vector<Crossing> entries = host.GetTranscript().Since(mark);
     EXPECT_EQ(entries[2].depth, 1u);
     EXPECT_EQ(entries[2].subject, "raw wait");
@@ -267,9 +267,9 @@ TEST(SimulatedHostTest, MemoryStatisticsReadBack) {
     EXPECT_EQ(stats.peakBytes, 600u);
     EXPECT_EQ(stats.peakCount, 6u);
     EXPECT_EQ(stats.bytesAllocated, 1000u);
-    EXPECT_EQ(stats.allocationCount, 10u);
+    EXPECT_EQ(stats.allocations, 10u);
     EXPECT_EQ(stats.bytesFreed, 400u);
-    EXPECT_EQ(stats.freeCount, 4u);
+    EXPECT_EQ(stats.frees, 4u);
     EXPECT_EQ(stats.reserved, 0u);
     EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::MemoryStats),
                 ElementsAre("raw-test -> 10 allocations, 4 frees, peak 600 bytes"));
@@ -339,12 +339,9 @@ TEST(SimulatedHostTest, UrlTemplatesMatchSegmentBySegment) {
         int score;
     };
     const Case cases[] = {
-        {"/a/v1/b", "/a/v1/b", 3},
-        {"/a/v1/b", "/a/v1/b?q=1", 3},
-        {"/a/v1/{id}", "/a/v1/7", 2},
-        {"/a/v1/{id}/c", "/a/v1/7/c", 3},
-        {"/a/v1/{id}", "/a/v1/", -1},
-        {"/a/v1/{id}", "/a/v1/7/c", -1},
+        {"/a/v1/b", "/a/v1/b", 3},    {"/a/v1/b", "/a/v1/b?q=1", 3},
+        {"/a/v1/{id}", "/a/v1/7", 2}, {"/a/v1/{id}/c", "/a/v1/7/c", 3},
+        {"/a/v1/{id}", "/a/v1/", -1}, {"/a/v1/{id}", "/a/v1/7/c", -1},
         {"/a/v1/b", "/a/v1/B", -1},
     };
     for (const Case& c : cases) {
@@ -358,8 +355,9 @@ TEST(SimulatedHostTest, RequestsWithoutAPeerGetAnErrorResponseWithACleanup) {
     FrontEndResponse reply = plugin.Call(Method::Post, "/raw/v1/request", "/kiv-x/v1/y");
     EXPECT_EQ(reply.BodyJson(),
               R"({"error":"No simulated endpoint for GET /kiv-x/v1/y","status":"404","value":""})");
-    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Request),
-                ElementsAre("GET /kiv-x/v1/y -> 404 error: No simulated endpoint for GET /kiv-x/v1/y"));
+    EXPECT_THAT(
+        host.GetTranscript().Texts(CrossingKind::Request),
+        ElementsAre("GET /kiv-x/v1/y -> 404 error: No simulated endpoint for GET /kiv-x/v1/y"));
     EXPECT_THAT(host.Faults(), IsEmpty());
 }
 
@@ -375,8 +373,9 @@ TEST(SimulatedHostTest, AStuckWaitEndsInTheIdleCapAction) {
     EXPECT_EQ(plugin.State(), PluginState::ShutDown);
     std::vector<std::string> faults = host.Faults();
     ASSERT_FALSE(faults.empty());
-    EXPECT_EQ(faults[0], "the plugin yielded 5 times with nothing pending: its wait 'raw wait' "
-                         "cannot end");
+    EXPECT_EQ(faults[0],
+              "the plugin yielded 5 times with nothing pending: its wait 'raw wait' "
+              "cannot end");
     EXPECT_THAT(faults, testing::Contains("Yield called by a plugin that is not running"));
     EXPECT_EQ(host.Now(), 8ms);
 }
@@ -405,7 +404,8 @@ TEST(SimulatedHostTest, TheTranscriptPrintsOneLinePerCrossingAndWritesJson) {
     EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')),
               host.GetTranscript().Size());
     EXPECT_THAT(text, HasSubstr("     0.250  #1  RunCallback      raw.tick\n"));
-    EXPECT_THAT(text, HasSubstr("     0.000  #1  Initialize       raw-test client handle 1 -> true\n"));
+    EXPECT_THAT(text,
+                HasSubstr("     0.000  #1  Initialize       raw-test client handle 1 -> true\n"));
 
     BindingResult json = ParseJson(host.GetTranscript().ToJson());
     ASSERT_TRUE(json.IsOk());

@@ -1,7 +1,7 @@
 # A plugin written against the boundary records alone, loaded by the host's tests.
 add_library(raw_test_plugin SHARED ${CMAKE_CURRENT_SOURCE_DIR}/host/raw_test_plugin.cpp)
 target_include_directories(raw_test_plugin PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(raw_test_plugin PRIVATE platform)
+target_link_libraries(raw_test_plugin PRIVATE abi platform)
 kiv_apply_warnings(raw_test_plugin)
 kiv_limit_exports(raw_test_plugin load_raw_test_plugin load_raw_test_plugin_incomplete
                   load_raw_test_plugin_newer)
