@@ -1,19 +1,57 @@
 // The benchmark runner: loads the corpora and derives their other forms, measures the trees'
-// memory, runs the benchmarks, then prints the ratio table and the memory table of the run.
+// memory, runs every benchmark (each run in a fresh process unless --in_process), then prints
+// every benchmark's times and the ratio tables and the memory table of the run.
+//
+// Options of its own, besides Google Benchmark's (whose --benchmark_filter selects):
+//   --rounds=N     runs each benchmark N times, in a new order each round (default 1)
+//   --in_process   runs everything in this process, as callgrind needs
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/codec_benchmarks.h"
+#include "bench/host_call_benchmarks.h"
 #include "bench/internal/corpus.h"
-#include "bench/internal/ratio_reporter.h"
+#include "bench/internal/isolated_runner.h"
+#include "bench/internal/ratio_table.h"
+#include "bench/peer_benchmarks.h"
 #include "bench/tree_memory.h"
+
+namespace {
+
+// Takes this runner's own options out of argv, leaving Google Benchmark's.
+bool TakeOptions(int& argc, char** argv, Ostrel::Bench::RunOptions& options) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            options.rounds = std::atoi(argv[i] + 9);
+            if (options.rounds < 1) {
+                std::fprintf(stderr, "--rounds takes a count of 1 or more.\n");
+                return false;
+            }
+        } else if (std::strcmp(argv[i], "--in_process") == 0) {
+            options.isolate = false;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace Ostrel::Bench;
+    RunOptions options;
+    if (!TakeOptions(argc, argv, options)) {
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -29,16 +67,28 @@ int main(int argc, char** argv) {
     // Before any benchmark tree exists, since it restarts the counters.
     std::vector<TreeMemory> memory = MeasureTreeMemory(corpora);
 
-    RatioReporter reporter;
-    {
-        CodecBenchmarks benchmarks(corpora);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+    CodecBenchmarks codecs(corpora);
+    PeerBenchmarks peers(corpora);
+    HostCallBenchmarks hostCalls;
+    const RunResults results = RunBenchmarks(SelectBenchmarks(), options);
+
+    std::printf("%zu-bit build, %s, best and median of %d round(s):\n", sizeof(void*) * 8,
+                options.isolate ? "each run in a fresh process" : "all runs in one process",
+                options.rounds);
+    PrintRunResults(results);
+    PrintRatioTable(results, {"Time ratios against RapidJSON, libyaml and msgpack-c, ours / "
+                              "theirs, best times:",
+                              CodecBenchmarks::Comparisons(), names});
+    PrintRatioTable(results, {"Time ratios against libraries of the same data model, ours / "
+                              "theirs, best times:",
+                              PeerBenchmarks::Comparisons(), names});
+    PrintRatioTable(results, HostCallBenchmarks::Table());
+    if (!memory.empty()) {
+        PrintTreeMemory(memory);
     }
-    reporter.PrintRatios(CodecBenchmarks::Comparisons(), names);
-    PrintTreeMemory(memory);
     benchmark::Shutdown();
-    if (reporter.Failures() > 0) {
-        std::fprintf(stderr, "%d benchmark(s) failed.\n", reporter.Failures());
+    if (const int failures = CountFailures(results); failures > 0) {
+        std::fprintf(stderr, "%d benchmark(s) failed.\n", failures);
         return 1;
     }
     return 0;

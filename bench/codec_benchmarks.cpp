@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/internal/timed_benchmark.h"
 #include "binding/binding_allocator.h"
 #include "binding/binding_property.h"
 #include "binding/codecs/json_reader.h"
@@ -21,12 +22,38 @@
 
 namespace Ostrel::Bench {
 
+// Each part is built by the preparation of the first benchmark that needs it, in the process
+// that runs that benchmark.
 struct CorpusFixture {
     const Corpus* corpus = nullptr;
     BindingProperty tree;
     rapidjson::Document document;
     size_t compactBytes = 0;
     size_t prettyBytes = 0;
+    bool hasTree = false;
+    bool hasDocument = false;
+
+    void PrepareTree() {
+        if (!hasTree) {
+            tree = std::move(ParseJson(corpus->json).value);
+            compactBytes = ToJson(tree, nullptr, nullptr).size();
+            prettyBytes = ToJson(tree, nullptr, "\n").size();
+            hasTree = true;
+        }
+    }
+    void Release() {
+        tree = BindingProperty();
+        document.SetNull();
+        document.GetAllocator().Clear();
+        hasTree = false;
+        hasDocument = false;
+    }
+    void PrepareDocument() {
+        if (!hasDocument) {
+            document.Parse(corpus->json.c_str());
+            hasDocument = true;
+        }
+    }
 };
 
 namespace {
@@ -154,65 +181,53 @@ void CopyAndDestroyOnHeap(benchmark::State& state, const CorpusFixture& fixture)
     BindingAllocator::SetHeapBlocksForNewAllocators(false);
 }
 
-template <typename Body>
-void Register(const char* name, const Corpus& corpus, Body body) {
-    std::string full = std::string(name) + "/" + corpus.name;
-    benchmark::RegisterBenchmark(full.c_str(), body)
-        ->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("min", [](const std::vector<double>& times) {
-            return *std::min_element(times.begin(), times.end());
-        });
-}
-
 }  // namespace
 
 CodecBenchmarks::CodecBenchmarks(const std::vector<Corpus>& corpora) {
     for (const Corpus& corpus : corpora) {
         auto fixture = std::make_unique<CorpusFixture>();
         fixture->corpus = &corpus;
-        fixture->document.Parse(corpus.json.c_str());
-        BindingResult parsed = ParseJson(corpus.json);
-        fixture->tree = std::move(parsed.value);
-        fixture->compactBytes = ToJson(fixture->tree, nullptr, nullptr).size();
-        fixture->prettyBytes = ToJson(fixture->tree, nullptr, "\n").size();
-        const CorpusFixture* f = fixture.get();
+        CorpusFixture* f = fixture.get();
         const Corpus* c = &corpus;
+        const std::string row = "/" + corpus.name;
         using State = benchmark::State;
         using CompactWriter = rapidjson::Writer<rapidjson::StringBuffer>;
         using PrettyWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+        const BenchmarkFixture tree{[f] { f->PrepareTree(); }, [f] { f->Release(); }};
+        const BenchmarkFixture document{[f] { f->PrepareDocument(); }, [f] { f->Release(); }};
 
-        Register("ParseJson", corpus, [c](State& s) { ParseJsonOurs(s, *c); });
-        Register("RapidJsonParse", corpus, [c](State& s) { ParseJsonRapidJson(s, *c); });
-        Register("ToJsonCompact", corpus,
-                 [f](State& s) { ToJsonOurs(s, *f, nullptr, f->compactBytes); });
-        Register("RapidJsonWriter", corpus,
-                 [f](State& s) { WriteJsonRapidJson<CompactWriter>(s, *f); });
-        Register("ToJsonPretty", corpus,
-                 [f](State& s) { ToJsonOurs(s, *f, "\n", f->prettyBytes); });
-        Register("RapidJsonPrettyWriter", corpus,
-                 [f](State& s) { WriteJsonRapidJson<PrettyWriter>(s, *f); });
-        Register("ReadMessagePack", corpus, [c](State& s) { ReadMessagePackOurs(s, *c); });
-        Register("MsgpackUnpack", corpus, [c](State& s) { UnpackMsgpack(s, *c); });
-        Register("ParseYaml", corpus, [c](State& s) { ParseYamlOurs(s, *c); });
-        Register("LibyamlEvents", corpus, [c](State& s) { ReadYamlEvents(s, *c); });
-        Register("CopyDestroy", corpus, [f](State& s) { CopyAndDestroy(s, *f); });
-        Register("CopyDestroyHeap", corpus, [f](State& s) { CopyAndDestroyOnHeap(s, *f); });
+        RegisterTimed("ParseJson" + row, {}, [c](State& s) { ParseJsonOurs(s, *c); });
+        RegisterTimed("RapidJsonParse" + row, {}, [c](State& s) { ParseJsonRapidJson(s, *c); });
+        RegisterTimed("ToJsonCompact" + row, tree,
+                      [f](State& s) { ToJsonOurs(s, *f, nullptr, f->compactBytes); });
+        RegisterTimed("RapidJsonWriter" + row, document,
+                      [f](State& s) { WriteJsonRapidJson<CompactWriter>(s, *f); });
+        RegisterTimed("ToJsonPretty" + row, tree,
+                      [f](State& s) { ToJsonOurs(s, *f, "\n", f->prettyBytes); });
+        RegisterTimed("RapidJsonPrettyWriter" + row, document,
+                      [f](State& s) { WriteJsonRapidJson<PrettyWriter>(s, *f); });
+        RegisterTimed("ReadMessagePack" + row, {}, [c](State& s) { ReadMessagePackOurs(s, *c); });
+        RegisterTimed("MsgpackUnpack" + row, {}, [c](State& s) { UnpackMsgpack(s, *c); });
+        RegisterTimed("ParseYaml" + row, {}, [c](State& s) { ParseYamlOurs(s, *c); });
+        RegisterTimed("LibyamlEvents" + row, {}, [c](State& s) { ReadYamlEvents(s, *c); });
+        RegisterTimed("CopyDestroy" + row, tree, [f](State& s) { CopyAndDestroy(s, *f); });
+        RegisterTimed("CopyDestroyHeap" + row, tree,
+                      [f](State& s) { CopyAndDestroyOnHeap(s, *f); });
         fixtures_.push_back(std::move(fixture));
     }
 }
 
 CodecBenchmarks::~CodecBenchmarks() = default;
 
-const std::vector<Comparison>& CodecBenchmarks::Comparisons() {
-    static const std::vector<Comparison> comparisons = {
-        {"ParseJson", "ParseJson", "RapidJsonParse", 1.5, false},
-        {"ToJson compact", "ToJsonCompact", "RapidJsonWriter", 1.3, false},
-        {"ToJson pretty", "ToJsonPretty", "RapidJsonPrettyWriter", 1.3, false},
-        {"ReadMessagePack", "ReadMessagePack", "MsgpackUnpack", 1.0, false},
-        {"ParseYaml", "ParseYaml", "LibyamlEvents", 1.3, false},
-        {"copy+destroy", "CopyDestroy", "CopyDestroyHeap", 1.0, true},
+std::vector<Comparison> CodecBenchmarks::Comparisons() {
+    return {
+        {"ParseJson / RapidJSON", "ParseJson", "RapidJsonParse", 1.5, false},
+        {"ToJson compact / RapidJSON", "ToJsonCompact", "RapidJsonWriter", 1.3, false},
+        {"ToJson pretty / RapidJSON", "ToJsonPretty", "RapidJsonPrettyWriter", 1.3, false},
+        {"ReadMessagePack / msgpack-c", "ReadMessagePack", "MsgpackUnpack", 1.0, false},
+        {"ParseYaml / libyaml events", "ParseYaml", "LibyamlEvents", 1.3, false},
+        {"copy+destroy / on the heap", "CopyDestroy", "CopyDestroyHeap", 1.0, true},
     };
-    return comparisons;
 }
 
 }  // namespace Ostrel::Bench

@@ -4,24 +4,25 @@
 #include <vector>
 
 #include "bench/internal/corpus.h"
-#include "bench/internal/ratio_reporter.h"
+#include "bench/internal/ratio_table.h"
 
 namespace Ostrel::Bench {
 
-// The parsed trees and documents the writer and copy benchmarks start from, kept alive while the
-// benchmarks run.
+// The parsed trees and documents the writer and copy benchmarks start from, built by a
+// benchmark's preparation and kept alive while the benchmarks run.
 struct CorpusFixture;
 
 class CodecBenchmarks {
 public:
-    // Registers every benchmark of every corpus, ours and the baseline side by side.
+    // Registers every benchmark of every corpus, ours and the baseline side by side; the corpora
+    // must outlive the benchmarks.
     explicit CodecBenchmarks(const std::vector<Corpus>& corpora);
     ~CodecBenchmarks();
     CodecBenchmarks(const CodecBenchmarks&) = delete;
     CodecBenchmarks& operator=(const CodecBenchmarks&) = delete;
 
     // The pairs the ratio table compares, with their targets.
-    static const std::vector<Comparison>& Comparisons();
+    static std::vector<Comparison> Comparisons();
 
 private:
     std::vector<std::unique_ptr<CorpusFixture>> fixtures_;

@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-14-dev
   libbenchmark-dev libbenchmark-dev:i386
   libmsgpack-cxx-dev
+  # Benchmark peers only. yaml-cpp's and simdjson's -dev packages exist for one architecture at a
+  # time; the 32-bit leg links their i386 runtime libraries with the same headers.
+  nlohmann-json3-dev libyaml-cpp-dev libsimdjson-dev libyaml-cpp0.7:i386 libsimdjson14:i386
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -19,8 +19,8 @@ struct Corpus {
 std::string CorpusFolder();
 
 // Reads canada.json, citm_catalog.json and twitter.json from the folder (only those named in
-// $KIV_BENCH_CORPORA, a comma-separated list, when it is set) and derives their MessagePack and
-// YAML forms. False, with a message on stderr, when a file is missing or broken.
+// $KIV_BENCH_CORPORA, a comma-separated list, when it is set; "none" names none) and derives their
+// MessagePack and YAML forms. False, with a message on stderr, when a file is missing or broken.
 bool LoadCorpora(const std::string& folder, std::vector<Corpus>& out);
 
 }  // namespace Ostrel::Bench

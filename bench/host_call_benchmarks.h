@@ -1,0 +1,32 @@
+#pragma once
+
+// One front-end call end to end, the way the host makes it: a packed HostRequest handed to the
+// exported descriptor's callback, then dispatch, argument binding, the handler, response
+// encoding and the response's cleanup. Beside each, the same handler called directly with
+// native arguments, so that their ratio is the dispatcher's overhead. The handlers have the
+// shapes of the loot routes: a GET of one player-loot entry and a POST craft with a JSON body
+// whose service call answers at once.
+
+#include <memory>
+
+#include "bench/internal/ratio_table.h"
+
+namespace Ostrel::Bench {
+
+struct HostCallFixture;
+
+class HostCallBenchmarks {
+public:
+    // Builds the router with both routes, exports it and registers the benchmarks.
+    HostCallBenchmarks();
+    ~HostCallBenchmarks();
+    HostCallBenchmarks(const HostCallBenchmarks&) = delete;
+    HostCallBenchmarks& operator=(const HostCallBenchmarks&) = delete;
+
+    static RatioTable Table();
+
+private:
+    std::unique_ptr<HostCallFixture> fixture_;
+};
+
+}  // namespace Ostrel::Bench
