@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "abi/host_boundary.h"
 #include "api/api_router.h"
 #include "api/call_result.h"
-#include "api/host_records.h"
 #include "api/route_registration.h"
 #include "bench/internal/player_loot_records.h"
 #include "bench/internal/timed_benchmark.h"
