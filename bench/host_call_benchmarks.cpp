@@ -12,12 +12,23 @@
 #include "api/api_router.h"
 #include "api/call_result.h"
 #include "api/route_registration.h"
-#include "bench/internal/player_loot_records.h"
 #include "bench/internal/timed_benchmark.h"
 #include "binding/codecs/json_reader.h"
-#include "binding/codecs/json_writer.h"
+#include "binding/composite_converters.h"
+#include "loot/loot_api_types.h"
+#include "loot/loot_service_types.h"
+#include "loot/loot_transaction.h"
+#include "loot/loot_type_registration.h"
 
 namespace Ostrel::Bench {
+
+using Client::Loot::Api::ItemOwnershipStatus;
+using Client::Loot::Api::PlayerLoot;
+using Client::Loot::Api::PlayerLootUpdate;
+using Client::Loot::Api::RedeemableStatus;
+using Client::Loot::VARN::PlayerLootDTO;
+using Client::Loot::VARN::PlayerLootResultDTO;
+
 namespace {
 
 constexpr int kEntries = 1000;
@@ -29,8 +40,8 @@ constexpr const char* kCraftBody = "[\"CHAMPION_RENTAL_103\"]";
 
 std::string LootName(int index) { return "CHAMPION_RENTAL_" + std::to_string(100 + index); }
 
-PlayerLootRecord MakeEntry(int index) {
-    PlayerLootRecord entry;
+PlayerLoot MakeEntry(int index) {
+    PlayerLoot entry;
     entry.lootName = LootName(index);
     entry.lootId = entry.lootName;
     entry.localizedName = "Champion " + std::to_string(index);
@@ -42,8 +53,8 @@ PlayerLootRecord MakeEntry(int index) {
     entry.splashPath = "/kiv-game-data/assets/v1/champion-splashes/" + std::to_string(index);
     entry.disenchantLootName = "CURRENCY_champion";
     entry.upgradeEssenceName = "CURRENCY_champion";
-    entry.itemStatus = OwnershipStatus::Owned;
-    entry.redeemableStatus = RedeemStatus::AlreadyOwned;
+    entry.itemStatus = ItemOwnershipStatus::OWNED;
+    entry.redeemableStatus = RedeemableStatus::ALREADY_OWNED;
     entry.count = 1000000;
     entry.storeItemId = index;
     entry.value = 4800;
@@ -59,13 +70,13 @@ PlayerLootRecord MakeEntry(int index) {
 struct HostCallFixture {
     ApiRouter router;
     ApiDescription description{};
-    std::unordered_map<std::string, PlayerLootRecord> playerLoot;
+    std::unordered_map<std::string, PlayerLoot> playerLoot;
     std::string craftReply;  // the loot service's reply, given at once
 
-    TypedCallResult<PlayerLootRecord> GetPlayerLootById(const std::string& lootId) {
+    TypedCallResult<PlayerLoot> GetPlayerLootById(const std::string& lootId) {
         auto found = playerLoot.find(lootId);
         if (found == playerLoot.end()) {
-            TypedCallResult<PlayerLootRecord> missing;
+            TypedCallResult<PlayerLoot> missing;
             missing.ok = false;
             missing.error = "Not found";
             missing.status = 404;
@@ -74,43 +85,34 @@ struct HostCallFixture {
         return found->second;
     }
 
-    // The road of a craft: the transaction as JSON text for the service, the service's reply
-    // read into its record, the count changes applied and answered as an update.
-    TypedCallResult<PlayerLootUpdateRecord> CraftPlayerLoot(
+    // The road of a craft: the transaction as the service's JSON text, the service's reply read
+    // into its record, the count changes applied and answered as deltas of the changed entries.
+    TypedCallResult<PlayerLootUpdate> CraftPlayerLoot(
         const std::string& recipeName, const std::vector<std::string>& playerLootList,
         std::optional<int32_t> repeat) {
-        TypedCallResult<PlayerLootUpdateRecord> answer;
-        CraftTransactionRecord transaction{recipeName, {}, repeat.value_or(1)};
-        for (const std::string& lootId : playerLootList) {
-            const size_t dash = lootId.find('-');
-            transaction.lootNameRefIds.push_back(
-                {lootId.substr(0, dash), dash == std::string::npos ? "" : lootId.substr(dash + 1)});
-        }
-        BindingResult outgoing = ConvertToValue(&router, transaction);
-        std::string request = ToJson(outgoing.value, &router, nullptr);
-        benchmark::DoNotOptimize(request.data());
-
+        TypedCallResult<PlayerLootUpdate> answer;
+        auto text = Client::Loot::TransactionText(
+            Client::Loot::MakeCraftTransaction(recipeName, playerLootList, repeat), &router);
         BindingResult reply = ParseJson(craftReply);
-        LootResultRecord result;
-        if (!reply.IsOk() || !AssignFromValue(&router, result, reply.value, "result").IsOk() ||
+        PlayerLootResultDTO result;
+        if (text.IsFailure() || !reply.IsOk() ||
+            !AssignFromValue(&router, result, reply.value, "result").IsOk() ||
             result.status != "OK") {
             answer.ok = false;
             answer.error = "Internal server error";
             answer.status = 500;
             return answer;
         }
-        auto apply = [&](const std::vector<LootCountRecord>& changes, int32_t sign,
-                         std::vector<PlayerLootDeltaRecord>& out) {
-            for (const LootCountRecord& change : changes) {
-                const std::string lootId =
-                    change.refId.empty() ? change.lootName : change.lootName + "-" + change.refId;
-                PlayerLootRecord& entry = playerLoot[lootId];
-                entry.count += sign * change.count;
-                out.push_back({sign * change.count, entry});
+        Client::Loot::MakePlayerLootDeltas(result.added, answer.value.added);
+        Client::Loot::MakePlayerLootDeltas(result.removed, answer.value.removed);
+        for (auto* deltas : {&answer.value.added, &answer.value.removed}) {
+            const int32_t sign = deltas == &answer.value.added ? 1 : -1;
+            for (Client::Loot::Api::PlayerLootDelta& delta : *deltas) {
+                PlayerLoot& entry = playerLoot[delta.playerLoot.lootId];
+                entry.count += sign * delta.deltaCount;
+                delta.playerLoot = entry;
             }
-        };
-        apply(result.added, 1, answer.value.added);
-        apply(result.removed, -1, answer.value.removed);
+        }
         return answer;
     }
 
@@ -165,7 +167,7 @@ HostRequest MakeRequest(uint32_t method, const char* url,
 HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFixture>()) {
     HostCallFixture* f = fixture_.get();
     for (int i = 0; i < kEntries; ++i) {
-        PlayerLootRecord entry = MakeEntry(i);
+        PlayerLoot entry = MakeEntry(i);
         f->playerLoot.emplace(entry.lootId, std::move(entry));
     }
     f->craftReply =
@@ -176,7 +178,9 @@ HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFix
     f->playerLoot["CURRENCY_champion"].lootName = "CURRENCY_champion";
     f->playerLoot["CURRENCY_champion"].lootId = "CURRENCY_champion";
 
-    RegisterPlayerLootRecords(f->router);
+    Client::Loot::ServerClassNameMap serverClassNames;
+    Client::Loot::RegisterLootApiTypes(f->router, "KivLoot", {});
+    Client::Loot::RegisterLootServiceTypes(f->router, serverClassNames);
     Api api{&f->router, nullptr};
     api.AddRoute<HttpMethod::Get>(
            "/kiv-loot/v1/player-loot/{lootId}",
@@ -206,7 +210,7 @@ HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFix
         [f](State& s) {
             const std::string lootId = "CHAMPION_RENTAL_103";
             for (auto _ : s) {
-                TypedCallResult<PlayerLootRecord> result = f->GetPlayerLootById(lootId);
+                TypedCallResult<PlayerLoot> result = f->GetPlayerLootById(lootId);
                 benchmark::DoNotOptimize(result.value.count);
             }
         },
@@ -229,7 +233,7 @@ HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFix
             const std::string recipeName = "CHAMPION_RENTAL_disenchant";
             const std::vector<std::string> playerLootList = {"CHAMPION_RENTAL_103"};
             for (auto _ : s) {
-                TypedCallResult<PlayerLootUpdateRecord> result =
+                TypedCallResult<PlayerLootUpdate> result =
                     f->CraftPlayerLoot(recipeName, playerLootList, 1);
                 benchmark::DoNotOptimize(result.value.added.data());
             }

@@ -3,9 +3,10 @@
 // One front-end call end to end, the way the host makes it: a packed HostRequest handed to the
 // exported descriptor's callback, then dispatch, argument binding, the handler, response
 // encoding and the response's cleanup. Beside each, the same handler called directly with
-// native arguments, so that their ratio is the dispatcher's overhead. The handlers have the
-// shapes of the loot routes: a GET of one player-loot entry and a POST craft with a JSON body
-// whose service call answers at once.
+// native arguments, so that their ratio is the dispatcher's overhead. The handlers are those of
+// the loot routes as far as the loot plugin's parts allow: a GET of one player-loot entry and a
+// POST craft with a JSON body, whose transaction text, service reply (given at once) and deltas
+// go through the loot plugin's own types and functions.
 
 #include <memory>
 
