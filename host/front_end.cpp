@@ -10,7 +10,10 @@ namespace {
 constexpr std::array<const char*, 8> kMethodNames{"",        "DELETE", "GET",  "HEAD",
                                                   "OPTIONS", "PATCH",  "POST", "PUT"};
 
-// The non-empty pieces of a path between "/", as the router's matcher reads them.
+}  // namespace
+
+std::string UrlPath(const std::string& url) { return url.substr(0, url.find('?')); }
+
 std::vector<std::string> PathSegments(const std::string& path) {
     std::vector<std::string> segments;
     size_t start = 0;
@@ -26,8 +29,6 @@ std::vector<std::string> PathSegments(const std::string& path) {
     }
     return segments;
 }
-
-}  // namespace
 
 const char* MethodName(uint32_t method) {
     return method < kMethodNames.size() ? kMethodNames[method] : "";
@@ -58,7 +59,7 @@ std::string FrontEndResponse::Summary() const {
 
 int MatchUrlTemplate(const std::string& urlTemplate, const std::string& url) {
     std::vector<std::string> pattern = PathSegments(urlTemplate);
-    std::vector<std::string> path = PathSegments(url.substr(0, url.find('?')));
+    std::vector<std::string> path = PathSegments(UrlPath(url));
     if (pattern.size() != path.size()) {
         return -1;
     }

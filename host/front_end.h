@@ -67,6 +67,11 @@ struct FrontEndResponse {
     [[nodiscard]] std::string Summary() const;
 };
 
+// The URL without its query.
+[[nodiscard]] std::string UrlPath(const std::string& url);
+// The non-empty pieces between the "/" of a path: leading, trailing and doubled "/" give none.
+[[nodiscard]] std::vector<std::string> PathSegments(const std::string& path);
+
 // Whether a URL path matches an exported template: segment by segment, a "{name}" segment
 // taking any one non-empty segment, the others compared exactly. The query is not part of the
 // path. Returns the number of literal segments matched (more is a better match), or -1.

@@ -4,6 +4,18 @@
 
 namespace Ostrel::Host {
 
+StreamChunk StreamChunk::Failing() {
+    StreamChunk chunk;
+    chunk.fail = true;
+    return chunk;
+}
+
+StreamChunk StreamChunk::Claiming(std::string data, uint32_t count, bool moreFollows) {
+    StreamChunk chunk(std::move(data), moreFollows);
+    chunk.reportedCount = count;
+    return chunk;
+}
+
 const BindingProperty& PeerRequest::Argument(size_t i) const {
     return i < arguments.size() ? arguments[i] : BindingProperty::EmptyValue();
 }

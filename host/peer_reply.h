@@ -18,6 +18,11 @@ namespace Ostrel::Host {
 // reportedCount makes it claim a byte count other than what it wrote, to test a reader's
 // bounds (it never writes past the buffer).
 struct StreamChunk {
+    StreamChunk() = default;
+    StreamChunk(std::string data, bool moreFollows) : bytes(std::move(data)), more(moreFollows) {}
+    [[nodiscard]] static StreamChunk Failing();
+    [[nodiscard]] static StreamChunk Claiming(std::string data, uint32_t count, bool moreFollows);
+
     std::string bytes;
     bool more = false;
     bool fail = false;
@@ -53,6 +58,15 @@ struct PeerReply {
     [[nodiscard]] static PeerReply Stream(StreamScript script, uint32_t status = 200);
     // "200 {json}", "404 error: text" or "200 stream of 3 chunks": the transcript's form.
     [[nodiscard]] std::string Summary() const;
+};
+
+// What became of the responses the host filled for a plugin's requests.
+struct ResponseCounts {
+    size_t filled = 0;
+    size_t cleanedUp = 0;  // cleanup calls on responses the host held
+    size_t streams = 0;
+    size_t released = 0;  // release calls on streams
+    size_t reads = 0;     // read calls on streams
 };
 
 }  // namespace Ostrel::Host

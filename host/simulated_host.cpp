@@ -35,7 +35,9 @@ std::string LogLevelName(int32_t level) {
 SimulatedHost::SimulatedHost(HostOptions options)
     : options_(options),
       queue_(std::make_unique<internal::WorkQueue>()),
-      ledger_(std::make_unique<internal::ResponseLedger>(*this)) {}
+      ledger_(std::make_unique<internal::ResponseLedger>(*this)),
+      peers_(std::make_unique<PeerPlugins>(*this)),
+      backend_(std::make_unique<BackendServices>(*this)) {}
 
 SimulatedHost::~SimulatedHost() {
     JoinThreads();
@@ -141,8 +143,13 @@ bool SimulatedHost::CheckCaller(const HostedPlugin& plugin, const char* slot) {
 }
 
 PeerReply SimulatedHost::AnswerRequest(const PeerRequest& request) {
-    return PeerReply::Error(404, std::string("No simulated endpoint for ") +
-                                     MethodName(request.method) + " " + request.url);
+    return backend_->Handles(request) ? backend_->Answer(request) : peers_->Answer(request);
+}
+
+ResponseCounts SimulatedHost::ResponseCounts() const { return ledger_->GetCounts(); }
+
+std::vector<std::string> SimulatedHost::OutstandingResponses() const {
+    return ledger_->Outstanding();
 }
 
 void SimulatedHost::Enqueue(WorkKind kind, Duration delay, uint64_t yields, uint32_t clientHandle,
@@ -288,6 +295,12 @@ void SimulatedHost::OnYield(HostedPlugin& plugin) {
     if (ran > 0) {
         return;
     }
+    if (runningThreads_.load() > 0) {
+        // Work may still come from a thread of the host: let it run, and do not count the
+        // yield as idle.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return;
+    }
     uint32_t idle = 0;
     {
         std::lock_guard lock(mutex_);
@@ -321,8 +334,12 @@ void SimulatedHost::OnYield(HostedPlugin& plugin) {
 }
 
 void SimulatedHost::RunOnThread(std::function<void()> work) {
+    runningThreads_.fetch_add(1);
     std::lock_guard lock(mutex_);
-    threads_.emplace_back(std::move(work));
+    threads_.emplace_back([this, work = std::move(work)] {
+        work();
+        runningThreads_.fetch_sub(1);
+    });
 }
 
 void SimulatedHost::JoinThreads() {
@@ -342,12 +359,21 @@ void SimulatedHost::SetDeliveryMode(DeliveryMode mode) {
 }
 
 void SimulatedHost::Publish(const std::string& name, const BindingProperty& payload) {
+    PublishFromHost(name, payload, false);
+}
+
+void SimulatedHost::PublishNow(const std::string& name, const BindingProperty& payload) {
+    PublishFromHost(name, payload, true);
+}
+
+void SimulatedHost::PublishFromHost(const std::string& name, const BindingProperty& payload,
+                                    bool immediate) {
     RecordFor(CrossingKind::Note, 0, "publish " + name, internal::ValueText(payload));
     {
         std::lock_guard lock(mutex_);
         published_.push_back(PublishedEvent{0, name, payload, 0, 0});
     }
-    DeliverToSubscribers(name, payload);
+    DeliverToSubscribers(name, payload, immediate);
 }
 
 void SimulatedHost::Deliver(const Subscription& subscriber, const std::string& name,
@@ -369,12 +395,13 @@ void SimulatedHost::Deliver(const Subscription& subscriber, const std::string& n
     FreeHostValue(event.payload);
 }
 
-void SimulatedHost::DeliverToSubscribers(const std::string& name, const BindingProperty& payload) {
+void SimulatedHost::DeliverToSubscribers(const std::string& name, const BindingProperty& payload,
+                                         bool immediate) {
     std::vector<Subscription> subscribers;
     DeliveryMode mode;
     {
         std::lock_guard lock(mutex_);
-        mode = options_.delivery;
+        mode = immediate ? DeliveryMode::Immediate : options_.delivery;
         for (const Subscription& entry : subscriptions_) {
             if (entry.name == name) {
                 subscribers.push_back(entry);

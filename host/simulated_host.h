@@ -32,6 +32,7 @@
 // thread, see RunOnThread); the host's tables are guarded, and no lock is held while the host
 // calls into a plugin.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,7 +43,9 @@
 
 #include "binding/binding_property.h"
 #include "binding/maybe_type.h"
+#include "host/backend_services.h"
 #include "host/hosted_plugin.h"
+#include "host/peer_plugins.h"
 #include "host/peer_reply.h"
 #include "host/transcript.h"
 #include "host/virtual_clock.h"
@@ -168,8 +171,19 @@ public:
 
     // Events.
     void SetDeliveryMode(DeliveryMode mode);
-    // Publishes from the host's own side (a peer): recorded and delivered like a plugin's.
+    // Publishes from the host's own side (a peer): recorded and delivered like a plugin's
+    // events; PublishNow delivers inside the call whatever the delivery mode.
     void Publish(const std::string& name, const BindingProperty& payload);
+    void PublishNow(const std::string& name, const BindingProperty& payload);
+
+    // The simulated peer plugins and the back-end services behind the login plugin; a
+    // plugin's requests reach them.
+    [[nodiscard]] PeerPlugins& Peers() { return *peers_; }
+    [[nodiscard]] BackendServices& Backend() { return *backend_; }
+    // How many responses to the plugins' requests the host filled, and how many of those were
+    // cleaned up, streams released and read; and what is still not released.
+    [[nodiscard]] Host::ResponseCounts ResponseCounts() const;
+    [[nodiscard]] std::vector<std::string> OutstandingResponses() const;
 
     // Records.
     [[nodiscard]] const Transcript& GetTranscript() const { return transcript_; }
@@ -201,7 +215,9 @@ private:
     MaybeType<Failure, void> RunDueLocked(size_t& ran);
     void Deliver(const Subscription& subscriber, const std::string& name,
                  const BindingProperty& payload);
-    void DeliverToSubscribers(const std::string& name, const BindingProperty& payload);
+    void DeliverToSubscribers(const std::string& name, const BindingProperty& payload,
+                              bool immediate);
+    void PublishFromHost(const std::string& name, const BindingProperty& payload, bool immediate);
     void OnYield(HostedPlugin& plugin);
     size_t DropPendingWork(uint32_t clientHandle, WorkKind kind);
 
@@ -212,11 +228,14 @@ private:
     std::vector<std::unique_ptr<HostedPlugin>> plugins_;
     std::unique_ptr<internal::WorkQueue> queue_;
     std::unique_ptr<internal::ResponseLedger> ledger_;
+    std::unique_ptr<PeerPlugins> peers_;
+    std::unique_ptr<BackendServices> backend_;
     std::vector<Subscription> subscriptions_;
     std::vector<LogLine> logs_;
     std::vector<PublishedEvent> published_;
     std::vector<std::string> faults_;
     std::vector<std::thread> threads_;
+    std::atomic<int> runningThreads_{0};
     uint64_t yieldCount_ = 0;
     uint32_t idleYields_ = 0;
     uint32_t nextClientHandle_ = 1;

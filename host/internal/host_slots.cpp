@@ -153,7 +153,7 @@ int32_t HostSlots::PublishEvent(HostApi* self, const HostEvent* event) {
             std::lock_guard lock(host.mutex_);
             host.published_.push_back(std::move(published));
         }
-        host.DeliverToSubscribers(name, payload);
+        host.DeliverToSubscribers(name, payload, false);
         return 0;
     });
 }

@@ -22,13 +22,7 @@ struct StreamState;
 // may follow the end of a stream or its release. Whatever breaks that is a fault of the host.
 class ResponseLedger {
 public:
-    struct Counts {
-        size_t filled = 0;
-        size_t cleanedUp = 0;
-        size_t streams = 0;
-        size_t released = 0;
-        size_t reads = 0;
-    };
+    using Counts = ResponseCounts;
 
     explicit ResponseLedger(SimulatedHost& host);
     ~ResponseLedger();

@@ -15,8 +15,15 @@
 //   POST request           a GET to the URL in the body through the host; answers
 //                          {status, error, value or streamed text} and releases the response
 //   POST publish           publishes the body text under the name "OnRawEvent"
-// The plugin subscribes "OnRawEvent" at initialisation and withdraws it at shutdown.
+//   POST call              the body "service.method" posted to the service proxy with the
+//                          arguments text "[]"; then yields, bracketed by the wait "raw call",
+//                          until the "OnServiceProxyUuidEvent" of that uuid arrives (at most
+//                          1000 yields); answers {uuid, error, payload} of the reply, or the
+//                          POST's error
+// The plugin subscribes "OnRawEvent" at initialisation and "OnServiceProxyUuidEvent" with its
+// first call, and withdraws both at shutdown.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +42,18 @@ struct RawPlugin {
     int ticks = 0;
     int deliveries = 0;
     std::string lastEvent;
+    bool callsSubscribed = false;
+    // Replies may come from another host thread.
+    std::atomic<int> replies{0};
+    std::string replyUuid;
+    std::string replyError;
+    std::string replyPayload;
 };
 
 RawPlugin plugin;
 PluginEntryTable entryTable;
 ApiDescription description;
-constexpr int kFunctionCount = 9;
+constexpr int kFunctionCount = 10;
 HostFunctionDescriptor functions[kFunctionCount];
 HostParameterEntry parameter;
 HostArgumentLocationEntry location;
@@ -118,6 +131,30 @@ void OnEvent(HostEvent* event) {
     auto* self = static_cast<RawPlugin*>(event->context);
     ++self->deliveries;
     self->lastEvent = event->eventName;
+}
+
+// A string member of a structure value, or "".
+std::string Member(const HostValue& value, const char* key) {
+    if (value.kind != kHostStructure) {
+        return "";
+    }
+    for (uint32_t i = 0; i < value.payload.structure.count; ++i) {
+        const HostStructureEntry& entry = value.payload.structure.entries[i];
+        const HostValue& member = entry.value;
+        if (std::strcmp(entry.key, key) == 0 &&
+            (member.kind == kHostOwnedString || member.kind == kHostBorrowedString)) {
+            return std::string(member.payload.string.text, member.payload.string.length);
+        }
+    }
+    return "";
+}
+
+void OnReply(HostEvent* event) {
+    auto* self = static_cast<RawPlugin*>(event->context);
+    self->replyUuid = Member(event->payload, "uuid");
+    self->replyError = Member(event->payload, "error");
+    self->replyPayload = Member(event->payload, "payload");
+    self->replies.fetch_add(1);
 }
 
 void OnTick(void* context) {
@@ -235,6 +272,62 @@ void Request(HostResponse* response, const HostRequest* request) {
     Answer(response, 200);
 }
 
+void Call(HostResponse* response, const HostRequest* request) {
+    if (!plugin.callsSubscribed) {
+        Api()->SubscribeEvent(Api(), "OnServiceProxyUuidEvent", plugin.services->clientHandle,
+                              &OnReply, &plugin, 1);
+        plugin.callsSubscribed = true;
+    }
+    std::string body = Body(request);
+    size_t dot = body.find('.');
+    HostArgumentEntry arguments[4]{};
+    SetString(arguments[0].value, body.substr(0, dot));
+    SetString(arguments[1].value, dot == std::string::npos ? "" : body.substr(dot + 1));
+    arguments[2].value.kind = kHostUnsigned;
+    arguments[2].value.payload.unsignedValue = plugin.services->clientHandle;
+    SetString(arguments[3].value, "[]");
+    HostRequest out{};
+    out.method = 6;
+    out.url = "/kiv-login/v1/service-proxy-uuid-requests";
+    out.arguments = arguments;
+    out.argumentCount = 4;
+    out.clientHandle = plugin.services->clientHandle;
+    int before = plugin.replies.load();
+    plugin.replyError.clear();
+    plugin.replyPayload.clear();
+    HostResponse reply{};
+    Api()->Request(Api(), &reply, &out);
+    for (HostArgumentEntry& argument : arguments) {
+        FreeValue(argument.value);
+    }
+    std::string error = reply.result.error != nullptr ? reply.result.error : "";
+    std::string uuid = error.empty() ? ValueText(reply.result.value) : "";
+    if (reply.cleanup != nullptr) {
+        reply.cleanup(&reply);
+    }
+    if (error.empty()) {
+        bool waited = false;
+        for (int yields = 0; yields < 1000; ++yields) {
+            if (plugin.replies.load() != before && plugin.replyUuid == uuid) {
+                break;
+            }
+            if (!waited) {
+                Api()->BeginWait(Api(), "raw call", 0);
+                waited = true;
+            }
+            Api()->Yield(Api());
+        }
+        if (waited) {
+            Api()->EndWait(Api());
+        }
+        error = plugin.replyError;
+    }
+    static const char* const keys[] = {"error", "payload", "uuid"};
+    std::string texts[] = {error, plugin.replyPayload, uuid};
+    SetStructure(response->result.value, keys, texts, 3);
+    Answer(response, 200);
+}
+
 void Publish(HostResponse* response, const HostRequest* request) {
     HostEvent event{};
     event.eventName = "OnRawEvent";
@@ -255,6 +348,9 @@ bool Initialize(void* self, HostServices* services) {
 void Shutdown(void* self) {
     auto* raw = static_cast<RawPlugin*>(self);
     Api()->UnsubscribeEvent(Api(), "OnRawEvent", raw->services->clientHandle);
+    if (raw->callsSubscribed) {
+        Api()->UnsubscribeEvent(Api(), "OnServiceProxyUuidEvent", raw->services->clientHandle);
+    }
     Log(1, "raw-test shut down");
 }
 
@@ -282,7 +378,11 @@ KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin(Ostrel::PluginRegistration* re
     if (registration->majorVersion != 18) {
         return;
     }
-    plugin = RawPlugin{};
+    plugin.services = nullptr;
+    plugin.ticks = 0;
+    plugin.deliveries = 0;
+    plugin.callsSubscribed = false;
+    plugin.replies.store(0);
     entryTable = PluginEntryTable{&Initialize, &Shutdown, &MemoryStats};
     Define(0, "GetRawV1Echo", 2, "/raw/v1/echo", &Echo);
     Define(1, "PostRawV1ScheduleByMs", 6, "/raw/v1/schedule/{ms}", &Schedule);
@@ -292,7 +392,8 @@ KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin(Ostrel::PluginRegistration* re
     Define(5, "PostRawV1WaitClose", 6, "/raw/v1/wait-close", &WaitClose);
     Define(6, "PostRawV1Request", 6, "/raw/v1/request", &Request);
     Define(7, "PostRawV1Publish", 6, "/raw/v1/publish", &Publish);
-    Define(8, "GetRawV1EchoAny", 0, "/raw/v1/{anything}", &Echo);
+    Define(8, "PostRawV1Call", 6, "/raw/v1/call", &Call);
+    Define(9, "GetRawV1EchoAny", 0, "/raw/v1/{anything}", &Echo);
     parameter = HostParameterEntry{nullptr, "ms", "", 8, 0, "", 0};
     location = HostArgumentLocationEntry{nullptr, 2};
     functions[1].entry.parameters = &parameter;

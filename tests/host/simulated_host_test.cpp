@@ -7,6 +7,7 @@
 
 #include "binding/codecs/json_reader.h"
 #include "platform/shared_library.h"
+#include "tests/host/raw_plugin_fixture.h"
 
 namespace Ostrel::Host {
 namespace {
@@ -15,18 +16,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using namespace std::chrono_literals;
-
-constexpr const char* kRawPlugin = KIV_RAW_TEST_PLUGIN;
-
-HostedPlugin& LoadRaw(SimulatedHost& host, bool initialize = true) {
-    auto loaded = host.Load({kRawPlugin, "load_raw_test_plugin"});
-    EXPECT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
-    HostedPlugin& plugin = *loaded.Value();
-    if (initialize) {
-        EXPECT_TRUE(plugin.Initialize());
-    }
-    return plugin;
-}
 
 std::string Json(const std::string& text) {
     return ParseJson(text).IsOk() ? text : "not JSON: " + text;
@@ -39,7 +28,7 @@ TEST(SimulatedHostTest, LoadsRegistersAndReadsTheApiDescription) {
     EXPECT_EQ(FormatVersion(plugin.PluginVersion()), "18.0.0");
     EXPECT_EQ(plugin.ClientHandle(), 1u);
     EXPECT_EQ(plugin.State(), PluginState::Registered);
-    ASSERT_EQ(plugin.Functions().size(), 9u);
+    ASSERT_EQ(plugin.Functions().size(), 10u);
     const ExportedFunction& schedule = plugin.Functions()[1];
     EXPECT_EQ(schedule.name, "PostRawV1ScheduleByMs");
     EXPECT_EQ(schedule.urlTemplate, "/raw/v1/schedule/{ms}");
@@ -47,7 +36,7 @@ TEST(SimulatedHostTest, LoadsRegistersAndReadsTheApiDescription) {
     EXPECT_THAT(schedule.parameters, ElementsAre("ms"));
     EXPECT_THAT(schedule.locations, ElementsAre(2u));
     EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Register),
-                ElementsAre("18.0.0 core version -> raw-test 18.0.0, 9 functions"));
+                ElementsAre("18.0.0 core version -> raw-test 18.0.0, 10 functions"));
     EXPECT_TRUE(plugin.Initialize());
     EXPECT_THAT(host.Faults(), IsEmpty());
 }
@@ -347,18 +336,6 @@ TEST(SimulatedHostTest, UrlTemplatesMatchSegmentBySegment) {
     for (const Case& c : cases) {
         EXPECT_EQ(MatchUrlTemplate(c.urlTemplate, c.url), c.score) << c.urlTemplate << " " << c.url;
     }
-}
-
-TEST(SimulatedHostTest, RequestsWithoutAPeerGetAnErrorResponseWithACleanup) {
-    SimulatedHost host;
-    HostedPlugin& plugin = LoadRaw(host);
-    FrontEndResponse reply = plugin.Call(Method::Post, "/raw/v1/request", "/kiv-x/v1/y");
-    EXPECT_EQ(reply.BodyJson(),
-              R"({"error":"No simulated endpoint for GET /kiv-x/v1/y","status":"404","value":""})");
-    EXPECT_THAT(
-        host.GetTranscript().Texts(CrossingKind::Request),
-        ElementsAre("GET /kiv-x/v1/y -> 404 error: No simulated endpoint for GET /kiv-x/v1/y"));
-    EXPECT_THAT(host.Faults(), IsEmpty());
 }
 
 TEST(SimulatedHostTest, AStuckWaitEndsInTheIdleCapAction) {
