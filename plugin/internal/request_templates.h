@@ -67,8 +67,10 @@ private:
 
 // Converts the arguments in order, stopping at the first that fails.
 template <typename... Args>
-[[nodiscard]] bool SerializeCallArguments(RequestArguments& out, BindingRegistry* registry,
-                                          std::string& error, const Args&... arguments) {
+[[nodiscard]] bool SerializeCallArguments(RequestArguments& out,
+                                          [[maybe_unused]] BindingRegistry* registry,
+                                          [[maybe_unused]] std::string& error,
+                                          const Args&... arguments) {
     out.Reserve(sizeof...(Args));
     return (out.Add(arguments, registry, error) && ...);
 }
