@@ -1,0 +1,110 @@
+// Seams of the loot work still to come (recipes, context menus, craft and redeem, ownership,
+// grants, the new-player chest, client configuration, the tournament-logo load). Each is
+// replaced by its real version as that lands; until then a route answers 501 "Not implemented
+// yet" through the real dispatcher, and an internal seam does nothing and gives nothing, so no
+// caller is handed a made-up value.
+
+#include <string>
+
+#include "common/format.h"
+#include "common/log.h"
+#include "loot/loot_plugin.h"
+#include "loot/loot_vocabulary.h"
+
+namespace Ostrel::Client::Loot {
+namespace {
+
+VoidCallResult NotImplementedYet(const char* handler) {
+    VoidCallResult result;
+    result.error = std::string("Not implemented yet: LootPlugin::") + handler;
+    result.status = 501;
+    result.ok = 0;
+    return result;
+}
+
+}  // namespace
+
+// Routes.
+
+TypedCallResult<std::string> LootPlugin::SetNewPlayerCheckDone(bool /*newValue*/) {
+    return NotImplementedYet("SetNewPlayerCheckDone");
+}
+
+// Registered without a result, so it cannot answer an error: it says so in the log.
+void LootPlugin::GetClientConfiguration() {
+    Log(kLogError, kLogGroupDbg, "Not implemented yet: LootPlugin::GetClientConfiguration");
+}
+
+TypedCallResult<std::vector<Api::Recipe>> LootPlugin::GetInitialItemRecipes(
+    std::string /*lootId*/) {
+    return NotImplementedYet("GetInitialItemRecipes");
+}
+
+TypedCallResult<Api::PlayerLootUpdate> LootPlugin::CraftPlayerLoot(
+    std::string /*recipeName*/, std::vector<std::string> /*playerLootList*/,
+    std::optional<int> /*repeat*/) {
+    return NotImplementedYet("CraftPlayerLoot");
+}
+
+TypedCallResult<Api::PlayerLootUpdate> LootPlugin::RedeemPlayerLoot(std::string /*lootName*/) {
+    return NotImplementedYet("RedeemPlayerLoot");
+}
+
+CallResult LootPlugin::DismissLootGrant(int64_t /*id*/) {
+    return NotImplementedYet("DismissLootGrant");
+}
+
+TypedCallResult<std::vector<Api::ContextMenu>> LootPlugin::GetContextMenu(std::string /*lootId*/) {
+    return NotImplementedYet("GetContextMenu");
+}
+
+// Internal seams.
+
+// No recipe applies until recipes are built: no disenchant or upgrade values.
+std::vector<Api::Recipe> LootPlugin::GetRecipesForLoot(const std::string& /*lootName*/,
+                                                       const std::string& /*refId*/,
+                                                       const std::string& /*recipeType*/) {
+    return {};
+}
+
+std::optional<Api::LootItemGdsResource> LootPlugin::FindLootItemGdsResource(
+    const std::string& /*id*/) const {
+    return std::nullopt;
+}
+
+// Ownership fields keep their defaults.
+void LootPlugin::UpdateLootOwnershipStatus(Api::PlayerLoot& /*loot*/) {}
+
+void LootPlugin::HandleChampionMasteryLootGrant(const VARN::SimpleDialogMessage& /*message*/) {}
+
+void LootPlugin::OnLoginDataPacket(const ResourceUpdate<Api::LoginDataPacket>& update) {
+    if (update.eventType != PluginResourceEventType::Delete) {
+        summonerLevel = update.value.allSummonerData.summonerLevelAndPoints.summonerLevel;
+    }
+}
+
+void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& /*update*/) {}
+
+void LootPlugin::OnGameflowSession(const ResourceUpdate<Api::GameflowSession>& /*update*/) {}
+
+std::string LootPlugin::CheckAndGrantNewPlayerChest() {
+    return std::string(NewPlayerChestResultNotDone);
+}
+
+void LootPlugin::RetrieveTournamentLogoInventory() {}
+
+void LootPlugin::NotifyAllLootResourceUpdated() {
+    ScheduleTask(
+        Format("LootPlugin.NotifyAllLootResourceUpdated %1", publicationCount),
+        [this] { NotifyAllLootResourceUpdatedTask(); }, SteadyClock::now());
+}
+
+void LootPlugin::LoadTournamentLogoInventory() {
+    ScheduleTask(
+        "LootPlugin.LoadTournamentLogoInventory", [this] { LoadTournamentLogoInventoryTask(); },
+        SteadyClock::now());
+}
+
+void LootPlugin::LoadTournamentLogoInventoryTask() { RetrieveTournamentLogoInventory(); }
+
+}  // namespace Ostrel::Client::Loot

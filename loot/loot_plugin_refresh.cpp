@@ -1,0 +1,83 @@
+// Refresh: the one way the player's loot and the definitions come from the loot service. A
+// forced refresh waits for the reply and applies it before it answers; one that is not forced
+// is rate-limited, answers at once and applies the reply when it comes.
+
+#include <vector>
+
+#include "common/format.h"
+#include "common/log.h"
+#include "loot/internal/wall_clock.h"
+#include "loot/loot_plugin.h"
+#include "loot/loot_vocabulary.h"
+
+namespace Ostrel::Client::Loot {
+namespace {
+
+constexpr char kGetAllPlayerLootAndAllDefinitions[] = "getAllPlayerLootAndAllDefinitions";
+
+}  // namespace
+
+TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
+    if (!lootEnabled) {
+        return std::string(RefreshResultLootDisabled);
+    }
+    const int64_t now = internal::WallClockSeconds();
+    if (!force && now < lastRefreshTime + minRefreshIntervalSeconds) {
+        return std::string(RefreshResultTooFrequent);
+    }
+    // A forced refresh restarts the interval too.
+    lastRefreshTime = now;
+    // The stamps of what is held, so the service can leave out unchanged lists.
+    const std::vector<int64_t> stamps = {lootItemsLastUpdate, recipesLastUpdate,
+                                         queryResultLastUpdate};
+    const std::string service(LootServiceDestination);
+    if (!force) {
+        CallServiceProxy<VARN::PlayerLootDefinitionsDTO>(
+            service, kGetAllPlayerLootAndAllDefinitions, stamps,
+            [this](MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
+                OnPlayerLootAndDefinitionsResponse(std::move(reply));
+            });
+        LoadTournamentLogoInventory();
+        return std::string(RefreshResultRequestedAsync);
+    }
+    MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply =
+        CallServiceProxyAndAwait<VARN::PlayerLootDefinitionsDTO>(
+            service, kGetAllPlayerLootAndAllDefinitions, stamps);
+    if (reply.IsFailure()) {
+        return MakeInternalServerErrorResponse(Format(
+            "Error while calling getAllPlayerLootAndAllDefinitions: %1", reply.GetFailure()));
+    }
+    ApplyPlayerLootDefinitions(reply.Value());
+    RetrieveTournamentLogoInventory();
+    return std::string(RefreshResultSuccess);
+}
+
+void LootPlugin::OnPlayerLootAndDefinitionsResponse(
+    MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
+    if (reply.IsFailure()) {
+        const char* message = reply.GetFailure().Message();
+        Log(kLogError, kLogGroupDbg,
+            "Loot::RetrievePlayerLootAndDefinitions service async returned error: %s",
+            message != nullptr ? message : "");
+        return;
+    }
+    ApplyPlayerLootDefinitions(reply.Value());
+}
+
+void LootPlugin::RetrievePlayerLootAndDefinitions() {
+    if (!initialLoadPending || !lootEnabled) {
+        return;
+    }
+    // Before any login loginTime is 0, so the window is closed.
+    if (!(internal::WallClockSeconds() < loginTime + retrieveWindowSeconds)) {
+        return;
+    }
+    ScheduleTask(
+        "LootPlugin.RetrievePlayerLootAndDefinitions",
+        [this] { RetrievePlayerLootAndDefinitionsTask(); }, SteadyClock::now());
+}
+
+// Asks for the new-player chest; the loot itself arrives through the readers' forced refreshes.
+void LootPlugin::RetrievePlayerLootAndDefinitionsTask() { (void)CheckAndGrantNewPlayerChest(); }
+
+}  // namespace Ostrel::Client::Loot
