@@ -35,11 +35,6 @@ void LootPlugin::GetClientConfiguration() {
     Log(kLogError, kLogGroupDbg, "Not implemented yet: LootPlugin::GetClientConfiguration");
 }
 
-TypedCallResult<std::vector<Api::Recipe>> LootPlugin::GetInitialItemRecipes(
-    std::string /*lootId*/) {
-    return NotImplementedYet("GetInitialItemRecipes");
-}
-
 TypedCallResult<Api::PlayerLootUpdate> LootPlugin::CraftPlayerLoot(
     std::string /*recipeName*/, std::vector<std::string> /*playerLootList*/,
     std::optional<int> /*repeat*/) {
@@ -54,23 +49,7 @@ CallResult LootPlugin::DismissLootGrant(int64_t /*id*/) {
     return NotImplementedYet("DismissLootGrant");
 }
 
-TypedCallResult<std::vector<Api::ContextMenu>> LootPlugin::GetContextMenu(std::string /*lootId*/) {
-    return NotImplementedYet("GetContextMenu");
-}
-
 // Internal seams.
-
-// No recipe applies until recipes are built: no disenchant or upgrade values.
-std::vector<Api::Recipe> LootPlugin::GetRecipesForLoot(const std::string& /*lootName*/,
-                                                       const std::string& /*refId*/,
-                                                       const std::string& /*recipeType*/) {
-    return {};
-}
-
-std::optional<Api::LootItemGdsResource> LootPlugin::FindLootItemGdsResource(
-    const std::string& /*id*/) const {
-    return std::nullopt;
-}
 
 // Ownership fields keep their defaults.
 void LootPlugin::UpdateLootOwnershipStatus(Api::PlayerLoot& /*loot*/) {}
