@@ -229,6 +229,12 @@ public:
     uint64_t sessionSummonerId = 0;
     bool sessionLoggedIn = false;
     std::string lootDataUrl = "/kiv-game-data/assets/v1/loot.json";
+    // Refresh requests sent, and the latest of them whose reply was applied: a craft or redeem
+    // whose wait saw the reply of a refresh asked for after it finds its changes already
+    // counted (transactionRefreshSerials: request id -> refreshes sent before it).
+    uint64_t refreshRequestSerial = 0;
+    uint64_t appliedRefreshSerial = 0;
+    std::unordered_map<std::string, uint64_t> transactionRefreshSerials;
 };
 
 }  // namespace Ostrel::Client::Loot

@@ -35,16 +35,6 @@ void LootPlugin::GetClientConfiguration() {
     Log(kLogError, kLogGroupDbg, "Not implemented yet: LootPlugin::GetClientConfiguration");
 }
 
-TypedCallResult<Api::PlayerLootUpdate> LootPlugin::CraftPlayerLoot(
-    std::string /*recipeName*/, std::vector<std::string> /*playerLootList*/,
-    std::optional<int> /*repeat*/) {
-    return NotImplementedYet("CraftPlayerLoot");
-}
-
-TypedCallResult<Api::PlayerLootUpdate> LootPlugin::RedeemPlayerLoot(std::string /*lootName*/) {
-    return NotImplementedYet("RedeemPlayerLoot");
-}
-
 CallResult LootPlugin::DismissLootGrant(int64_t /*id*/) {
     return NotImplementedYet("DismissLootGrant");
 }

@@ -2,6 +2,7 @@
 // forced refresh waits for the reply and applies it before it answers; one that is not forced
 // is rate-limited, answers at once and applies the reply when it comes.
 
+#include <algorithm>
 #include <vector>
 
 #include "common/format.h"
@@ -31,10 +32,14 @@ TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
     const std::vector<int64_t> stamps = {lootItemsLastUpdate, recipesLastUpdate,
                                          queryResultLastUpdate};
     const std::string service(LootServiceDestination);
+    const uint64_t serial = ++refreshRequestSerial;
     if (!force) {
         CallServiceProxy<VARN::PlayerLootDefinitionsDTO>(
             service, kGetAllPlayerLootAndAllDefinitions, stamps,
-            [this](MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
+            [this, serial](MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
+                if (reply.HasValue()) {
+                    appliedRefreshSerial = std::max(appliedRefreshSerial, serial);
+                }
                 OnPlayerLootAndDefinitionsResponse(std::move(reply));
             });
         LoadTournamentLogoInventory();
@@ -47,6 +52,7 @@ TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
         return MakeInternalServerErrorResponse(Format(
             "Error while calling getAllPlayerLootAndAllDefinitions: %1", reply.GetFailure()));
     }
+    appliedRefreshSerial = std::max(appliedRefreshSerial, serial);
     ApplyPlayerLootDefinitions(reply.Value());
     RetrieveTournamentLogoInventory();
     return std::string(RefreshResultSuccess);

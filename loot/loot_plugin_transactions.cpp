@@ -1,0 +1,127 @@
+// Craft and redeem: one loot-service call each, awaited inside the API call; the reply's added,
+// removed and redeemed loot is applied to the player's loot, published, and returned.
+
+#include <algorithm>
+
+#include "binding/composite_converters.h"
+#include "common/format.h"
+#include "common/uuid.h"
+#include "loot/loot_plugin.h"
+#include "loot/loot_sort_order.h"
+#include "loot/loot_transaction.h"
+#include "loot/loot_vocabulary.h"
+
+namespace Ostrel::Client::Loot {
+namespace {
+
+constexpr char kCraftMethod[] = "craftPlayerLootWithRefId";
+constexpr char kRedeemMethod[] = "redeemPlayerLoot";
+
+// The most negative count has no negation in 32 bits; it removes as much as any count can.
+int32_t Negated(int32_t count) { return count == INT32_MIN ? INT32_MAX : -count; }
+
+}  // namespace
+
+TypedCallResult<Api::PlayerLootUpdate> LootPlugin::CraftPlayerLoot(
+    std::string recipeName, std::vector<std::string> playerLootList, std::optional<int> repeat) {
+    if (!lootEnabled) {
+        return MakeErrorResponse("Loot disabled.");
+    }
+    const std::string requestId = UuidToString(CreateUuid());
+    MaybeType<Failure, std::string> text =
+        TransactionText(MakeCraftTransaction(recipeName, playerLootList, repeat), GetApiRouter());
+    if (text.IsFailure()) {
+        return MakeErrorResponse("Error serializing request payload.");
+    }
+    transactionRefreshSerials[requestId] = refreshRequestSerial;
+    TypedCallResult<Api::PlayerLootUpdate> result;
+    return ProcessPlayerLootUpdateResponse(result, requestId,
+                                           CallServiceProxyAndAwait<VARN::PlayerLootResultDTO>(
+                                               std::string(LootServiceDestination), kCraftMethod,
+                                               std::vector<std::string>{requestId, text.Value()}));
+}
+
+TypedCallResult<Api::PlayerLootUpdate> LootPlugin::RedeemPlayerLoot(std::string lootName) {
+    if (!lootEnabled) {
+        return MakeErrorResponse("Loot disabled.");
+    }
+    const std::string requestId = UuidToString(CreateUuid());
+    VARN::RedeemLootTransactionDTO transaction;
+    transaction.lootName = std::move(lootName);
+    MaybeType<Failure, std::string> text = TransactionText(transaction, GetApiRouter());
+    if (text.IsFailure()) {
+        return MakeErrorResponse("Error serializing request payload.");
+    }
+    transactionRefreshSerials[requestId] = refreshRequestSerial;
+    TypedCallResult<Api::PlayerLootUpdate> result;
+    return ProcessPlayerLootUpdateResponse(result, requestId,
+                                           CallServiceProxyAndAwait<VARN::PlayerLootResultDTO>(
+                                               std::string(LootServiceDestination), kRedeemMethod,
+                                               std::vector<std::string>{requestId, text.Value()}));
+}
+
+TypedCallResult<Api::PlayerLootUpdate>& LootPlugin::ProcessPlayerLootUpdateResponse(
+    TypedCallResult<Api::PlayerLootUpdate>& result, const std::string& requestId,
+    MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
+    // The refresh requests made before this transaction was sent; none known means none.
+    uint64_t refreshesBefore = UINT64_MAX;
+    if (auto sent = transactionRefreshSerials.find(requestId);
+        sent != transactionRefreshSerials.end()) {
+        refreshesBefore = sent->second;
+        transactionRefreshSerials.erase(sent);
+    }
+    if (reply.IsFailure()) {
+        (void)RefreshPlayerLoot(false);
+        result = MakeInternalServerErrorResponse(
+            Format("Error in ProcessPlayerLootUpdateResponse: %1", reply.GetFailure()));
+        return result;
+    }
+    const VARN::PlayerLootResultDTO& changes = reply.Value();
+    if (changes.status != LootStatusOk) {
+        result = MakeInternalServerErrorResponse(
+            Format("Unexpected status in ProcessPlayerLootUpdateResponse: %1", changes.status));
+        return result;
+    }
+    if (!ConvertToValue(GetApiRouter(), changes).IsOk()) {
+        result = MakeErrorResponse("Error serializing result payload.");
+        return result;
+    }
+    Api::PlayerLootUpdate update;
+    MakePlayerLootDeltas(changes.added, update.added);
+    MakePlayerLootDeltas(changes.removed, update.removed);
+    MakeRedeemedLootDeltas(changes.redeemed, update.redeemed);
+    // A refresh asked for after this transaction was sent is answered after the service applied
+    // it: when such a reply was applied during the wait, the counts already hold the changes.
+    const bool countsHoldChanges = appliedRefreshSerial > refreshesBefore;
+    for (Api::PlayerLootDelta& delta : update.added) {
+        if (!countsHoldChanges) {
+            FindPlayerLootByName(delta.playerLoot.lootName, delta.playerLoot.refId,
+                                 delta.deltaCount);
+        }
+        UpdatePlayerLootEntry(delta.playerLoot.lootName, delta.playerLoot.refId, delta.playerLoot);
+    }
+    std::sort(update.added.begin(), update.added.end(), LootDeltaTypeOrderLess);
+    for (Api::PlayerLootDelta& delta : update.removed) {
+        if (!countsHoldChanges) {
+            FindPlayerLootByName(delta.playerLoot.lootName, delta.playerLoot.refId,
+                                 Negated(delta.deltaCount));
+        }
+        UpdatePlayerLootEntry(delta.playerLoot.lootName, delta.playerLoot.refId, delta.playerLoot);
+    }
+    for (Api::PlayerLootDelta& delta : update.redeemed) {
+        auto held = playerLoot.find(delta.playerLoot.lootId);
+        if (held != playerLoot.end() && IsOneOf(OwnershipStatusLootTypes, held->second.type)) {
+            const bool rental = held->second.IsRental();
+            held->second.itemStatus =
+                rental ? Api::ItemOwnershipStatus::RENTAL : Api::ItemOwnershipStatus::OWNED;
+            held->second.redeemableStatus = rental ? Api::RedeemableStatus::ALREADY_RENTED
+                                                   : Api::RedeemableStatus::ALREADY_OWNED;
+        }
+        UpdatePlayerLootEntry(delta.playerLoot.lootName, delta.playerLoot.refId, delta.playerLoot);
+    }
+    NotifyPlayerLootResources();
+    result = TypedCallResult<Api::PlayerLootUpdate>(std::move(update));
+    return result;
+}
+
+}  // namespace Ostrel::Client::Loot
