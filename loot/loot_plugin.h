@@ -144,6 +144,13 @@ public:
     void SetLootIconPaths(Api::PlayerLoot& loot);
     void SetLootIconAndSplashPaths(Api::PlayerLoot& loot);
     void SetLootImagesFromGameData(Api::PlayerLoot& loot);
+    // Every item's ownership recomputed, then one republication scheduled.
+    void RecomputeLootOwnership();
+    // The four collection observers of sessionSummonerId.
+    void StopObservingCollections();
+    // The previous player's loot, ownership, readiness, grants, notifications and chest flag
+    // dropped (with events for what the front end holds), so the next login loads afresh.
+    void ResetPlayerState();
 
     // Loot grants and login messages.
     void HandleChampionMasteryLootGrant(const VARN::SimpleDialogMessage& message);

@@ -41,9 +41,6 @@ CallResult LootPlugin::DismissLootGrant(int64_t /*id*/) {
 
 // Internal seams.
 
-// Ownership fields keep their defaults.
-void LootPlugin::UpdateLootOwnershipStatus(Api::PlayerLoot& /*loot*/) {}
-
 void LootPlugin::HandleChampionMasteryLootGrant(const VARN::SimpleDialogMessage& /*message*/) {}
 
 void LootPlugin::OnLoginDataPacket(const ResourceUpdate<Api::LoginDataPacket>& update) {
@@ -52,8 +49,6 @@ void LootPlugin::OnLoginDataPacket(const ResourceUpdate<Api::LoginDataPacket>& u
     }
 }
 
-void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& /*update*/) {}
-
 void LootPlugin::OnGameflowSession(const ResourceUpdate<Api::GameflowSession>& /*update*/) {}
 
 std::string LootPlugin::CheckAndGrantNewPlayerChest() {
@@ -61,12 +56,6 @@ std::string LootPlugin::CheckAndGrantNewPlayerChest() {
 }
 
 void LootPlugin::RetrieveTournamentLogoInventory() {}
-
-void LootPlugin::NotifyAllLootResourceUpdated() {
-    ScheduleTask(
-        Format("LootPlugin.NotifyAllLootResourceUpdated %1", publicationCount),
-        [this] { NotifyAllLootResourceUpdatedTask(); }, SteadyClock::now());
-}
 
 void LootPlugin::LoadTournamentLogoInventory() {
     ScheduleTask(

@@ -1,0 +1,215 @@
+// Ownership: the signed-in summoner's collections, followed from the login on, decide what each
+// loot item's collectible is owned as and whether it can be redeemed. Each collection change
+// recomputes every item and schedules one republication.
+//
+// The collections are the summoner's: a logout or another summoner's login stops the observers
+// and starts the per-player state afresh, so the next login loads as the first one did.
+
+#include "common/format.h"
+#include "common/log.h"
+#include "loot/internal/wall_clock.h"
+#include "loot/loot_plugin.h"
+#include "loot/ownership_rules.h"
+
+namespace Ostrel::Client::Loot {
+namespace {
+
+// Summoner ids need all 64 bits; the paths are joined rather than formatted.
+
+constexpr uint8_t kChampionsReady = 1;
+constexpr uint8_t kSkinsReady = 2;
+constexpr uint8_t kWardSkinsReady = 4;
+constexpr uint8_t kSummonerIconsReady = 8;
+constexpr uint8_t kEmotesReady = 32;
+
+constexpr char kEmotesUri[] = "/kiv-inventory/v1/inventory/emotes";
+
+std::string ChampionsUri(uint64_t summonerId) {
+    return "/kiv-champions/v1/inventories/" + std::to_string(summonerId) + "/champions-minimal";
+}
+std::string SkinsUri(uint64_t summonerId) {
+    return "/kiv-champions/v1/inventories/" + std::to_string(summonerId) + "/skins-minimal";
+}
+std::string WardSkinsUri(uint64_t summonerId) {
+    return "/kiv-collections/v1/inventories/" + std::to_string(summonerId) + "/ward-skins";
+}
+std::string SummonerIconsUri(uint64_t summonerId) {
+    return "/kiv-collections/v1/inventories/" + std::to_string(summonerId) + "/summoner-icons";
+}
+
+OwnershipSources OwnershipSourcesOf(const LootPlugin& plugin) {
+    return {plugin.championOwnership, plugin.skinOwnership,      plugin.wardSkinOwnership,
+            plugin.emoteOwnership,    plugin.ownedSummonerIcons, plugin.ownedTournamentLogos,
+            plugin.profileIconPaths,  plugin.summonerEmotes,     plugin.lootItemGdsResources};
+}
+
+}  // namespace
+
+void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update) {
+    if (update.eventType == PluginResourceEventType::Delete) {
+        if (sessionSummonerId != 0) {
+            StopObservingCollections();
+            ResetPlayerState();
+        }
+        sessionLoggedIn = false;
+        sessionSummonerId = 0;
+        return;
+    }
+    const Api::LoginSession& session = update.value;
+    const bool loggedIn = session.state == Api::LoginSessionStates::SUCCEEDED &&
+                          session.accountId != 0 && session.summonerId != 0;
+    const bool wasLoggedIn = sessionLoggedIn;
+    sessionLoggedIn = loggedIn;
+    if (wasLoggedIn || !loggedIn) {
+        return;
+    }
+    // The observers of an earlier login are still in place when it ended without a Delete.
+    if (sessionSummonerId != 0) {
+        StopObservingCollections();
+        if (sessionSummonerId != session.summonerId) {
+            ResetPlayerState();
+        }
+    }
+    sessionSummonerId = session.summonerId;
+    loginTime = internal::WallClockSeconds();
+    ObserveResource<std::vector<Api::CollectionsChampionMinimal>>(
+        ChampionsUri(sessionSummonerId),
+        [this](const ResourceUpdate<std::vector<Api::CollectionsChampionMinimal>>& champions) {
+            OnChampionsMinimal(champions);
+        });
+    ObserveResource<std::vector<Api::CollectionsWardSkin>>(
+        WardSkinsUri(sessionSummonerId),
+        [this](const ResourceUpdate<std::vector<Api::CollectionsWardSkin>>& wardSkins) {
+            OnWardSkins(wardSkins);
+        });
+    ObserveResource<Api::CollectionsSummonerIcons>(
+        SummonerIconsUri(sessionSummonerId),
+        [this](const ResourceUpdate<Api::CollectionsSummonerIcons>& icons) {
+            OnSummonerIcons(icons);
+        });
+    LoadTournamentLogoInventory();
+    ObserveResource<std::vector<Api::CollectionsEmote>>(
+        kEmotesUri, [this](const ResourceUpdate<std::vector<Api::CollectionsEmote>>& emotes) {
+            OnEmotes(emotes);
+        });
+    RetrievePlayerLootAndDefinitions();
+}
+
+void LootPlugin::StopObservingCollections() {
+    UnobserveResource(ChampionsUri(sessionSummonerId));
+    UnobserveResource(WardSkinsUri(sessionSummonerId));
+    UnobserveResource(SummonerIconsUri(sessionSummonerId));
+    UnobserveResource(kEmotesUri);
+}
+
+void LootPlugin::ResetPlayerState() {
+    // What the front end holds of the previous player goes with Delete events, published while
+    // no load is pending so that the publication does not fetch anything.
+    playerLoot.clear();
+    NotifyPlayerLootResources();
+    initialLoadPending = true;
+    championOwnership.clear();
+    skinOwnership.clear();
+    wardSkinOwnership.clear();
+    emoteOwnership.clear();
+    ownedSummonerIcons.clear();
+    ownedTournamentLogos.clear();
+    const bool wasReady = (readyFlags & readyGoalFlags) == readyGoalFlags;
+    readyFlags = 0;
+    if (wasReady && readyGoalFlags != 0) {
+        SendJsonApiEvent("/kiv-loot/v1/ready", false);
+    }
+    const bool hadGrants = !lootGrants.empty();
+    lootGrants.clear();
+    queuedLootGrants.clear();
+    if (hadGrants) {
+        SendResourceDeleted("/kiv-loot/v1/loot-grants");
+    }
+    if (!playerLootNotifications.empty()) {
+        playerLootNotifications.clear();
+        SendResourceDeleted("/kiv-loot/v1/player-loot-notifications");
+    }
+    newPlayerCheckDone = false;
+    transactionRefreshSerials.clear();
+}
+
+void LootPlugin::RecomputeLootOwnership() {
+    for (auto& [lootId, loot] : playerLoot) {
+        UpdateLootOwnershipStatus(loot);
+    }
+    NotifyAllLootResourceUpdated();
+}
+
+void LootPlugin::OnChampionsMinimal(
+    const ResourceUpdate<std::vector<Api::CollectionsChampionMinimal>>& update) {
+    championOwnership.clear();
+    skinOwnership.clear();
+    for (const Api::CollectionsChampionMinimal& champion : update.value) {
+        championOwnership[champion.id] = champion;
+    }
+    MaybeType<Failure, std::vector<Api::CollectionsChampionSkinMinimal>> skins =
+        Request<std::vector<Api::CollectionsChampionSkinMinimal>>(HttpMethod::Get,
+                                                                  SkinsUri(sessionSummonerId));
+    if (skins.IsFailure()) {
+        const char* message = skins.GetFailure().Message();
+        Log(kLogError, kLogGroupDbg, "Failed to retrieve minimal champion skins: %s",
+            message != nullptr ? message : "");
+    } else {
+        for (const Api::CollectionsChampionSkinMinimal& skin : skins.Value()) {
+            skinOwnership[skin.id] = skin;
+        }
+    }
+    RecomputeLootOwnership();
+    UpdateReadyFlags(kChampionsReady, readyGoalFlags);
+    UpdateReadyFlags(kSkinsReady, readyGoalFlags);
+}
+
+void LootPlugin::OnWardSkins(const ResourceUpdate<std::vector<Api::CollectionsWardSkin>>& update) {
+    wardSkinOwnership.clear();
+    for (const Api::CollectionsWardSkin& wardSkin : update.value) {
+        wardSkinOwnership[wardSkin.id] = wardSkin;
+    }
+    RecomputeLootOwnership();
+    UpdateReadyFlags(kWardSkinsReady, readyGoalFlags);
+}
+
+void LootPlugin::OnSummonerIcons(const ResourceUpdate<Api::CollectionsSummonerIcons>& update) {
+    ownedSummonerIcons.clear();
+    ownedSummonerIcons.insert(update.value.icons.begin(), update.value.icons.end());
+    RecomputeLootOwnership();
+    UpdateReadyFlags(kSummonerIconsReady, readyGoalFlags);
+}
+
+void LootPlugin::OnEmotes(const ResourceUpdate<std::vector<Api::CollectionsEmote>>& update) {
+    emoteOwnership.clear();
+    for (const Api::CollectionsEmote& emote : update.value) {
+        emoteOwnership[emote.itemId] = emote;
+    }
+    RecomputeLootOwnership();
+    UpdateReadyFlags(kEmotesReady, readyGoalFlags);
+}
+
+void LootPlugin::UpdateLootOwnershipStatus(Api::PlayerLoot& loot) {
+    Loot::UpdateLootOwnershipStatus(OwnershipSourcesOf(*this), loot);
+}
+
+void LootPlugin::SetLootIconPaths(Api::PlayerLoot& loot) {
+    Loot::SetLootIconPaths(lootItemGdsResources, loot);
+}
+
+void LootPlugin::SetLootIconAndSplashPaths(Api::PlayerLoot& loot) {
+    Loot::SetLootIconAndSplashPaths(lootItemGdsResources, loot);
+}
+
+void LootPlugin::SetLootImagesFromGameData(Api::PlayerLoot& loot) {
+    Loot::SetLootImagesFromGameData(lootItemGdsResources, loot);
+}
+
+void LootPlugin::NotifyAllLootResourceUpdated() {
+    // The label ends in a blank before the count.
+    ScheduleTask(
+        "LootPlugin.NotifyAllLootResourceUpdated " + std::to_string(publicationCount),
+        [this] { NotifyAllLootResourceUpdatedTask(); }, SteadyClock::now());
+}
+
+}  // namespace Ostrel::Client::Loot
