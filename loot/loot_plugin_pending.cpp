@@ -35,21 +35,7 @@ void LootPlugin::GetClientConfiguration() {
     Log(kLogError, kLogGroupDbg, "Not implemented yet: LootPlugin::GetClientConfiguration");
 }
 
-CallResult LootPlugin::DismissLootGrant(int64_t /*id*/) {
-    return NotImplementedYet("DismissLootGrant");
-}
-
 // Internal seams.
-
-void LootPlugin::HandleChampionMasteryLootGrant(const VARN::SimpleDialogMessage& /*message*/) {}
-
-void LootPlugin::OnLoginDataPacket(const ResourceUpdate<Api::LoginDataPacket>& update) {
-    if (update.eventType != PluginResourceEventType::Delete) {
-        summonerLevel = update.value.allSummonerData.summonerLevelAndPoints.summonerLevel;
-    }
-}
-
-void LootPlugin::OnGameflowSession(const ResourceUpdate<Api::GameflowSession>& /*update*/) {}
 
 std::string LootPlugin::CheckAndGrantNewPlayerChest() {
     return std::string(NewPlayerChestResultNotDone);
