@@ -164,6 +164,9 @@ public:
     std::string CheckAndGrantNewPlayerChest();
     void OnCheckAndGrantNewPlayerChestResponse(MaybeType<Failure, VARN::PlayerLootResultDTO> reply);
     TypedCallResult<std::string> SetNewPlayerCheckDone(bool newValue);
+    // A refresh that brings the granted chest, run again once the interval has passed when it
+    // is refused as too frequent.
+    void RefreshAfterNewPlayerChest();
 
     // Client configuration.
     void GetClientConfiguration();

@@ -12,23 +12,6 @@
 #include "loot/loot_vocabulary.h"
 
 namespace Ostrel::Client::Loot {
-namespace {
-
-VoidCallResult NotImplementedYet(const char* handler) {
-    VoidCallResult result;
-    result.error = std::string("Not implemented yet: LootPlugin::") + handler;
-    result.status = 501;
-    result.ok = 0;
-    return result;
-}
-
-}  // namespace
-
-// Routes.
-
-TypedCallResult<std::string> LootPlugin::SetNewPlayerCheckDone(bool /*newValue*/) {
-    return NotImplementedYet("SetNewPlayerCheckDone");
-}
 
 // Registered without a result, so it cannot answer an error: it says so in the log.
 void LootPlugin::GetClientConfiguration() {
@@ -36,10 +19,6 @@ void LootPlugin::GetClientConfiguration() {
 }
 
 // Internal seams.
-
-std::string LootPlugin::CheckAndGrantNewPlayerChest() {
-    return std::string(NewPlayerChestResultNotDone);
-}
 
 void LootPlugin::RetrieveTournamentLogoInventory() {}
 

@@ -1,0 +1,80 @@
+// The new-player chest: asked for once, when the summoner reaches the configured level; the
+// chest itself arrives with the next refresh of the player's loot.
+
+#include <chrono>
+
+#include "common/log.h"
+#include "loot/internal/wall_clock.h"
+#include "loot/loot_plugin.h"
+#include "loot/loot_vocabulary.h"
+
+namespace Ostrel::Client::Loot {
+namespace {
+
+constexpr char kCheckAndGrantMethod[] = "checkAndGrantNewPlayerChest";
+
+}  // namespace
+
+std::string LootPlugin::CheckAndGrantNewPlayerChest() {
+    // Equal, not at least: a level passed between two observations asks for nothing.
+    const bool due = lootEnabled && !newPlayerCheckDone && newPlayerChestEnabled &&
+                     summonerLevel != 0 && minSummonerLevel != 0 &&
+                     summonerLevel == minSummonerLevel;
+    if (!due) {
+        return std::string(NewPlayerChestResultNotDone);
+    }
+    CallServiceProxy<VARN::PlayerLootResultDTO>(
+        std::string(LootServiceDestination), kCheckAndGrantMethod, BindingProperty(),
+        [this](MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
+            OnCheckAndGrantNewPlayerChestResponse(std::move(reply));
+        });
+    // Set before any reply, so that no second request starts meanwhile.
+    newPlayerCheckDone = true;
+    return std::string(NewPlayerChestResultSubmitted);
+}
+
+void LootPlugin::OnCheckAndGrantNewPlayerChestResponse(
+    MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
+    if (reply.IsFailure()) {
+        const char* message = reply.GetFailure().Message();
+        Log(kLogError, kLogGroupDbg,
+            "Failed to get response for checkAndGrantNewPlayerChest, returned error: %s",
+            message != nullptr ? message : "");
+        // The service never answered: the next trigger may ask again.
+        newPlayerCheckDone = false;
+        return;
+    }
+    if (reply.Value().status != LootStatusOk || reply.Value().added.empty()) {
+        return;
+    }
+    RefreshAfterNewPlayerChest();
+}
+
+// The granted chest reaches the player's loot only through a refresh; one refused as too
+// frequent runs again once the interval has passed. A refresh that is accepted by then was
+// asked for after the grant and brings the chest.
+void LootPlugin::RefreshAfterNewPlayerChest() {
+    if (RefreshPlayerLoot(false).value != RefreshResultTooFrequent) {
+        return;
+    }
+    const int64_t wait = lastRefreshTime + minRefreshIntervalSeconds - internal::WallClockSeconds();
+    ScheduleTask(
+        "LootPlugin.RefreshAfterNewPlayerChest",
+        [this] {
+            if (RefreshPlayerLoot(false).value == RefreshResultTooFrequent) {
+                Log(kLogOkay, kLogGroupDbg,
+                    "The new-player chest arrives with the refresh that ran meanwhile.");
+            }
+        },
+        SteadyClock::now() + std::chrono::seconds(wait > 0 ? wait : 0));
+}
+
+TypedCallResult<std::string> LootPlugin::SetNewPlayerCheckDone(bool newValue) {
+    newPlayerCheckDone = newValue;
+    if (newValue) {
+        return std::string(NewPlayerChestResultNotDone);
+    }
+    return CheckAndGrantNewPlayerChest();
+}
+
+}  // namespace Ostrel::Client::Loot
