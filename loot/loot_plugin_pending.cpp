@@ -13,11 +13,6 @@
 
 namespace Ostrel::Client::Loot {
 
-// Registered without a result, so it cannot answer an error: it says so in the log.
-void LootPlugin::GetClientConfiguration() {
-    Log(kLogError, kLogGroupDbg, "Not implemented yet: LootPlugin::GetClientConfiguration");
-}
-
 // Internal seams.
 
 void LootPlugin::RetrieveTournamentLogoInventory() {}
