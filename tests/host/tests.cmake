@@ -10,3 +10,18 @@ kiv_folder_tests(host DEPENDS kiv_host)
 add_dependencies(host_tests raw_test_plugin)
 target_compile_definitions(host_tests PRIVATE
                            KIV_RAW_TEST_PLUGIN="$<TARGET_FILE:raw_test_plugin>")
+target_compile_definitions(host_tests PRIVATE
+                           KIV_HOST_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/host/data")
+
+# The demo runs in CI: the default scenario must pass, and a scenario whose expectation fails
+# must end kiv-host with a non-zero status.
+add_test(NAME KivHostDefaultScenario
+         COMMAND kiv-host --plugin $<TARGET_FILE:kiv_test_plugin>
+                 ${PROJECT_SOURCE_DIR}/host/scenarios/default.json)
+# Unloading the plugin leaves its process-lifetime tables (static type ids, the value pool's
+# region sets) unreachable, which the leak checker reports after the library is gone.
+set_tests_properties(KivHostDefaultScenario PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+add_test(NAME KivHostFailingScenario
+         COMMAND kiv-host --plugin $<TARGET_FILE:raw_test_plugin>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_failing_scenario.json)
+set_tests_properties(KivHostFailingScenario PROPERTIES WILL_FAIL TRUE)

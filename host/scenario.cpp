@@ -1,0 +1,529 @@
+#include "host/scenario.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "binding/codecs/json_writer.h"
+#include "host/internal/object_reader.h"
+#include "host/internal/value_text.h"
+#include "host/world_file.h"
+
+namespace Ostrel::Host {
+namespace {
+
+using internal::ObjectReader;
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+MaybeType<Failure, CoreVersion> ReadVersion(const std::string& text) {
+    CoreVersion version;
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned patch = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%u.%u.%u%c", &major, &minor, &patch, &extra) != 3) {
+        return Failure("\"core\" must read major.minor.patch, not \"" + text + "\"");
+    }
+    version.major = major;
+    version.minor = minor;
+    version.patch = patch;
+    return version;
+}
+
+std::vector<std::string> Texts(const BindingProperty& list) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < list.Size() && list.IsCollection(); ++i) {
+        texts.push_back(list.GetElement(i).GetString());
+    }
+    return texts;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        joined += (joined.empty() ? "" : ", ") + text;
+    }
+    return "[" + joined + "]";
+}
+
+std::optional<CrossingKind> KindFromName(const std::string& name) {
+    for (int i = 0; i <= static_cast<int>(CrossingKind::Fault); ++i) {
+        if (name == CrossingKindName(static_cast<CrossingKind>(i))) {
+            return static_cast<CrossingKind>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string ScenarioResult::Verdict() const {
+    if (Passed()) {
+        return "PASS " + name + ": " + std::to_string(steps) + " steps, " +
+               std::to_string(expectations) + " expectations met";
+    }
+    return "FAIL " + name + ": " + std::to_string(failures.size()) + " failures in " +
+           std::to_string(steps) + " steps";
+}
+
+// The steps of one run, over the runner's host.
+class ScenarioRunner::Steps {
+public:
+    Steps(SimulatedHost& host, ScenarioResult& result, LoadOptions load)
+        : host_(host), result_(result), load_(std::move(load)) {}
+
+    MaybeType<Failure, void> Run(const BindingProperty& step, size_t index) {
+        std::string action = step.FindMember("do").GetString();
+        std::string where = "step " + std::to_string(index + 1) + " (" + action + ")";
+        ObjectReader reader(step, where);
+        (void)reader.Get("do");
+        MaybeType<Failure, void> ran = Dispatch(action, reader, where);
+        if (ran.IsFailure()) {
+            return ran;
+        }
+        std::string error = reader.Error();
+        if (!error.empty()) {
+            return Failure(error);
+        }
+        ++result_.steps;
+        return {};
+    }
+
+private:
+    MaybeType<Failure, void> Dispatch(const std::string& action, ObjectReader& step,
+                                      const std::string& where) {
+        if (action == "load") {
+            return Load(step, where);
+        }
+        if (action == "note") {
+            host_.Note(step.String("text"));
+            return {};
+        }
+        if (action == "putResource" || action == "setResource") {
+            std::string uri = step.String("uri");
+            const BindingProperty& value = step.Get("value");
+            if (action == "putResource") {
+                host_.Peers().PutResource(uri, value);
+            } else {
+                host_.Peers().SetResource(uri, value);
+            }
+            return {};
+        }
+        if (action == "deleteResource") {
+            host_.Peers().DeleteResource(step.String("uri"));
+            return {};
+        }
+        if (action == "publishChange") {
+            std::string type = step.String("eventType", "Update");
+            ResourceChange change = type == "Create"   ? ResourceChange::Create
+                                    : type == "Delete" ? ResourceChange::Delete
+                                                       : ResourceChange::Update;
+            if (type != "Create" && type != "Update" && type != "Delete") {
+                return Failure(where + ": unknown eventType \"" + type + "\"");
+            }
+            host_.Peers().PublishChange(step.String("uri"), change, step.Get("data"));
+            return {};
+        }
+        if (action == "pushMessage") {
+            host_.Peers().PushBackendMessage(step.String("type"), step.Get("body"),
+                                             step.String("clientId"), step.String("subtopic"));
+            return {};
+        }
+        if (action == "reply") {
+            return PeerReplyStep(step, where);
+        }
+        if (action == "service") {
+            MaybeType<Failure, ServiceReply> reply = ReadServiceReply(step.Get("reply"));
+            if (reply.IsFailure()) {
+                return Failure(where + ": " + reply.GetFailure().Message());
+            }
+            host_.Backend().Add(step.String("name"), std::move(reply).Value());
+            return {};
+        }
+        if (action == "advance") {
+            return Ran(host_.Advance(std::chrono::milliseconds(step.Unsigned("ms"))), where);
+        }
+        if (action == "runDue") {
+            return Ran(host_.RunDue(), where);
+        }
+        if (action == "runUntilIdle") {
+            return Ran(host_.RunUntilIdle(), where);
+        }
+        if (action == "expect") {
+            return Expect(step, where);
+        }
+        static const std::set<std::string> kPluginSteps{"initialize", "call", "memoryStats",
+                                                        "shutdown", "unload"};
+        if (kPluginSteps.count(action) == 0) {
+            return Failure(where + ": unknown step");
+        }
+        if (plugin_ == nullptr) {
+            return Failure(where + ": no plugin is loaded");
+        }
+        if (action == "initialize") {
+            bool expected = step.Bool("expect", true);
+            Check(plugin_->Initialize() == expected, where,
+                  std::string("InitializePlugin should answer ") + (expected ? "true" : "false"));
+            return {};
+        }
+        if (action == "call") {
+            return Call(step, where);
+        }
+        if (action == "memoryStats") {
+            (void)plugin_->MemoryStats();
+            return {};
+        }
+        if (action == "shutdown") {
+            return Shutdown(step, where);
+        }
+        if (action == "unload") {
+            ObjectReader expect(step.Get("expect"), where + " expect");
+            bool unmapped = step.Has("expect") ? expect.Bool("unmapped", true) : true;
+            MaybeType<Failure, void> unloaded = plugin_->Unload();
+            Check(unloaded.HasValue() == unmapped, where,
+                  unloaded.IsFailure() ? unloaded.GetFailure().Message()
+                                       : "the library should have stayed mapped");
+            return step.Has("expect") ? Checked(expect) : MaybeType<Failure, void>();
+        }
+        return Failure(where + ": unknown step");
+    }
+
+    MaybeType<Failure, void> Load(ObjectReader& step, const std::string& where) {
+        LoadOptions options = load_;
+        options.loader = step.String("loader", options.loader);
+        MaybeType<Failure, HostedPlugin*> loaded = host_.Load(options);
+        if (step.Has("expect")) {
+            ObjectReader expect(step.Get("expect"), where + " expect");
+            std::string fails = expect.String("fails");
+            Check(loaded.IsFailure() &&
+                      std::string(loaded.GetFailure().Message()).find(fails) != std::string::npos,
+                  where, "loading should fail with \"" + fails + "\"");
+            return Checked(expect);
+        }
+        if (loaded.IsFailure()) {
+            return Failure(where + ": " + loaded.GetFailure().Message());
+        }
+        plugin_ = loaded.Value();
+        return {};
+    }
+
+    MaybeType<Failure, void> Call(ObjectReader& step, const std::string& where) {
+        FrontEndRequest request(MethodFromName(step.String("method", "GET")), step.String("url"));
+        if (request.method == Method::Other) {
+            request.methodName = step.String("method");
+        }
+        if (step.Has("body")) {
+            request.body = ToJson(step.Get("body"), nullptr, nullptr);
+        }
+        request.body = step.String("bodyText", request.body);
+        request.contentType = step.String("contentType");
+        const BindingProperty& headers = step.Get("headers");
+        for (auto it = headers.MemberBegin(); it != headers.MemberEnd(); ++it) {
+            request.headers.emplace_back(it->first->text, it->second.GetString());
+        }
+        if (step.Has("queue")) {
+            ObjectReader queue(step.Get("queue"), where + " queue");
+            Duration delay = std::chrono::milliseconds(queue.Unsigned("delayMs"));
+            std::string error = queue.Error();
+            if (!error.empty()) {
+                return Failure(error);
+            }
+            if (!step.Has("expect")) {
+                plugin_->QueueCall(std::move(request), delay);
+                return {};
+            }
+            // The expectation is checked when the queued call has run.
+            auto expect = std::make_shared<BindingProperty>(step.Get("expect"));
+            plugin_->QueueCall(std::move(request), delay,
+                               [this, expect, where](const FrontEndResponse& response) {
+                                   ObjectReader reader(*expect, where + " expect");
+                                   CheckResponse(reader, response, where);
+                                   std::string malformed = reader.Error();
+                                   Check(malformed.empty(), where, malformed);
+                               });
+            return {};
+        }
+        FrontEndResponse response = plugin_->Call(request);
+        if (!step.Has("expect")) {
+            return {};
+        }
+        ObjectReader expect(step.Get("expect"), where + " expect");
+        CheckResponse(expect, response, where);
+        return Checked(expect);
+    }
+
+    void CheckResponse(ObjectReader& expect, const FrontEndResponse& response,
+                       const std::string& where) {
+        std::string got = " (got " + response.Summary() + ")";
+        if (expect.Has("routed")) {
+            bool routed = expect.Bool("routed");
+            Check(response.routed == routed, where,
+                  std::string("the call should ") + (routed ? "" : "not ") + "be routed" + got);
+        }
+        if (expect.Has("status")) {
+            uint64_t status = expect.Unsigned("status");
+            Check(response.status == status, where,
+                  "status should be " + std::to_string(status) + got);
+        }
+        if (expect.Has("body")) {
+            const BindingProperty& body = expect.Get("body");
+            // Compared as JSON text: a number is the same number whatever its kind.
+            Check(
+                !response.failed && internal::ValueText(response.body) == internal::ValueText(body),
+                where, "body should be " + internal::ValueText(body) + got);
+        }
+        if (expect.Has("error")) {
+            std::string error = expect.String("error");
+            Check(response.failed && response.error.find(error) != std::string::npos, where,
+                  "error should hold \"" + error + "\"" + got);
+        }
+    }
+
+    MaybeType<Failure, void> Shutdown(ObjectReader& step, const std::string& where) {
+        MaybeType<Failure, ShutdownReport> report = plugin_->Shutdown();
+        ObjectReader expect(step.Get("expect"), where + " expect");
+        if (!step.Has("expect")) {
+            if (report.IsFailure()) {
+                return Failure(where + ": " + report.GetFailure().Message());
+            }
+            return {};
+        }
+        bool refused = expect.Bool("refused");
+        Check(report.IsFailure() == refused, where,
+              refused ? "shutdown should be refused" : "shutdown should not be refused");
+        if (report.HasValue()) {
+            for (const char* list : {"unsubscribed", "leftSubscribed"}) {
+                if (!expect.Has(list)) {
+                    continue;
+                }
+                std::vector<std::string> wanted = Texts(expect.Get(list));
+                std::vector<std::string> got = std::string(list) == "unsubscribed"
+                                                   ? report.Value().unsubscribed
+                                                   : report.Value().leftSubscribed;
+                std::sort(wanted.begin(), wanted.end());
+                std::sort(got.begin(), got.end());
+                Check(wanted == got, where,
+                      std::string(list) + " should be " + Joined(wanted) + " (got " + Joined(got) +
+                          ")");
+            }
+        }
+        return Checked(expect);
+    }
+
+    MaybeType<Failure, void> PeerReplyStep(ObjectReader& step, const std::string& where) {
+        Method method = MethodFromName(step.String("method", "GET"));
+        std::string url = step.String("url");
+        BindingProperty reply;
+        reply.MakeStructure();
+        for (const char* name : {"status", "error", "body", "stream", "contentType"}) {
+            if (step.Has(name)) {
+                reply[name] = step.Get(name);
+            }
+        }
+        MaybeType<Failure, PeerReply> read = ReadPeerReply(reply);
+        if (read.IsFailure()) {
+            return Failure(where + ": " + read.GetFailure().Message());
+        }
+        host_.Peers().AddReply(method, url, std::move(read).Value());
+        return {};
+    }
+
+    MaybeType<Failure, void> Expect(ObjectReader& step, const std::string& where) {
+        const Transcript& transcript = host_.GetTranscript();
+        if (step.Has("faults")) {
+            uint64_t faults = step.Unsigned("faults");
+            Check(host_.Faults().size() == faults, where,
+                  std::to_string(faults) + " faults expected, " +
+                      std::to_string(host_.Faults().size()) + " recorded");
+            faultsExpected_ = faults;
+            return {};
+        }
+        if (step.Has("published")) {
+            std::string name = step.String("published");
+            std::vector<PublishedEvent> published = host_.Published();
+            size_t count = static_cast<size_t>(
+                std::count_if(published.begin(), published.end(),
+                              [&](const PublishedEvent& event) { return event.name == name; }));
+            if (step.Has("count")) {
+                uint64_t wanted = step.Unsigned("count");
+                Check(count == wanted, where,
+                      name + " should be published " + std::to_string(wanted) + " times, was " +
+                          std::to_string(count));
+            } else {
+                Check(count > 0, where, name + " should be published");
+            }
+            return {};
+        }
+        if (step.Has("serviceCalls")) {
+            uint64_t wanted = step.Unsigned("serviceCalls");
+            size_t calls = host_.Backend().Calls().size();
+            Check(calls == wanted, where,
+                  std::to_string(wanted) + " service calls expected, " + std::to_string(calls) +
+                      " made");
+            return {};
+        }
+        if (step.Has("log")) {
+            std::string text = step.String("log");
+            std::vector<LogLine> logs = host_.Logs();
+            Check(std::any_of(logs.begin(), logs.end(),
+                              [&](const LogLine& line) {
+                                  return line.text.find(text) != std::string::npos;
+                              }),
+                  where, "a log line should hold \"" + text + "\"");
+            return {};
+        }
+        std::string kindName = step.String("kind");
+        std::optional<CrossingKind> kind = KindFromName(kindName);
+        if (!kind) {
+            return Failure(where + ": unknown crossing kind \"" + kindName + "\"");
+        }
+        std::vector<std::string> texts = transcript.Texts(*kind);
+        if (step.Has("count")) {
+            uint64_t wanted = step.Unsigned("count");
+            Check(texts.size() == wanted, where,
+                  kindName + " should appear " + std::to_string(wanted) + " times, did " +
+                      std::to_string(texts.size()));
+        } else if (step.Has("text")) {
+            std::string text = step.String("text");
+            Check(std::find(texts.begin(), texts.end(), text) != texts.end(), where,
+                  "a " + kindName + " should read \"" + text + "\"");
+        } else {
+            std::string text = step.String("contains");
+            Check(transcript.Contains(*kind, text), where,
+                  "a " + kindName + " should hold \"" + text + "\"");
+        }
+        return {};
+    }
+
+    MaybeType<Failure, void> Ran(MaybeType<Failure, void> result, const std::string& where) {
+        Check(result.HasValue(), where, result.IsFailure() ? result.GetFailure().Message() : "");
+        return {};
+    }
+
+    // A malformed expectation is an error of the scenario.
+    MaybeType<Failure, void> Checked(ObjectReader& expect) {
+        std::string error = expect.Error();
+        if (!error.empty()) {
+            return Failure(error);
+        }
+        return {};
+    }
+
+    void Check(bool passed, const std::string& where, const std::string& message) {
+        ++result_.expectations;
+        if (!passed) {
+            result_.failures.push_back(where + ": " + message);
+        }
+    }
+
+public:
+    uint64_t faultsExpected_ = 0;
+
+private:
+    SimulatedHost& host_;
+    ScenarioResult& result_;
+    LoadOptions load_;
+    HostedPlugin* plugin_ = nullptr;
+};
+
+ScenarioRunner::ScenarioRunner() = default;
+ScenarioRunner::~ScenarioRunner() = default;
+
+MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
+                                                       const ScenarioOptions& options) {
+    MaybeType<Failure, BindingProperty> parsed = ReadJsonFile(path);
+    if (parsed.IsFailure()) {
+        return std::move(parsed).GetFailure();
+    }
+    const BindingProperty& scenario = parsed.Value();
+    ObjectReader reader(scenario, "scenario '" + path + "'");
+    ScenarioResult result;
+    result.name = reader.String("name", path);
+
+    ObjectReader plugin(reader.Get("plugin"), "scenario plugin");
+    LoadOptions load;
+    load.loader = plugin.String("loader");
+    MaybeType<Failure, CoreVersion> core = ReadVersion(plugin.String("core", "18.0.0"));
+    if (core.IsFailure()) {
+        return std::move(core).GetFailure();
+    }
+    load.core = core.Value();
+    std::string library = plugin.String("library");
+    load.path = options.pluginPath;
+    if (load.path.empty()) {
+        std::vector<std::string> directories = options.pluginDirectories;
+        directories.push_back(DirectoryOf(path));
+        for (const std::string& directory : directories) {
+            if (load.path.empty() && FileExists(JoinPath(directory, library))) {
+                load.path = JoinPath(directory, library);
+            }
+        }
+        if (load.path.empty()) {
+            return Failure("Couldn't find the plugin library '" + library + "'");
+        }
+    }
+    std::string error = plugin.Error();
+    if (!error.empty()) {
+        return Failure(error);
+    }
+
+    ObjectReader hostOptions(reader.Get("host"), "scenario host");
+    HostOptions settings;
+    if (reader.Has("host")) {
+        settings.idleYieldCap =
+            static_cast<uint32_t>(hostOptions.Unsigned("idleYieldCap", settings.idleYieldCap));
+        std::string action = hostOptions.String("idleCapAction", "Abort");
+        settings.idleCapAction = action == "ShutDownWaitingPlugin"
+                                     ? IdleCapAction::ShutDownWaitingPlugin
+                                     : IdleCapAction::Abort;
+        if (action != "Abort" && action != "ShutDownWaitingPlugin") {
+            return Failure("scenario host: unknown idleCapAction \"" + action + "\"");
+        }
+        std::string delivery = hostOptions.String("delivery", "Queued");
+        settings.delivery =
+            delivery == "Immediate" ? DeliveryMode::Immediate : DeliveryMode::Queued;
+        error = hostOptions.Error();
+        if (!error.empty()) {
+            return Failure(error);
+        }
+    }
+    host_ = std::make_unique<SimulatedHost>(settings);
+
+    for (const std::string& world : Texts(reader.Get("world"))) {
+        MaybeType<Failure, void> applied =
+            LoadWorldFile(*host_, JoinPath(DirectoryOf(path), world));
+        if (applied.IsFailure()) {
+            return applied.GetFailure();
+        }
+    }
+    bool allowFaults = reader.Bool("allowFaults");
+    const BindingProperty& steps = reader.Get("steps");
+    error = reader.Error();
+    if (!error.empty()) {
+        return Failure(error);
+    }
+    if (!steps.IsCollection()) {
+        return Failure("scenario '" + path + "': \"steps\" must be a list");
+    }
+    Steps runner(*host_, result, load);
+    for (size_t i = 0; i < steps.Size(); ++i) {
+        MaybeType<Failure, void> ran = runner.Run(steps.GetElement(i), i);
+        if (ran.IsFailure()) {
+            return ran.GetFailure();
+        }
+    }
+    std::vector<std::string> faults = host_->Faults();
+    if (!allowFaults && faults.size() > runner.faultsExpected_) {
+        for (const std::string& fault : faults) {
+            result.failures.push_back("host fault: " + fault);
+        }
+    }
+    for (const std::string& outstanding : host_->OutstandingResponses()) {
+        result.failures.push_back("not released: " + outstanding);
+    }
+    return result;
+}
+
+}  // namespace Ostrel::Host

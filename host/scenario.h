@@ -1,0 +1,78 @@
+#pragma once
+
+// Scenarios: a short script of host actions and expectations, run against one plugin library in
+// a simulated host, for the kiv-host demo and its tests.
+//
+// A scenario file is one JSON object:
+//
+//   {
+//     "name": "ready after start-up",
+//     "plugin": {"library": "kiv_test_plugin.so", "loader": "load_kiv_test", "core": "18.0.0"},
+//     "world": ["../fixtures/test_world.json"],       world files (host/world_file.h)
+//     "host": {"idleYieldCap": 1000, "idleCapAction": "Abort", "delivery": "Queued"},
+//     "allowFaults": false,                           faults of the host fail the run unless set
+//     "steps": [ {"do": "load"}, {"do": "initialize"}, ... ]
+//   }
+//
+// Steps, by "do" (members in brackets are optional):
+//   load [loader] [expect: {"fails": text}]     initialize [expect: bool, default true]
+//   call method url [body: value | bodyText] [contentType] [headers: {name: value}]
+//        [queue: {"delayMs": n}] [expect: {status, body, error, routed}]
+//        (error matches when the response's error holds the text)
+//   putResource uri value     setResource uri value     deleteResource uri
+//   publishChange uri eventType [data]       pushMessage type [body] [clientId] [subtopic]
+//   reply method url (status, error, body, stream as in world files)
+//   service name reply                       sets "service.method" to a scripted reply
+//   advance ms     runDue     runUntilIdle   memoryStats     note text
+//   shutdown [expect: {"refused": bool, "unsubscribed": [names], "leftSubscribed": [names]}]
+//   unload [expect: {"unmapped": bool, default true}]
+//   expect  one of: {kind, text} (an entry of that kind reads exactly text), {kind, contains},
+//           {kind, count}, {faults: n}, {published: name [count]}, {serviceCalls: n},
+//           {log: text} (a log line holds text)
+// An unknown step or member, or a step that cannot run, is an error of the scenario, not a
+// failed expectation.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binding/maybe_type.h"
+#include "host/simulated_host.h"
+
+namespace Ostrel::Host {
+
+struct ScenarioOptions {
+    // The plugin library; overrides the scenario's "library" when set.
+    std::string pluginPath;
+    // Where a library named by file name alone is looked for, in order.
+    std::vector<std::string> pluginDirectories;
+};
+
+struct ScenarioResult {
+    std::string name;
+    size_t steps = 0;
+    size_t expectations = 0;
+    std::vector<std::string> failures;  // failed expectations and host faults, in order
+
+    [[nodiscard]] bool Passed() const { return failures.empty(); }
+    // "PASS name: ..." or "FAIL name: ...".
+    [[nodiscard]] std::string Verdict() const;
+};
+
+class ScenarioRunner {
+public:
+    ScenarioRunner();
+    ~ScenarioRunner();
+
+    // Runs the scenario file; a failure means the scenario could not be run at all.
+    [[nodiscard]] MaybeType<Failure, ScenarioResult> Run(const std::string& path,
+                                                         const ScenarioOptions& options);
+    // The host of the last run (null before one), whose transcript the demo prints.
+    [[nodiscard]] SimulatedHost* Host() const { return host_.get(); }
+
+private:
+    class Steps;
+    std::unique_ptr<SimulatedHost> host_;
+};
+
+}  // namespace Ostrel::Host

@@ -1,0 +1,235 @@
+#include "host/world_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "binding/codecs/json_reader.h"
+#include "host/internal/object_reader.h"
+#include "host/simulated_host.h"
+
+namespace Ostrel::Host {
+namespace {
+
+using internal::ObjectReader;
+
+// Include chains deeper than this are taken for a cycle.
+constexpr int kMaxIncludeDepth = 16;
+
+MaybeType<Failure, StreamScript> ReadStream(const BindingProperty& value,
+                                            const std::string& where) {
+    ObjectReader reader(value, where + " stream");
+    StreamScript script;
+    script.announcedLength = reader.Unsigned("length");
+    const BindingProperty& chunks = reader.Get("chunks");
+    if (!chunks.IsCollection()) {
+        reader.Fail("\"chunks\" must be a list");
+    }
+    for (size_t i = 0; i < chunks.Size() && chunks.IsCollection(); ++i) {
+        ObjectReader chunk(chunks.GetElement(i), where + " chunk " + std::to_string(i));
+        StreamChunk piece(chunk.String("text"), chunk.Bool("more"));
+        piece.fail = chunk.Bool("fail");
+        if (chunk.Has("count")) {
+            piece.reportedCount = static_cast<uint32_t>(chunk.Unsigned("count"));
+        }
+        std::string error = chunk.Error();
+        if (!error.empty()) {
+            return Failure(error);
+        }
+        script.chunks.push_back(std::move(piece));
+    }
+    std::string error = reader.Error();
+    if (!error.empty()) {
+        return Failure(error);
+    }
+    return script;
+}
+
+MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty& world,
+                                      const std::string& baseDirectory, const std::string& where,
+                                      int depth);
+
+// The members of a peer reply, read from an object that may hold others (a reply's method and
+// URL); the caller checks the reader's error.
+MaybeType<Failure, PeerReply> ReadPeerReplyFrom(ObjectReader& reader) {
+    PeerReply reply;
+    reply.status = static_cast<uint32_t>(reader.Unsigned("status", 200));
+    reply.error = reader.String("error");
+    reply.body = reader.Get("body");
+    reply.contentType = reader.String("contentType");
+    if (reader.Has("stream")) {
+        MaybeType<Failure, StreamScript> stream = ReadStream(reader.Get("stream"), reader.Where());
+        if (stream.IsFailure()) {
+            return std::move(stream).GetFailure();
+        }
+        reply.stream = std::move(stream).Value();
+    }
+    return reply;
+}
+
+MaybeType<Failure, void> LoadWorldAt(SimulatedHost& host, const std::string& path, int depth) {
+    if (depth > kMaxIncludeDepth) {
+        return Failure("World files include each other too deeply at '" + path + "'");
+    }
+    MaybeType<Failure, BindingProperty> world = ReadJsonFile(path);
+    if (world.IsFailure()) {
+        return std::move(world).GetFailure();
+    }
+    return ApplyWorldAt(host, world.Value(), DirectoryOf(path), "world file '" + path + "'", depth);
+}
+
+MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty& world,
+                                      const std::string& baseDirectory, const std::string& where,
+                                      int depth) {
+    ObjectReader reader(world, where);
+    const BindingProperty& includes = reader.Get("include");
+    for (size_t i = 0; i < includes.Size() && includes.IsCollection(); ++i) {
+        const BindingProperty& include = includes.GetElement(i);
+        if (!include.IsString()) {
+            return Failure(where + ": \"include\" must list file names");
+        }
+        MaybeType<Failure, void> included =
+            LoadWorldAt(host, JoinPath(baseDirectory, include.GetString()), depth + 1);
+        if (included.IsFailure()) {
+            return included;
+        }
+    }
+    const BindingProperty& resources = reader.Get("resources");
+    for (auto it = resources.MemberBegin(); it != resources.MemberEnd(); ++it) {
+        host.Peers().PutResource(it->first->text, it->second);
+    }
+    const BindingProperty& files = reader.Get("resourceFiles");
+    for (auto it = files.MemberBegin(); it != files.MemberEnd(); ++it) {
+        if (!it->second.IsString()) {
+            return Failure(where + ": \"resourceFiles\" must map URIs to file names");
+        }
+        MaybeType<Failure, BindingProperty> value =
+            ReadJsonFile(JoinPath(baseDirectory, it->second.GetString()));
+        if (value.IsFailure()) {
+            return std::move(value).GetFailure();
+        }
+        host.Peers().PutResource(it->first->text, value.Value());
+    }
+    const BindingProperty& replies = reader.Get("replies");
+    for (size_t i = 0; i < replies.Size() && replies.IsCollection(); ++i) {
+        ObjectReader entry(replies.GetElement(i), where + " reply " + std::to_string(i));
+        Method method = MethodFromName(entry.String("method", "GET"));
+        std::string url = entry.String("url");
+        if (url.empty()) {
+            entry.Fail("needs a \"url\"");
+        }
+        MaybeType<Failure, PeerReply> reply = ReadPeerReplyFrom(entry);
+        if (reply.IsFailure()) {
+            return reply.GetFailure();
+        }
+        std::string error = entry.Error();
+        if (!error.empty()) {
+            return Failure(error);
+        }
+        host.Peers().AddReply(method, url, std::move(reply).Value());
+    }
+    const BindingProperty& services = reader.Get("services");
+    for (auto it = services.MemberBegin(); it != services.MemberEnd(); ++it) {
+        MaybeType<Failure, ServiceReply> reply = ReadServiceReply(it->second);
+        if (reply.IsFailure()) {
+            return Failure(where + " service " + it->first->text + ": " +
+                           reply.GetFailure().Message());
+        }
+        host.Backend().Add(it->first->text, std::move(reply).Value());
+    }
+    for (const char* endpoint : {"sessionInvoke", "telemetry"}) {
+        if (!reader.Has(endpoint)) {
+            continue;
+        }
+        MaybeType<Failure, PeerReply> reply = ReadPeerReply(reader.Get(endpoint));
+        if (reply.IsFailure()) {
+            return Failure(where + " " + endpoint + ": " + reply.GetFailure().Message());
+        }
+        if (std::string(endpoint) == "sessionInvoke") {
+            host.Backend().SetSessionInvokeReply(std::move(reply).Value());
+        } else {
+            host.Backend().SetTelemetryReply(std::move(reply).Value());
+        }
+    }
+    std::string error = reader.Error();
+    if (error.empty() && ((!includes.IsEmpty() && !includes.IsCollection()) ||
+                          (!replies.IsEmpty() && !replies.IsCollection()))) {
+        error = where + ": \"include\" and \"replies\" must be lists";
+    }
+    if (!error.empty()) {
+        return Failure(error);
+    }
+    return {};
+}
+
+}  // namespace
+
+MaybeType<Failure, void> LoadWorldFile(SimulatedHost& host, const std::string& path) {
+    return LoadWorldAt(host, path, 0);
+}
+
+MaybeType<Failure, void> ApplyWorld(SimulatedHost& host, const BindingProperty& world,
+                                    const std::string& baseDirectory) {
+    return ApplyWorldAt(host, world, baseDirectory, "world", 0);
+}
+
+MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value) {
+    ObjectReader reader(value, "reply");
+    ServiceReply reply;
+    if (reader.Has("payload")) {
+        reply = ServiceReply::Payload(reader.Get("payload"));
+    }
+    reply.payload = reader.String("payloadText", reply.payload);
+    reply.error = reader.String("error");
+    reply.status = reader.String("status", reply.error.empty() ? "OK" : "ERROR");
+    std::string timing = reader.String("timing", "Queued");
+    std::optional<ReplyTiming> known = ReplyTimingFromName(timing);
+    if (!known) {
+        reader.Fail("unknown timing \"" + timing + "\"");
+    }
+    reply.timing = known.value_or(ReplyTiming::Queued);
+    reply.delay = std::chrono::milliseconds(reader.Unsigned("delayMs"));
+    reply.yields = static_cast<uint32_t>(reader.Unsigned("yields", 1));
+    std::string error = reader.Error();
+    if (!error.empty()) {
+        return Failure(error);
+    }
+    return reply;
+}
+
+MaybeType<Failure, PeerReply> ReadPeerReply(const BindingProperty& value) {
+    ObjectReader reader(value, "reply");
+    MaybeType<Failure, PeerReply> reply = ReadPeerReplyFrom(reader);
+    std::string error = reader.Error();
+    if (reply.IsFailure() || error.empty()) {
+        return reply;
+    }
+    return Failure(error);
+}
+
+MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return Failure("Couldn't read '" + path + "'");
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    BindingResult parsed = ParseJson(text.str());
+    if (!parsed.IsOk()) {
+        return Failure("'" + path + "' is not JSON: " + parsed.GetErrorMessage());
+    }
+    return std::move(parsed.value);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
+        return path;
+    }
+    return directory.empty() || directory == "." ? path : directory + "/" + path;
+}
+
+}  // namespace Ostrel::Host

@@ -1,0 +1,61 @@
+#pragma once
+
+// World files: the simulated peers, resources and back-end services as JSON data, so a world
+// (the fixture world of the loot plugin, a test's small one) is declared in files beside the
+// scenarios instead of in code.
+//
+// A world file is one JSON object; every key is optional and unknown keys are an error:
+//
+//   {
+//     "include": ["base.json"],                      other world files, applied first
+//     "resources": {"/kiv-x/v1/y": <value>, ...},    peer resources, answered to GET
+//     "resourceFiles": {"/kiv-game-data/v1/z.json": "z.json", ...}
+//                                                    resources whose value is a JSON file
+//     "replies": [                                   fixed replies by method and URL
+//       {"method": "GET", "url": "/kiv-x/v1/busy", "status": 503, "error": "Busy"},
+//       {"method": "GET", "url": "/kiv-x/v1/big", "stream": {"length": 6,
+//          "chunks": [{"text": "[1,2]", "more": true}, {"text": "", "fail": true}]}},
+//       {"method": "POST", "url": "/kiv-x/v1/z", "status": 200, "body": <value>}
+//     ],
+//     "services": {                                  back-end services by "service.method"
+//       "loot.getThing": {"payload": <value>, "timing": "Queued"},
+//       "loot.broken":   {"error": "Service unavailable", "timing": "Delayed", "delayMs": 50}
+//     },
+//     "sessionInvoke": {"status": 500, "error": "Invoke failed"},   default: empty success
+//     "telemetry": {"status": 200}
+//   }
+//
+// Paths are relative to the directory of the file that names them. A service reply's
+// "payload" is a value written as JSON text for the reply; "payloadText" gives the text itself
+// (for payloads that are not JSON). Timings are the names of ReplyTiming; "delayMs" and
+// "yields" go with Delayed and OnYield.
+
+#include <string>
+
+#include "binding/binding_property.h"
+#include "binding/maybe_type.h"
+#include "host/backend_services.h"
+#include "host/peer_reply.h"
+
+namespace Ostrel::Host {
+
+class SimulatedHost;
+
+[[nodiscard]] MaybeType<Failure, void> LoadWorldFile(SimulatedHost& host, const std::string& path);
+// A parsed world; relative paths are resolved against baseDirectory.
+[[nodiscard]] MaybeType<Failure, void> ApplyWorld(SimulatedHost& host, const BindingProperty& world,
+                                                  const std::string& baseDirectory);
+
+// The pieces, shared with scenarios: a service reply {payload | payloadText, error, status,
+// timing, delayMs, yields} and a peer reply {status, body | error | stream}.
+[[nodiscard]] MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value);
+[[nodiscard]] MaybeType<Failure, PeerReply> ReadPeerReply(const BindingProperty& value);
+
+// A JSON file as a value; the failure names the file.
+[[nodiscard]] MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path);
+// The directory part of a path ("." when it has none), and a path joined to a directory
+// (an absolute path stays as it is).
+[[nodiscard]] std::string DirectoryOf(const std::string& path);
+[[nodiscard]] std::string JoinPath(const std::string& directory, const std::string& path);
+
+}  // namespace Ostrel::Host

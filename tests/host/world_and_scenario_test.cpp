@@ -1,0 +1,141 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "host/scenario.h"
+#include "host/world_file.h"
+#include "tests/host/raw_plugin_fixture.h"
+
+namespace Ostrel::Host {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const std::string kData = KIV_HOST_TEST_DATA;
+
+// A file written to a temporary path named by the test (ctest runs tests side by side), so
+// each case can be one line.
+class WorldText {
+public:
+    explicit WorldText(const std::string& text)
+        : path_(testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                ".json") {
+        std::ofstream(path_) << text;
+    }
+    ~WorldText() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(WorldFileTest, AWorldDeclaresResourcesRepliesAndServices) {
+    SimulatedHost host;
+    ASSERT_TRUE(LoadWorldFile(host, kData + "/raw_world.json").HasValue());
+    EXPECT_EQ(host.Peers().Resource("/kiv-summoner/v1/current-summoner").GetString(), "Ada");
+    EXPECT_EQ(host.Peers().Resource("/kiv-login/v1/session").GetString(), "LOGGED_IN");
+    EXPECT_EQ(host.Peers().Resource("/kiv-game-data/v1/levels.json").Size(), 3u);
+    PeerRequest get;
+    get.method = static_cast<uint32_t>(Method::Get);
+    get.url = "/kiv-x/v1/busy";
+    EXPECT_EQ(host.Peers().Answer(get).Summary(), "503 error: Busy");
+    get.url = "/kiv-x/v1/big";
+    EXPECT_EQ(host.Peers().Answer(get).Summary(), "200 stream of 2 chunks");
+    PeerRequest invoke;
+    invoke.method = static_cast<uint32_t>(Method::Post);
+    invoke.url = kSessionInvokeUrl;
+    EXPECT_EQ(host.Backend().Answer(invoke).Summary(), "500 error: Invoke failed");
+}
+
+TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"resource": {}})", "unknown member \"resource\""},
+        {R"({"services": {"a.b": {"timing": "Later"}}})",
+         "service a.b: reply: unknown timing \"Later\""},
+        {R"({"services": {"a.b": {"delayMs": -1}}})", "\"delayMs\" must be a whole number"},
+        {R"({"replies": [{"status": 200}]})", "reply 0: needs a \"url\""},
+        {R"({"replies": [{"url": "/x", "stream": {"chunks": 1}}]})", "\"chunks\" must be a list"},
+        {R"({"resourceFiles": {"/x": "missing.json"}})", "Couldn't read"},
+        {R"({"include": ["BadWorldsAreRefusedWithTheirPlace.json"]})",
+         "include each other too deeply"},
+        {R"([1])", "is not a JSON object"},
+        {R"({"resources": )", "is not JSON"},
+    };
+    for (const Case& c : cases) {
+        WorldText world(c.text);
+        SimulatedHost host;
+        auto loaded = LoadWorldFile(host, world.Path());
+        ASSERT_TRUE(loaded.IsFailure()) << c.text;
+        EXPECT_THAT(loaded.GetFailure().Message(), HasSubstr(c.message)) << c.text;
+    }
+}
+
+TEST(WorldFileTest, PathsJoinRelativeToTheNamingFile) {
+    EXPECT_EQ(DirectoryOf("a/b/c.json"), "a/b");
+    EXPECT_EQ(DirectoryOf("c.json"), ".");
+    EXPECT_EQ(DirectoryOf("/c.json"), "/");
+    EXPECT_EQ(JoinPath("a/b", "c.json"), "a/b/c.json");
+    EXPECT_EQ(JoinPath(".", "c.json"), "c.json");
+    EXPECT_EQ(JoinPath("a", "/abs/c.json"), "/abs/c.json");
+}
+
+TEST(ScenarioTest, ARawScenarioRunsEveryKindOfStep) {
+    ScenarioRunner runner;
+    ScenarioOptions options;
+    options.pluginPath = kRawPlugin;
+    auto run = runner.Run(kData + "/raw_scenario.json", options);
+    ASSERT_TRUE(run.HasValue()) << run.GetFailure().Message();
+    EXPECT_THAT(run.Value().failures, ElementsAre());
+    EXPECT_EQ(run.Value().steps, 32u);
+    EXPECT_THAT(run.Value().Verdict(), HasSubstr("PASS raw plugin through every step: 32 steps"));
+    EXPECT_EQ(runner.Host()->FindPlugin(2)->State(), PluginState::Unloaded);
+}
+
+TEST(ScenarioTest, FailedExpectationsAreListedAndHostFaultsCount) {
+    ScenarioRunner runner;
+    ScenarioOptions options;
+    options.pluginDirectories.push_back(DirectoryOf(kRawPlugin));
+    auto run = runner.Run(kData + "/raw_failing_scenario.json", options);
+    ASSERT_TRUE(run.HasValue()) << run.GetFailure().Message();
+    EXPECT_THAT(run.Value().failures,
+                ElementsAre(HasSubstr("step 3 (call): status should be 500 (got 200 ")));
+    EXPECT_EQ(run.Value().Verdict(), "FAIL an expectation that fails: 1 failures in 5 steps");
+}
+
+TEST(ScenarioTest, ScenariosThatCannotRunAreErrors) {
+    struct Case {
+        const char* steps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"([{"do": "jump"}])", "step 1 (jump): unknown step"},
+        {R"([{"do": "call", "url": "/x"}])", "step 1 (call): no plugin is loaded"},
+        {R"([{"do": "advance", "ms": 1, "extra": 2}])",
+         "step 1 (advance): unknown member \"extra\""},
+        {R"([{"do": "expect", "kind": "Jump"}])", "unknown crossing kind \"Jump\""},
+        {R"({"do": "load"})", "\"steps\" must be a list"},
+    };
+    for (const Case& c : cases) {
+        WorldText scenario(std::string(R"({"plugin": {"library": ")") + kRawPlugin +
+                           R"(", "loader": "load_raw_test_plugin"}, "steps": )" + c.steps + "}");
+        ScenarioRunner runner;
+        auto run = runner.Run(scenario.Path(), {});
+        ASSERT_TRUE(run.IsFailure()) << c.steps;
+        EXPECT_THAT(run.GetFailure().Message(), HasSubstr(c.message)) << c.steps;
+    }
+    ScenarioRunner runner;
+    WorldText missing(R"({"plugin": {"library": "libnone.so"}, "steps": []})");
+    auto run = runner.Run(missing.Path(), {});
+    ASSERT_TRUE(run.IsFailure());
+    EXPECT_STREQ(run.GetFailure().Message(), "Couldn't find the plugin library 'libnone.so'");
+}
+
+}  // namespace
+}  // namespace Ostrel::Host
