@@ -1,0 +1,168 @@
+#include "host/loot_service.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "binding/codecs/json_reader.h"
+
+namespace Ostrel::Host {
+namespace {
+
+constexpr const char* kFaultNames[] = {"None", "ErrorReply", "BadPayload", "LateReply", "NoReply"};
+constexpr const char* kMethods[] = {LootService::kGetAllPlayerLootAndAllDefinitions};
+
+// A whole number of either sign, or nothing.
+std::optional<int64_t> Stamp(const BindingProperty& value) {
+    switch (value.GetType()) {
+        case BindingPropertyType::Signed:
+            return value.GetSigned();
+        case BindingPropertyType::Unsigned:
+            return static_cast<int64_t>(value.GetUnsigned());
+        default:
+            return std::nullopt;
+    }
+}
+
+// A definition list of the fixture, or the same list emptied when the caller holds its stamp.
+void CopyDefinitionList(BindingProperty& out, const BindingProperty& list, const char* itemsMember,
+                        bool itemsAreObject, const BindingProperty& callerStamp) {
+    out.CopyFrom(list);
+    // 0 is what a caller holding nothing sends.
+    const std::optional<int64_t> held = Stamp(callerStamp);
+    if (held.has_value() && *held != 0 && held == Stamp(list.FindMember("lastUpdate"))) {
+        BindingProperty& items = out[itemsMember];
+        items.Destroy();
+        if (itemsAreObject) {
+            items.MakeStructure();
+        } else {
+            items.MakeCollection();
+        }
+    }
+}
+
+}  // namespace
+
+const char* LootServiceFaultName(LootServiceFault fault) {
+    const auto index = static_cast<size_t>(fault);
+    return index < std::size(kFaultNames) ? kFaultNames[index] : "";
+}
+
+std::optional<LootServiceFault> LootServiceFaultFromName(const std::string& name) {
+    for (size_t i = 0; i < std::size(kFaultNames); ++i) {
+        if (name == kFaultNames[i]) {
+            return static_cast<LootServiceFault>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+LootService::LootService(BindingProperty fixture) : fixture_(std::move(fixture)) {}
+
+MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return Failure("Cannot read " + path);
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    BindingResult parsed = ParseJson(text.str());
+    if (!parsed.IsOk()) {
+        return Failure(path + " is not JSON: " + parsed.GetErrorMessage());
+    }
+    return std::move(parsed.value);
+}
+
+MaybeType<Failure, LootService> LootService::Load(const std::string& path) {
+    MaybeType<Failure, BindingProperty> fixture = ReadJsonFile(path);
+    if (fixture.IsFailure()) {
+        return std::move(fixture).GetFailure();
+    }
+    return LootService(std::move(fixture).Value());
+}
+
+void LootService::Install(BackendServices& backend) {
+    for (const char* method : kMethods) {
+        backend.Add(std::string("loot.") + method, [this, method](const ServiceCall& call) {
+            return Answer(method, call.arguments);
+        });
+    }
+}
+
+ServiceReply LootService::Answer(const std::string& method, const BindingProperty& arguments) {
+    auto fault = faults_.find(method);
+    const LootServiceFault chosen = fault != faults_.end() ? fault->second : LootServiceFault::None;
+    if (chosen == LootServiceFault::ErrorReply) {
+        return ServiceReply::Error(kErrorText);
+    }
+    ServiceReply reply;
+    if (chosen == LootServiceFault::BadPayload) {
+        // JSON, but every member of the wrong kind.
+        reply.payload = R"({"lootItemList":7,"recipeList":"x","queryResult":[],"playerLoot":5})";
+    } else if (method == kGetAllPlayerLootAndAllDefinitions) {
+        reply = ServiceReply::Payload(AllPlayerLootAndDefinitions(arguments));
+    } else {
+        return ServiceReply::Error("Unknown method loot." + method);
+    }
+    if (chosen == LootServiceFault::LateReply) {
+        reply.timing = ReplyTiming::Delayed;
+        reply.delay = kLateReplyDelay;
+    } else if (chosen == LootServiceFault::NoReply) {
+        reply.timing = ReplyTiming::Never;
+    }
+    return reply;
+}
+
+BindingProperty LootService::AllPlayerLootAndDefinitions(const BindingProperty& stamps) const {
+    BindingProperty reply;
+    CopyDefinitionList(reply["lootItemList"], fixture_.FindMember("lootItemList"), "lootItems",
+                       false, stamps.GetElement(0));
+    CopyDefinitionList(reply["recipeList"], fixture_.FindMember("recipeList"), "recipes", false,
+                       stamps.GetElement(1));
+    CopyDefinitionList(reply["queryResult"], fixture_.FindMember("queryResult"), "queryToLootNames",
+                       true, stamps.GetElement(2));
+    reply["playerLoot"].CopyFrom(fixture_.FindMember("playerLoot"));
+    return reply;
+}
+
+void LootService::SetFault(const std::string& method, LootServiceFault fault) {
+    if (fault == LootServiceFault::None) {
+        faults_.erase(method);
+    } else {
+        faults_[method] = fault;
+    }
+}
+
+void LootService::SetPlayerLootCount(const std::string& lootName, const std::string& refId,
+                                     int32_t count) {
+    const BindingProperty& list = fixture_.FindMember("playerLoot");
+    BindingProperty kept;
+    kept.MakeCollection();
+    bool found = false;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const BindingProperty& entry = list.GetElement(i);
+        const bool same = !found && entry.FindMember("lootName").GetString() == lootName &&
+                          entry.FindMember("refId").GetString() == refId;
+        if (!same) {
+            kept.AppendElement().CopyFrom(entry);
+            continue;
+        }
+        found = true;
+        if (count > 0) {
+            BindingProperty& changed = kept.AppendElement();
+            changed.CopyFrom(entry);
+            changed["count"].SetSigned(count);
+        }
+    }
+    if (!found && count > 0) {
+        BindingProperty& added = kept.AppendElement();
+        added["lootName"].SetString(lootName);
+        added["refId"].SetString(refId);
+        added["count"].SetSigned(count);
+        added["expiryTime"].SetSigned(-1);
+    }
+    fixture_["playerLoot"].CopyFrom(kept);
+}
+
+}  // namespace Ostrel::Host

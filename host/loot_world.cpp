@@ -1,0 +1,66 @@
+#include "host/loot_world.h"
+
+#include <utility>
+
+#include "binding/interned_string.h"
+#include "host/peer_plugins.h"
+
+namespace Ostrel::Host {
+
+MaybeType<Failure, LootWorld> LootWorld::Load(const std::string& fixtureDirectory) {
+    const std::string folder = fixtureDirectory + "/";
+    MaybeType<Failure, BindingProperty> world = ReadJsonFile(folder + "loot_world.json");
+    if (world.IsFailure()) {
+        return std::move(world).GetFailure();
+    }
+    const BindingProperty& document = world.Value();
+    MaybeType<Failure, LootService> service =
+        LootService::Load(folder + document.FindMember("lootService").GetString());
+    if (service.IsFailure()) {
+        return std::move(service).GetFailure();
+    }
+    LootWorld loaded(std::move(service).Value());
+    const BindingProperty& resources = document.FindMember("resources");
+    for (auto member = resources.MemberBegin(); member != resources.MemberEnd(); ++member) {
+        loaded.resources_[member->first->text].CopyFrom(member->second);
+    }
+    const BindingProperty& files = document.FindMember("files");
+    for (auto member = files.MemberBegin(); member != files.MemberEnd(); ++member) {
+        MaybeType<Failure, BindingProperty> file =
+            ReadJsonFile(folder + member->second.GetString());
+        if (file.IsFailure()) {
+            return std::move(file).GetFailure();
+        }
+        loaded.resources_[member->first->text] = std::move(file).Value();
+    }
+    const BindingProperty& states = document.FindMember("states");
+    for (auto member = states.MemberBegin(); member != states.MemberEnd(); ++member) {
+        loaded.states_[member->first->text].CopyFrom(member->second);
+    }
+    return loaded;
+}
+
+void LootWorld::PutInto(SimulatedHost& host) {
+    PutPeersInto(host);
+    service_.Install(host.Backend());
+}
+
+void LootWorld::PutPeersInto(SimulatedHost& host) const {
+    for (const auto& [uri, value] : resources_) {
+        host.Peers().PutResource(uri, value);
+    }
+}
+
+bool LootWorld::Enter(SimulatedHost& host, const std::string& state) const {
+    auto changes = states_.find(state);
+    if (changes == states_.end()) {
+        return false;
+    }
+    const BindingProperty& values = changes->second;
+    for (auto member = values.MemberBegin(); member != values.MemberEnd(); ++member) {
+        host.Peers().SetResource(member->first->text, member->second);
+    }
+    return true;
+}
+
+}  // namespace Ostrel::Host

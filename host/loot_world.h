@@ -1,0 +1,50 @@
+#pragma once
+
+// The loot plugin's simulated world, read from host/fixtures/loot_world.json:
+//
+//   "resources"   the other plugins' resources as they are at the start (URI -> value)
+//   "files"       game-data files served as resources (URI -> file beside the world file)
+//   "lootService" the loot service's fixture file (see LootService)
+//   "states"      named sets of resource changes a scenario switches to ("loggedIn", ...)
+//
+// PutInto fills a host's peers and installs the loot service; Enter publishes the changes of
+// one state, each as the peer's resource event.
+
+#include <map>
+#include <string>
+
+#include "binding/binding_property.h"
+#include "binding/failure.h"
+#include "binding/maybe_type.h"
+#include "host/loot_service.h"
+#include "host/simulated_host.h"
+
+namespace Ostrel::Host {
+
+class LootWorld {
+public:
+    // The world file of a fixture folder and everything it names.
+    [[nodiscard]] static MaybeType<Failure, LootWorld> Load(const std::string& fixtureDirectory);
+
+    // The peers' resources, put quietly, and the loot service. The world must outlive the
+    // host: the host's back end calls its loot service.
+    void PutInto(SimulatedHost& host);
+    // The peers alone: the service proxy then refuses every loot call.
+    void PutPeersInto(SimulatedHost& host) const;
+    // Publishes the state's changes in the host; false for an unknown state.
+    [[nodiscard]] bool Enter(SimulatedHost& host, const std::string& state) const;
+
+    [[nodiscard]] LootService& Service() { return service_; }
+    [[nodiscard]] const std::map<std::string, BindingProperty>& Resources() const {
+        return resources_;
+    }
+
+private:
+    explicit LootWorld(LootService service) : service_(std::move(service)) {}
+
+    LootService service_;
+    std::map<std::string, BindingProperty> resources_;
+    std::map<std::string, BindingProperty> states_;
+};
+
+}  // namespace Ostrel::Host
