@@ -1,0 +1,337 @@
+// The player's loot end to end: the first read fetching it from the loot service inside one
+// wait, its publication, the read routes, refreshes with their rate limit and stamps, the
+// service's failures, and the chest notifications.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "binding/codecs/json_writer.h"
+#include "tests/loot/loot_world_fixture.h"
+
+namespace Ostrel::Client::Loot::Testing {
+namespace {
+
+using Host::CrossingKind;
+using Host::Method;
+
+// The sixteen entries of the fixture that every rule keeps.
+const std::vector<std::string> kHeldLootIds = {
+    "BOOST_xp_win",
+    "CHAMPION_RENTAL_12",
+    "CHAMPION_RENTAL_40",
+    "CHAMPION_TOKEN-12",
+    "CHEST_day_one",
+    "CHEST_generic",
+    "CHEST_new_player",
+    "CURRENCY_champion",
+    "CURRENCY_cosmetic",
+    "EMOTE_5001",
+    "LOGO_X",
+    "MATERIAL_key",
+    "MATERIAL_key_fragment",
+    "SKIN_RENTAL_12004",
+    "SUMMONER_ICON_588",
+    "WARD_SKIN_7",
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::vector<std::string> LootIdsOf(const BindingProperty& list) {
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        ids.push_back(list.GetElement(i).FindMember("lootId").GetString());
+    }
+    return Sorted(ids);
+}
+
+class PlayerLootWorldTest : public LootWorldTest {
+protected:
+    // The first read, which loads everything.
+    void LoadLoot() {
+        Start();
+        const Host::FrontEndResponse response = Call(Method::Get, "/kiv-loot/v1/player-loot");
+        ASSERT_EQ(response.status, 0u);
+        ASSERT_FALSE(response.failed) << response.error;
+    }
+
+    std::vector<std::string> ServiceCalls() {
+        std::vector<std::string> calls;
+        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
+            calls.push_back(call.service + "." + call.method + " " + call.argumentsJson);
+        }
+        return calls;
+    }
+
+    Host::LootService& Service() { return world_->Service(); }
+};
+
+TEST_F(PlayerLootWorldTest, FirstReadFetchesInsideOneWaitAndPublishesEveryItem) {
+    Start();
+    const uint64_t mark = host_.GetTranscript().Mark();
+    const size_t published = PublishedMark();
+    const Host::FrontEndResponse response = Call(Method::Get, "/kiv-loot/v1/player-loot");
+    EXPECT_EQ(response.status, 0u);
+    EXPECT_EQ(LootIdsOf(response.body), kHeldLootIds);
+
+    EXPECT_EQ(ServiceCalls(),
+              (std::vector<std::string>{"loot.getAllPlayerLootAndAllDefinitions [0,0,0]"}));
+    EXPECT_EQ(Crossings(CrossingKind::BeginWait, mark).size(), 1u);
+    EXPECT_EQ(Crossings(CrossingKind::EndWait, mark).size(), 1u);
+
+    std::vector<std::string> items;
+    for (const std::string& change : Changes(published, "/kiv-loot/v1/player-loot/")) {
+        EXPECT_EQ(change.rfind("Create ", 0), 0u) << change;
+        items.push_back(change.substr(change.rfind('/') + 1));
+    }
+    EXPECT_EQ(Sorted(items), kHeldLootIds);
+
+    // The chests are announced first, then the items; both maps and the categories follow.
+    std::vector<std::string> others;
+    for (const Publication& p : PublishedSince(published)) {
+        if (p.name != "OnJsonApiEvent" && p.uri.rfind("/kiv-loot/v1/player-loot/", 0) != 0) {
+            others.push_back(p.eventType + " " + p.uri);
+        }
+    }
+    EXPECT_EQ(others, (std::vector<std::string>{
+                          "Create /kiv-loot/v1/player-loot-notification",
+                          "Create /kiv-loot/v1/player-loot-notification",
+                          "Update /kiv-loot/v1/player-loot-notifications",
+                          "Update /kiv-loot/v1/player-loot-notifications",
+                          "Update /kiv-loot/v1/player-loot-map",
+                          "Update /kiv-loot/v2/player-loot-map",
+                          "Update /kiv-loot/v1/player-display-categories",
+                      }));
+    for (const Publication& p : PublishedSince(published)) {
+        if (p.uri == "/kiv-loot/v2/player-loot-map") {
+            EXPECT_EQ(p.data.FindMember("version").ToString(), "1");
+            EXPECT_EQ(p.data.FindMember("playerLoot").Size(), kHeldLootIds.size());
+        }
+        if (p.uri == "/kiv-loot/v1/player-display-categories") {
+            // Unlisted categories first, then in the fixed order.
+            EXPECT_EQ(
+                ToJson(p.data, nullptr, ""),
+                R"(["ETERNALS","CHEST","CHAMPION","SKIN","EMOTE","WARDSKIN","SUMMONERICON"])");
+        }
+    }
+}
+
+TEST_F(PlayerLootWorldTest, ReadsAfterTheFirstLoadAnswerFromTheState) {
+    LoadLoot();
+    const size_t published = PublishedMark();
+    EXPECT_EQ(
+        Call(Method::Get, "/kiv-loot/v2/player-loot-map").body.FindMember("version").ToString(),
+        "1");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-map").body.Size(), kHeldLootIds.size());
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-items").body.Size(), 18u);
+
+    const Host::FrontEndResponse chest =
+        Call(Method::Get, "/kiv-loot/v1/player-loot/CHEST_generic");
+    EXPECT_EQ(chest.body.FindMember("count").ToString(), "2");
+    EXPECT_EQ(chest.body.FindMember("asset").GetString(), "chest_generic");
+    // Not held, but defined: the definition's record with count 0.
+    const Host::FrontEndResponse token =
+        Call(Method::Get, "/kiv-loot/v1/player-loot/CHAMPION_TOKEN-266");
+    EXPECT_EQ(token.body.FindMember("count").ToString(), "0");
+    EXPECT_EQ(token.body.FindMember("lootId").GetString(), "CHAMPION_TOKEN-266");
+    EXPECT_EQ(token.body.FindMember("refId").GetString(), "266");
+    // Nobody knows it: the default record, never "not found".
+    const Host::FrontEndResponse unknown =
+        Call(Method::Get, "/kiv-loot/v1/player-loot/NOTHING_here-1");
+    EXPECT_EQ(unknown.status, 0u);
+    EXPECT_EQ(unknown.body.FindMember("lootId").GetString(), "");
+    for (const char* member : {"rentalGames", "storeItemId", "parentStoreItemId", "value",
+                               "expiryTime", "rentalSeconds"}) {
+        EXPECT_EQ(unknown.body.FindMember(member).ToString(), "-1") << member;
+    }
+
+    // None of these refreshed or published anything.
+    EXPECT_EQ(ServiceCalls().size(), 1u);
+    EXPECT_TRUE(PublishedSince(published).empty());
+}
+
+TEST_F(PlayerLootWorldTest, RefreshesAreLimitedAndSendTheHeldStamps) {
+    LoadLoot();
+    // The first read's forced refresh started the interval.
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"TOO_FREQUENT\"");
+    ASSERT_TRUE(host_.Advance(std::chrono::milliseconds(2900)).HasValue());
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=false").Summary(),
+              "0 \"TOO_FREQUENT\"");
+    ASSERT_TRUE(host_.Advance(std::chrono::milliseconds(100)).HasValue());
+
+    // Not forced: answered at once, applied when the reply comes; nothing changed.
+    const size_t published = PublishedMark();
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(ServiceCalls().back(),
+              "loot.getAllPlayerLootAndAllDefinitions "
+              "[1700000100,1700000200,1700000300]");
+    EXPECT_TRUE(PublishedSince(published).empty());
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-items").body.Size(), 18u);
+
+    // A forced refresh goes out at once and waits; a count change is one Update and one
+    // version step.
+    Service().SetPlayerLootCount("CHEST_generic", "", 3);
+    const size_t changed = PublishedMark();
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
+    EXPECT_EQ(Changes(changed, "/kiv-loot/"),
+              (std::vector<std::string>{"Update /kiv-loot/v1/player-loot/CHEST_generic",
+                                        "Update /kiv-loot/v1/player-loot-map",
+                                        "Update /kiv-loot/v2/player-loot-map"}));
+    EXPECT_EQ(
+        Call(Method::Get, "/kiv-loot/v2/player-loot-map").body.FindMember("version").ToString(),
+        "2");
+
+    // An item no longer held is one Delete without data.
+    Service().SetPlayerLootCount("MATERIAL_key", "", 0);
+    const size_t removed = PublishedMark();
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
+    EXPECT_EQ(Changes(removed, "/kiv-loot/v1/player-loot/"),
+              (std::vector<std::string>{"Delete /kiv-loot/v1/player-loot/MATERIAL_key"}));
+    for (const Publication& p : PublishedSince(removed)) {
+        if (p.eventType == "Delete") {
+            EXPECT_TRUE(p.data.IsEmpty());
+        }
+    }
+}
+
+TEST_F(PlayerLootWorldTest, ServiceFailuresReachTheCallerAndTheLog) {
+    Start();
+    Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::ErrorReply);
+    // The reader gets what there is, and the next one tries again.
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").Summary(), "0 []");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-map").Summary(), "0 {}");
+    EXPECT_EQ(ServiceCalls().size(), 2u);
+
+    const Host::FrontEndResponse forced = Call(Method::Post, "/kiv-loot/v1/refresh?force=true");
+    EXPECT_EQ(forced.status, 500u);
+    EXPECT_EQ(forced.error,
+              "Error while calling getAllPlayerLootAndAllDefinitions: LOOT_SERVICE_UNAVAILABLE");
+
+    Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::BadPayload);
+    const Host::FrontEndResponse garbled = Call(Method::Post, "/kiv-loot/v1/refresh?force=true");
+    EXPECT_EQ(garbled.status, 500u);
+    // The failure carries its payload and type as fields, so its text is the JSON form.
+    EXPECT_EQ(garbled.error.rfind("Error while calling getAllPlayerLootAndAllDefinitions: "
+                                  "{\"message\":\"Failed to deserialize response payload",
+                                  0),
+              0u)
+        << garbled.error;
+
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
+    Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::ErrorReply);
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    bool logged = false;
+    for (const Host::LogLine& line : host_.Logs()) {
+        logged = logged || line.text ==
+                               "Loot::RetrievePlayerLootAndDefinitions service async "
+                               "returned error: LOOT_SERVICE_UNAVAILABLE";
+    }
+    EXPECT_TRUE(logged);
+
+    // A late reply is waited for.
+    Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::LateReply);
+    const Host::Duration before = host_.Now();
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").body.Size(), kHeldLootIds.size());
+    EXPECT_GE(host_.Now() - before, Host::LootService::kLateReplyDelay);
+}
+
+class LootWorldWithoutServiceTest : public LootWorldTest {
+protected:
+    LootWorldWithoutServiceTest() { withLootService_ = false; }
+};
+
+TEST_F(LootWorldWithoutServiceTest, ARefusedServiceProxyCallIsThe500Text) {
+    Start();
+    const Host::FrontEndResponse forced = Call(Method::Post, "/kiv-loot/v1/refresh?force=true");
+    EXPECT_EQ(forced.status, 500u);
+    EXPECT_EQ(forced.error.rfind("Error while calling getAllPlayerLootAndAllDefinitions: Error "
+                                 "response for POST /kiv-login/v1/service-proxy-uuid-requests",
+                                 0),
+              0u)
+        << forced.error;
+}
+
+// A service that stamps its first lists with 0, the stamp the plugin starts from, still gets
+// them applied.
+TEST_F(PlayerLootWorldTest, ListsStampedZeroAreAppliedWhenNothingIsHeld) {
+    BindingProperty& fixture = Service().Fixture();
+    for (const char* list : {"lootItemList", "recipeList", "queryResult"}) {
+        fixture[list]["lastUpdate"].SetSigned(0);
+    }
+    LoadLoot();
+    EXPECT_EQ(LootIdsOf(Call(Method::Get, "/kiv-loot/v1/player-loot").body), kHeldLootIds);
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-items").body.Size(), 18u);
+    // The second reply, with the stamps held, empties nothing.
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-items").body.Size(), 18u);
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").body.Size(), kHeldLootIds.size());
+}
+
+TEST_F(PlayerLootWorldTest, ChestNotificationsAreListedAndAcknowledged) {
+    LoadLoot();
+    const Host::FrontEndResponse listed =
+        Call(Method::Get, "/kiv-loot/v1/player-loot-notifications");
+    std::vector<std::string> notifications;
+    for (size_t i = 0; i < listed.body.Size(); ++i) {
+        notifications.push_back(ToJson(listed.body.GetElement(i), nullptr, ""));
+    }
+    EXPECT_EQ(
+        Sorted(notifications),
+        (std::vector<std::string>{R"({"acknowledged":false,"count":1,"id":"CHEST_day_one"})",
+                                  R"({"acknowledged":false,"count":1,"id":"CHEST_new_player"})"}));
+
+    const size_t published = PublishedMark();
+    EXPECT_EQ(
+        Call(Method::Post, "/kiv-loot/v1/player-loot-notifications/CHEST_new_player/acknowledge")
+            .Summary(),
+        "0 \"ACKNOWLEDGED\"");
+    EXPECT_EQ(Changes(published, "/kiv-loot/v1/player-loot-notifications"),
+              (std::vector<std::string>{"Update /kiv-loot/v1/player-loot-notifications"}));
+    EXPECT_EQ(
+        Call(Method::Post, "/kiv-loot/v1/player-loot-notifications/CHEST_1/acknowledge").Summary(),
+        "0 \"NOT_FOUND\"");
+
+    // The chest grows: announced again, unacknowledged.
+    Service().SetPlayerLootCount("CHEST_new_player", "", 2);
+    const size_t grown = PublishedMark();
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
+    for (const Publication& p : PublishedSince(grown)) {
+        if (p.uri == "/kiv-loot/v1/player-loot-notifications" && p.name != "OnJsonApiEvent") {
+            EXPECT_NE(ToJson(p.data, nullptr, "")
+                          .find(R"({"acknowledged":false,"count":2,"id":"CHEST_new_player"})"),
+                      std::string::npos);
+        }
+    }
+    // Only the first load announces chests.
+    for (const Publication& p : PublishedSince(grown)) {
+        EXPECT_NE(p.uri, "/kiv-loot/v1/player-loot-notification");
+    }
+}
+
+TEST_F(PlayerLootWorldTest, DeletingTheNewMarkOfAnUnmarkedItemChangesNothing) {
+    LoadLoot();
+    const size_t published = PublishedMark();
+    for (const char* url : {"/kiv-loot/v1/player-loot/CHEST_generic/new-notification",
+                            "/kiv-loot/v1/player-loot/NOTHING_here/new-notification"}) {
+        const Host::FrontEndResponse response = Call(Method::Delete, url);
+        EXPECT_TRUE(response.routed) << url;
+        EXPECT_EQ(response.status, 0u) << url;
+        EXPECT_FALSE(response.failed) << response.error;
+        EXPECT_TRUE(response.body.IsEmpty()) << url;
+    }
+    EXPECT_TRUE(Changes(published, "/kiv-loot/").empty());
+}
+
+}  // namespace
+}  // namespace Ostrel::Client::Loot::Testing
