@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "binding/codecs/json_reader.h"
+#include "host/loot_transactions.h"
 
 namespace Ostrel::Host {
 namespace {
 
 constexpr const char* kFaultNames[] = {"None", "ErrorReply", "BadPayload", "LateReply", "NoReply"};
-constexpr const char* kMethods[] = {LootService::kGetAllPlayerLootAndAllDefinitions};
+constexpr const char* kMethods[] = {LootService::kGetAllPlayerLootAndAllDefinitions, kCraftMethod,
+                                    kRedeemMethod, kNewPlayerChestMethod,
+                                    kClientConfigurationMethod};
 
 // A whole number of either sign, or nothing.
 std::optional<int64_t> Stamp(const BindingProperty& value) {
@@ -102,6 +105,9 @@ ServiceReply LootService::Answer(const std::string& method, const BindingPropert
         reply.payload = R"({"lootItemList":7,"recipeList":"x","queryResult":[],"playerLoot":5})";
     } else if (method == kGetAllPlayerLootAndAllDefinitions) {
         reply = ServiceReply::Payload(AllPlayerLootAndDefinitions(arguments));
+    } else if (std::optional<BindingProperty> result =
+                   AnswerLootTransaction(method, arguments, fixture_)) {
+        reply = ServiceReply::Payload(*result);
     } else {
         return ServiceReply::Error("Unknown method loot." + method);
     }
@@ -136,33 +142,8 @@ void LootService::SetFault(const std::string& method, LootServiceFault fault) {
 
 void LootService::SetPlayerLootCount(const std::string& lootName, const std::string& refId,
                                      int32_t count) {
-    const BindingProperty& list = fixture_.FindMember("playerLoot");
-    BindingProperty kept;
-    kept.MakeCollection();
-    bool found = false;
-    for (size_t i = 0; i < list.Size(); ++i) {
-        const BindingProperty& entry = list.GetElement(i);
-        const bool same = !found && entry.FindMember("lootName").GetString() == lootName &&
-                          entry.FindMember("refId").GetString() == refId;
-        if (!same) {
-            kept.AppendElement().CopyFrom(entry);
-            continue;
-        }
-        found = true;
-        if (count > 0) {
-            BindingProperty& changed = kept.AppendElement();
-            changed.CopyFrom(entry);
-            changed["count"].SetSigned(count);
-        }
-    }
-    if (!found && count > 0) {
-        BindingProperty& added = kept.AppendElement();
-        added["lootName"].SetString(lootName);
-        added["refId"].SetString(refId);
-        added["count"].SetSigned(count);
-        added["expiryTime"].SetSigned(-1);
-    }
-    fixture_["playerLoot"].CopyFrom(kept);
+    AddPlayerLootCount(fixture_, lootName, refId,
+                       int64_t{count} - PlayerLootCount(fixture_, lootName, refId));
 }
 
 }  // namespace Ostrel::Host

@@ -8,6 +8,8 @@
 //       -> PlayerLootDefinitionsDTO. A list whose stamp the caller already holds comes back
 //          empty under that stamp (a stamp of 0 holds nothing); the player's loot always comes
 //          whole.
+//   loot.craftPlayerLootWithRefId, redeemPlayerLoot, checkAndGrantNewPlayerChest,
+//   getClientConfiguration -> see host/loot_transactions.h; they change the player's loot.
 //
 // Scenarios break a method with a fault and change the player's loot between calls. A service
 // proxy POST that fails is a world without the service (BackendServices answers 404).
