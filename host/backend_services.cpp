@@ -145,9 +145,16 @@ PeerReply BackendServices::ServiceProxy(const PeerRequest& request) {
         std::snprintf(uuid, sizeof uuid, "00000000-0000-4000-8000-%012llu",
                       static_cast<unsigned long long>(nextUuid_++));
         call.uuid = uuid;
+    }
+    ServiceReply reply = function(call);
+    {
+        std::lock_guard lock(mutex_);
         calls_.push_back(call);
     }
-    Reply(call, function(call));
+    if (!reply.postError.empty()) {
+        return PeerReply::Error(reply.postStatus, reply.postError);
+    }
+    Reply(call, reply);
     BindingProperty uuid;
     uuid.SetString(call.uuid);
     return PeerReply::Value(uuid);

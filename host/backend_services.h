@@ -58,6 +58,9 @@ struct ServiceReply {
     ReplyTiming timing = ReplyTiming::Queued;
     Duration delay{};     // for Delayed
     uint32_t yields = 1;  // for OnYield
+    // Non-empty: the POST itself fails with this text and status; no uuid, no reply.
+    std::string postError;
+    uint32_t postStatus = 500;
 
     // A reply with the value written as compact JSON text.
     [[nodiscard]] static ServiceReply Payload(const BindingProperty& value,

@@ -189,6 +189,8 @@ MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value) 
     reply.timing = known.value_or(ReplyTiming::Queued);
     reply.delay = std::chrono::milliseconds(reader.Unsigned("delayMs"));
     reply.yields = static_cast<uint32_t>(reader.Unsigned("yields", 1));
+    reply.postError = reader.String("postError");
+    reply.postStatus = static_cast<uint32_t>(reader.Unsigned("postStatus", 500));
     std::string error = reader.Error();
     if (!error.empty()) {
         return Failure(error);

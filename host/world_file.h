@@ -28,7 +28,8 @@
 // Paths are relative to the directory of the file that names them. A service reply's
 // "payload" is a value written as JSON text for the reply; "payloadText" gives the text itself
 // (for payloads that are not JSON). Timings are the names of ReplyTiming; "delayMs" and
-// "yields" go with Delayed and OnYield.
+// "yields" go with Delayed and OnYield; "postError" (with "postStatus", default 500) makes the
+// POST itself fail.
 
 #include <string>
 

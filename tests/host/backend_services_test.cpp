@@ -110,7 +110,15 @@ TEST(BackendServicesTest, ErrorsUnknownServicesAndFunctionsOfTheArguments) {
         R"({"error":"","payload":"\"loot/echo/[]\"","uuid":"00000000-0000-4000-8000-000000000002"})");
     EXPECT_EQ(plugin.Call(Method::Post, "/raw/v1/call", "loot.none").BodyJson(),
               R"({"error":"No simulated back-end service loot.none","payload":"","uuid":""})");
-    EXPECT_EQ(host.Backend().Calls().size(), 2u);
+    ServiceReply refused;
+    refused.postError = "Proxy down";
+    refused.postStatus = 503;
+    host.Backend().Add("loot.refused", refused);
+    EXPECT_EQ(plugin.Call(Method::Post, "/raw/v1/call", "loot.refused").BodyJson(),
+              R"({"error":"Proxy down","payload":"","uuid":""})");
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Request).back(),
+                HasSubstr("-> 503 error: Proxy down"));
+    EXPECT_EQ(host.Backend().Calls().size(), 3u);
 }
 
 TEST(BackendServicesTest, RepliesAsOtherEventsTwiceOrNever) {

@@ -178,6 +178,35 @@ TEST(SimulatedHostTest, WorkBoundToAYieldWaitsForThatYield) {
     EXPECT_EQ(host.Now(), 0ms);
 }
 
+TEST(SimulatedHostTest, AQueuedFrontEndCallRunsInsideAnotherCallsWaitAndWaitsItself) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    host.Backend().Add("loot.getAll", ServiceReply::Payload(BindingProperty()));
+    std::string inner;
+    plugin.QueueCall({Method::Post, "/raw/v1/call", "loot.getAll"}, Duration::zero(),
+                     [&](const FrontEndResponse& response) { inner = response.Summary(); });
+    uint64_t mark = host.GetTranscript().Mark();
+    EXPECT_EQ(plugin.Call(Method::Post, "/raw/v1/wait", "3").Summary(), "200 3");
+    EXPECT_EQ(inner,
+              R"(200 {"error":"","payload":"","uuid":"00000000-0000-4000-8000-000000000001"})");
+    std::vector<std::string> shape;
+    for (const Crossing& entry : host.GetTranscript().Since(mark)) {
+        shape.push_back(std::string(entry.depth * 2, ' ') + CrossingKindName(entry.kind) + " " +
+                        entry.subject);
+    }
+    EXPECT_THAT(
+        shape,
+        ElementsAre("FrontEndCall POST /raw/v1/wait", "BeginWait raw wait", "  Yield raw wait",
+                    "  FrontEndCall POST /raw/v1/call", "  Subscribe OnServiceProxyUuidEvent",
+                    "  Request POST /kiv-login/v1/service-proxy-uuid-requests",
+                    "  BeginWait raw call", "    Yield raw call",
+                    "Note publish OnServiceProxyUuidEvent",
+                    "    DeliverEvent OnServiceProxyUuidEvent", "  EndWait raw call",
+                    "  FrontEndResponse POST /raw/v1/call", "  Yield raw wait", "  Yield raw wait",
+                    "EndWait raw wait", "FrontEndResponse POST /raw/v1/wait"));
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
 TEST(SimulatedHostTest, PublishedEventsAreCopiedRecordedAndDeliveredQueuedOrAtOnce) {
     SimulatedHost host;
     HostedPlugin& plugin = LoadRaw(host);
