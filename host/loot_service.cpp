@@ -11,10 +11,22 @@
 namespace Ostrel::Host {
 namespace {
 
-constexpr const char* kFaultNames[] = {"None", "ErrorReply", "BadPayload", "LateReply", "NoReply"};
+constexpr const char* kFaultNames[] = {"None",      "ErrorReply", "BadPayload",
+                                       "LateReply", "NoReply",    "WrongStatus"};
 constexpr const char* kMethods[] = {LootService::kGetAllPlayerLootAndAllDefinitions, kCraftMethod,
                                     kRedeemMethod, kNewPlayerChestMethod,
                                     kClientConfigurationMethod};
+
+// JSON, but members of the wrong kind for the method's record.
+const char* BadPayloadOf(const std::string& method) {
+    if (method == LootService::kGetAllPlayerLootAndAllDefinitions) {
+        return R"({"lootItemList":7,"recipeList":"x","queryResult":[],"playerLoot":5})";
+    }
+    if (method == kClientConfigurationMethod) {
+        return R"({"lootItemsUsingBreakoutRecipeMenu":7,"lootMaterialsToAlwaysRender":"x"})";
+    }
+    return R"({"status":"OK","added":7,"removed":"x","redeemed":{}})";
+}
 
 // A whole number of either sign, or nothing.
 std::optional<int64_t> Stamp(const BindingProperty& value) {
@@ -101,13 +113,15 @@ ServiceReply LootService::Answer(const std::string& method, const BindingPropert
     }
     ServiceReply reply;
     if (chosen == LootServiceFault::BadPayload) {
-        // JSON, but every member of the wrong kind.
-        reply.payload = R"({"lootItemList":7,"recipeList":"x","queryResult":[],"playerLoot":5})";
+        reply.payload = BadPayloadOf(method);
     } else if (method == kGetAllPlayerLootAndAllDefinitions) {
         reply = ServiceReply::Payload(AllPlayerLootAndDefinitions(arguments));
-    } else if (std::optional<BindingProperty> result =
+    } else if (chosen == LootServiceFault::WrongStatus) {
+        // Refused by the service: nothing of the loot changes.
+        reply.payload = R"({"status":"FAILED","details":"","added":[],"removed":[],"redeemed":[]})";
+    } else if (std::optional<BindingProperty> answer =
                    AnswerLootTransaction(method, arguments, fixture_)) {
-        reply = ServiceReply::Payload(*result);
+        reply = ServiceReply::Payload(*answer);
     } else {
         return ServiceReply::Error("Unknown method loot." + method);
     }

@@ -29,10 +29,11 @@ namespace Ostrel::Host {
 
 enum class LootServiceFault : uint8_t {
     None,
-    ErrorReply,  // the reply carries an error text
-    BadPayload,  // the reply's payload does not convert to the method's record
-    LateReply,   // the reply comes after kLateReplyDelay
-    NoReply,     // the reply never comes
+    ErrorReply,   // the reply carries an error text
+    BadPayload,   // the reply's payload does not convert to the method's record
+    LateReply,    // the reply comes after kLateReplyDelay
+    NoReply,      // the reply never comes
+    WrongStatus,  // a write method answers the status "FAILED" and changes nothing
 };
 
 // "None", "ErrorReply", ...; and back (nullopt for an unknown name).
