@@ -4,8 +4,27 @@
 
 #include "binding/interned_string.h"
 #include "host/peer_plugins.h"
+#include "host/unsigned_web_token.h"
 
 namespace Ostrel::Host {
+namespace {
+
+// {"$webTokens": {type: claims, ...}} becomes {type: token, ...}: a signed inventory as the
+// inventory plugin serves it, its tokens built from the claims the world file states.
+void ResolveWebTokens(BindingProperty& value) {
+    if (!value.HasMember("$webTokens")) {
+        return;
+    }
+    BindingProperty tokens;
+    tokens.MakeStructure();
+    const BindingProperty& claims = value.FindMember("$webTokens");
+    for (auto type = claims.MemberBegin(); type != claims.MemberEnd(); ++type) {
+        tokens[type->first->text].SetString(MakeUnsignedWebToken(type->second));
+    }
+    value = std::move(tokens);
+}
+
+}  // namespace
 
 MaybeType<Failure, LootWorld> LootWorld::Load(const std::string& fixtureDirectory) {
     const std::string folder = fixtureDirectory + "/";
@@ -22,7 +41,9 @@ MaybeType<Failure, LootWorld> LootWorld::Load(const std::string& fixtureDirector
     LootWorld loaded(std::move(service).Value());
     const BindingProperty& resources = document.FindMember("resources");
     for (auto member = resources.MemberBegin(); member != resources.MemberEnd(); ++member) {
-        loaded.resources_[member->first->text].CopyFrom(member->second);
+        BindingProperty& value = loaded.resources_[member->first->text];
+        value.CopyFrom(member->second);
+        ResolveWebTokens(value);
     }
     const BindingProperty& files = document.FindMember("files");
     for (auto member = files.MemberBegin(); member != files.MemberEnd(); ++member) {
@@ -35,7 +56,11 @@ MaybeType<Failure, LootWorld> LootWorld::Load(const std::string& fixtureDirector
     }
     const BindingProperty& states = document.FindMember("states");
     for (auto member = states.MemberBegin(); member != states.MemberEnd(); ++member) {
-        loaded.states_[member->first->text].CopyFrom(member->second);
+        BindingProperty& changes = loaded.states_[member->first->text];
+        changes.CopyFrom(member->second);
+        for (auto change = changes.MemberBegin(); change != changes.MemberEnd(); ++change) {
+            ResolveWebTokens(change->second);
+        }
     }
     return loaded;
 }
@@ -58,7 +83,12 @@ bool LootWorld::Enter(SimulatedHost& host, const std::string& state) const {
     }
     const BindingProperty& values = changes->second;
     for (auto member = values.MemberBegin(); member != values.MemberEnd(); ++member) {
-        host.Peers().SetResource(member->first->text, member->second);
+        // null stands for the resource going away.
+        if (member->second.IsEmpty()) {
+            host.Peers().DeleteResource(member->first->text);
+        } else {
+            host.Peers().SetResource(member->first->text, member->second);
+        }
     }
     return true;
 }

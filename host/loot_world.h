@@ -5,7 +5,10 @@
 //   "resources"   the other plugins' resources as they are at the start (URI -> value)
 //   "files"       game-data files served as resources (URI -> file beside the world file)
 //   "lootService" the loot service's fixture file (see LootService)
-//   "states"      named sets of resource changes a scenario switches to ("loggedIn", ...)
+//   "states"      named sets of resource changes a scenario switches to ("loggedIn", ...);
+//                 a null value deletes the resource
+// A value {"$webTokens": {type: claims}} is served as {type: token}: a signed inventory whose
+// unsigned web tokens are built from the claims given.
 //
 // PutInto fills a host's peers and installs the loot service; Enter publishes the changes of
 // one state, each as the peer's resource event.
