@@ -1,0 +1,239 @@
+// Craft and redeem end to end: the transaction text the loot service receives, the changes the
+// caller gets back and the events that follow, the error texts, and a refresh that answers
+// while a craft waits.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/loot/loot_world_fixture.h"
+
+namespace Ostrel::Client::Loot::Testing {
+namespace {
+
+using Host::Method;
+
+constexpr char kOpenChest[] = "/kiv-loot/v1/recipes/CHEST_generic_OPEN/craft";
+
+class CraftRedeemWorldTest : public LootWorldTest {
+protected:
+    // Loaded, and past the refresh interval the first load started.
+    void LoadLoot() {
+        Start();
+        ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
+        ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+    }
+
+    std::vector<Host::ServiceCall> CallsOf(const std::string& method) {
+        std::vector<Host::ServiceCall> calls;
+        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
+            if (call.method == method) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
+
+    int64_t Count(const std::string& lootId) {
+        const Host::FrontEndResponse held = Call(Method::Get, "/kiv-loot/v1/player-loot/" + lootId);
+        return static_cast<int64_t>(held.body.FindMember("count").AsUInt64());
+    }
+
+    static const BindingProperty& Delta(const BindingProperty& update, const char* list,
+                                        size_t index) {
+        return update.FindMember(list).GetElement(index);
+    }
+
+    Host::LootService& Service() { return world_->Service(); }
+};
+
+TEST_F(CraftRedeemWorldTest, ACraftSendsItsTransactionAndAppliesTheReply) {
+    LoadLoot();
+    const size_t published = PublishedMark();
+    const Host::FrontEndResponse crafted = Call(Method::Post, std::string(kOpenChest) + "?repeat=1",
+                                                R"(["CHEST_generic","MATERIAL_key"])");
+    ASSERT_FALSE(crafted.failed) << crafted.error;
+    EXPECT_EQ(crafted.status, 0u);
+
+    const std::vector<Host::ServiceCall> calls = CallsOf("craftPlayerLootWithRefId");
+    ASSERT_EQ(calls.size(), 1u);
+    const BindingProperty& arguments = calls[0].arguments;
+    ASSERT_EQ(arguments.Size(), 2u);
+    const std::string& requestId = arguments.GetElement(0).GetString();
+    EXPECT_EQ(requestId.size(), 36u);
+    EXPECT_EQ(requestId.find_first_not_of("0123456789abcdef-"), std::string::npos) << requestId;
+    EXPECT_EQ(arguments.GetElement(1).GetString(),
+              "{\r\n"
+              "    \"lootNameRefIds\": [\r\n"
+              "        {\r\n"
+              "            \"lootName\": \"CHEST_generic\",\r\n"
+              "            \"refId\": \"\"\r\n"
+              "        },\r\n"
+              "        {\r\n"
+              "            \"lootName\": \"MATERIAL_key\",\r\n"
+              "            \"refId\": \"\"\r\n"
+              "        }\r\n"
+              "    ],\r\n"
+              "    \"recipeName\": \"CHEST_generic_OPEN\",\r\n"
+              "    \"repeat\": 1\r\n"
+              "}");
+
+    const BindingProperty& update = crafted.body;
+    ASSERT_EQ(update.FindMember("added").Size(), 1u);
+    EXPECT_EQ(Delta(update, "added", 0).FindMember("deltaCount").ToString(), "1");
+    const BindingProperty& skin = Delta(update, "added", 0).FindMember("playerLoot");
+    EXPECT_EQ(skin.FindMember("lootId").GetString(), "SKIN_RENTAL_12004");
+    EXPECT_EQ(skin.FindMember("count").ToString(), "2");
+    EXPECT_EQ(skin.FindMember("isNew").ToString(), "true");
+    ASSERT_EQ(update.FindMember("removed").Size(), 2u);
+    EXPECT_EQ(Delta(update, "removed", 0).FindMember("playerLoot").FindMember("count").ToString(),
+              "1");
+    EXPECT_EQ(Delta(update, "removed", 1).FindMember("playerLoot").FindMember("lootId").GetString(),
+              "MATERIAL_key");
+    EXPECT_EQ(Delta(update, "removed", 1).FindMember("playerLoot").FindMember("count").ToString(),
+              "2");
+    EXPECT_EQ(update.FindMember("redeemed").Size(), 0u);
+
+    EXPECT_EQ(Changes(published, "/kiv-loot/"),
+              (std::vector<std::string>{"Update /kiv-loot/v1/player-loot/CHEST_generic",
+                                        "Update /kiv-loot/v1/player-loot/MATERIAL_key",
+                                        "Update /kiv-loot/v1/player-loot/SKIN_RENTAL_12004",
+                                        "Update /kiv-loot/v1/player-loot-map",
+                                        "Update /kiv-loot/v2/player-loot-map"}));
+}
+
+TEST_F(CraftRedeemWorldTest, RepeatDefaultsToOneAndCountsReachingZeroAreDeleted) {
+    LoadLoot();
+    const size_t published = PublishedMark();
+    const Host::FrontEndResponse crafted =
+        Call(Method::Post, "/kiv-loot/v1/recipes/CHAMPION_RENTAL_disenchant/craft",
+             R"(["CHAMPION_RENTAL_12"])");
+    ASSERT_FALSE(crafted.failed) << crafted.error;
+    EXPECT_NE(CallsOf("craftPlayerLootWithRefId")[0].arguments.GetElement(1).GetString().find(
+                  "\"repeat\": 1\r\n"),
+              std::string::npos);
+    const BindingProperty& removed = Delta(crafted.body, "removed", 0).FindMember("playerLoot");
+    EXPECT_EQ(removed.FindMember("lootId").GetString(), "CHAMPION_RENTAL_12");
+    EXPECT_EQ(removed.FindMember("count").ToString(), "0");
+    EXPECT_EQ(removed.FindMember("type").GetString(), "CHAMPION_RENTAL");  // from its definition
+    EXPECT_EQ(Count("CURRENCY_champion"), 2490);
+
+    const std::vector<std::string> changes = Changes(published, "/kiv-loot/v1/player-loot/");
+    EXPECT_NE(std::find(changes.begin(), changes.end(),
+                        "Delete /kiv-loot/v1/player-loot/CHAMPION_RENTAL_12"),
+              changes.end());
+    EXPECT_NE(std::find(changes.begin(), changes.end(),
+                        "Update /kiv-loot/v1/player-loot/CURRENCY_champion"),
+              changes.end());
+}
+
+TEST_F(CraftRedeemWorldTest, ARedeemedWardSkinIsOwned) {
+    LoadLoot();
+    const Host::FrontEndResponse redeemed =
+        Call(Method::Post, "/kiv-loot/v1/player-loot/WARD_SKIN_7/redeem");
+    ASSERT_FALSE(redeemed.failed) << redeemed.error;
+    const std::vector<Host::ServiceCall> calls = CallsOf("redeemPlayerLoot");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments.GetElement(1).GetString(),
+              "{\r\n    \"lootName\": \"WARD_SKIN_7\"\r\n}");
+    ASSERT_EQ(redeemed.body.FindMember("redeemed").Size(), 1u);
+    const BindingProperty& ward = Delta(redeemed.body, "redeemed", 0);
+    EXPECT_EQ(ward.FindMember("deltaCount").ToString(), "1");
+    EXPECT_EQ(ward.FindMember("playerLoot").FindMember("itemStatus").GetString(), "OWNED");
+    EXPECT_EQ(ward.FindMember("playerLoot").FindMember("redeemableStatus").GetString(),
+              "ALREADY_OWNED");
+    const Host::FrontEndResponse held = Call(Method::Get, "/kiv-loot/v1/player-loot/WARD_SKIN_7");
+    EXPECT_EQ(held.body.FindMember("redeemableStatus").GetString(), "ALREADY_OWNED");
+    EXPECT_EQ(held.body.FindMember("count").ToString(), "1");
+}
+
+TEST_F(CraftRedeemWorldTest, EachFailureHasItsText) {
+    LoadLoot();
+    struct Case {
+        Host::LootServiceFault fault;
+        std::string prefix;
+        bool refreshes;
+    };
+    const Case cases[] = {
+        {Host::LootServiceFault::ErrorReply,
+         "Error in ProcessPlayerLootUpdateResponse: LOOT_SERVICE_UNAVAILABLE", true},
+        {Host::LootServiceFault::BadPayload,
+         "Error in ProcessPlayerLootUpdateResponse: {\"message\":\"Failed to deserialize", true},
+        {Host::LootServiceFault::WrongStatus,
+         "Unexpected status in ProcessPlayerLootUpdateResponse: FAILED", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+        Service().SetFault("craftPlayerLootWithRefId", c.fault);
+        Service().SetFault("redeemPlayerLoot", c.fault);
+        const size_t refreshes = CallsOf("getAllPlayerLootAndAllDefinitions").size();
+        const size_t published = PublishedMark();
+        for (const Host::FrontEndResponse& response :
+             {Call(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])"),
+              Call(Method::Post, "/kiv-loot/v1/player-loot/WARD_SKIN_7/redeem")}) {
+            EXPECT_EQ(response.status, 500u) << c.prefix;
+            EXPECT_EQ(response.error.rfind(c.prefix, 0), 0u) << response.error;
+        }
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+        // A failed call starts one refresh that is not forced (the second is too soon).
+        EXPECT_EQ(CallsOf("getAllPlayerLootAndAllDefinitions").size() - refreshes,
+                  c.refreshes ? 1u : 0u)
+            << c.prefix;
+        EXPECT_TRUE(Changes(published, "/kiv-loot/v1/player-loot/").empty()) << c.prefix;
+    }
+    EXPECT_EQ(Count("CHEST_generic"), 2);
+    EXPECT_EQ(Count("MATERIAL_key"), 3);
+
+    Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::None);
+    ASSERT_TRUE(world_->Enter(host_, "lootDisabled"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    const size_t before = host_.Backend().Calls().size();
+    for (const Host::FrontEndResponse& refused :
+         {Call(Method::Post, kOpenChest, R"(["CHEST_generic"])"),
+          Call(Method::Post, "/kiv-loot/v1/player-loot/WARD_SKIN_7/redeem")}) {
+        EXPECT_EQ(refused.Summary(), "500 error: Loot disabled.");
+    }
+    EXPECT_EQ(host_.Backend().Calls().size(), before);
+}
+
+// The service applies a craft when it receives it. A refresh asked for during the craft's wait
+// is answered first and already counts the craft: the craft's reply must not count it again.
+TEST_F(CraftRedeemWorldTest, ARefreshAnsweredDuringTheWaitIsNotCountedTwice) {
+    LoadLoot();
+    Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
+    Host::FrontEndRequest refresh(Method::Post, "/kiv-loot/v1/refresh");
+    std::string refreshed;
+    plugin_->QueueCall(refresh, std::chrono::seconds(1),
+                       [&refreshed](const Host::FrontEndResponse& r) { refreshed = r.Summary(); });
+    const Host::FrontEndResponse crafted =
+        Call(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])");
+    ASSERT_FALSE(crafted.failed) << crafted.error;
+    EXPECT_EQ(refreshed, "0 \"REQUESTED_ASYNC\"");
+    EXPECT_EQ(Count("CHEST_generic"), 1);
+    EXPECT_EQ(Count("MATERIAL_key"), 2);
+    EXPECT_EQ(Count("SKIN_RENTAL_12004"), 2);
+    const BindingProperty& skin = Delta(crafted.body, "added", 0).FindMember("playerLoot");
+    EXPECT_EQ(skin.FindMember("count").ToString(), "2");
+}
+
+// A refresh asked for before the craft predates it: its reply, arriving during the wait, holds
+// the old counts, and the craft's changes still apply.
+TEST_F(CraftRedeemWorldTest, ARefreshAskedForBeforeTheCraftLeavesItsChangesToApply) {
+    LoadLoot();
+    Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::LateReply);
+    Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(1)).HasValue());
+    const Host::FrontEndResponse crafted =
+        Call(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])");
+    ASSERT_FALSE(crafted.failed) << crafted.error;
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(Count("CHEST_generic"), 1);
+    EXPECT_EQ(Count("SKIN_RENTAL_12004"), 2);
+}
+
+}  // namespace
+}  // namespace Ostrel::Client::Loot::Testing
