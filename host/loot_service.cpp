@@ -1,12 +1,10 @@
 #include "host/loot_service.h"
 
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
-#include "binding/codecs/json_reader.h"
 #include "host/loot_transactions.h"
+#include "host/world_file.h"
 
 namespace Ostrel::Host {
 namespace {
@@ -75,20 +73,6 @@ std::optional<LootServiceFault> LootServiceFaultFromName(const std::string& name
 
 LootService::LootService(BindingProperty fixture) : fixture_(std::move(fixture)) {}
 
-MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return Failure("Cannot read " + path);
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    BindingResult parsed = ParseJson(text.str());
-    if (!parsed.IsOk()) {
-        return Failure(path + " is not JSON: " + parsed.GetErrorMessage());
-    }
-    return std::move(parsed.value);
-}
-
 MaybeType<Failure, LootService> LootService::Load(const std::string& path) {
     MaybeType<Failure, BindingProperty> fixture = ReadJsonFile(path);
     if (fixture.IsFailure()) {
@@ -97,10 +81,10 @@ MaybeType<Failure, LootService> LootService::Load(const std::string& path) {
     return LootService(std::move(fixture).Value());
 }
 
-void LootService::Install(BackendServices& backend) {
+void LootService::Install(const std::shared_ptr<LootService>& service, BackendServices& backend) {
     for (const char* method : kMethods) {
-        backend.Add(std::string("loot.") + method, [this, method](const ServiceCall& call) {
-            return Answer(method, call.arguments);
+        backend.Add(std::string("loot.") + method, [service, method](const ServiceCall& call) {
+            return service->Answer(method, call.arguments);
         });
     }
 }

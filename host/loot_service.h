@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,8 @@ public:
     // The fixture read from a JSON file.
     [[nodiscard]] static MaybeType<Failure, LootService> Load(const std::string& path);
 
-    // Registers every method with the host's back end; the service must outlive the host.
-    void Install(BackendServices& backend);
+    // Registers every method with the back end, which shares the service from then on.
+    static void Install(const std::shared_ptr<LootService>& service, BackendServices& backend);
     // One call as the back end hands it over; unknown methods answer an error naming them.
     [[nodiscard]] ServiceReply Answer(const std::string& method, const BindingProperty& arguments);
 
@@ -72,8 +73,5 @@ private:
     BindingProperty fixture_;
     std::map<std::string, LootServiceFault> faults_;
 };
-
-// A JSON file read whole.
-[[nodiscard]] MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path);
 
 }  // namespace Ostrel::Host

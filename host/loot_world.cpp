@@ -5,6 +5,7 @@
 #include "binding/interned_string.h"
 #include "host/peer_plugins.h"
 #include "host/unsigned_web_token.h"
+#include "host/world_file.h"
 
 namespace Ostrel::Host {
 namespace {
@@ -27,8 +28,12 @@ void ResolveWebTokens(BindingProperty& value) {
 }  // namespace
 
 MaybeType<Failure, LootWorld> LootWorld::Load(const std::string& fixtureDirectory) {
-    const std::string folder = fixtureDirectory + "/";
-    MaybeType<Failure, BindingProperty> world = ReadJsonFile(folder + "loot_world.json");
+    return LoadFile(fixtureDirectory + "/loot_world.json");
+}
+
+MaybeType<Failure, LootWorld> LootWorld::LoadFile(const std::string& path) {
+    const std::string folder = DirectoryOf(path) + "/";
+    MaybeType<Failure, BindingProperty> world = ReadJsonFile(path);
     if (world.IsFailure()) {
         return std::move(world).GetFailure();
     }
@@ -67,7 +72,7 @@ MaybeType<Failure, LootWorld> LootWorld::Load(const std::string& fixtureDirector
 
 void LootWorld::PutInto(SimulatedHost& host) {
     PutPeersInto(host);
-    service_.Install(host.Backend());
+    LootService::Install(service_, host.Backend());
 }
 
 void LootWorld::PutPeersInto(SimulatedHost& host) const {

@@ -14,6 +14,7 @@
 // one state, each as the peer's resource event.
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "binding/binding_property.h"
@@ -28,24 +29,28 @@ class LootWorld {
 public:
     // The world file of a fixture folder and everything it names.
     [[nodiscard]] static MaybeType<Failure, LootWorld> Load(const std::string& fixtureDirectory);
+    // A world file by its path; the files it names lie beside it.
+    [[nodiscard]] static MaybeType<Failure, LootWorld> LoadFile(const std::string& path);
 
-    // The peers' resources, put quietly, and the loot service. The world must outlive the
-    // host: the host's back end calls its loot service.
+    // The peers' resources, put quietly, and the loot service, which the host's back end then
+    // shares.
     void PutInto(SimulatedHost& host);
     // The peers alone: the service proxy then refuses every loot call.
     void PutPeersInto(SimulatedHost& host) const;
     // Publishes the state's changes in the host; false for an unknown state.
     [[nodiscard]] bool Enter(SimulatedHost& host, const std::string& state) const;
 
-    [[nodiscard]] LootService& Service() { return service_; }
+    [[nodiscard]] LootService& Service() { return *service_; }
     [[nodiscard]] const std::map<std::string, BindingProperty>& Resources() const {
         return resources_;
     }
 
 private:
-    explicit LootWorld(LootService service) : service_(std::move(service)) {}
+    explicit LootWorld(LootService service)
+        : service_(std::make_shared<LootService>(std::move(service))) {}
 
-    LootService service_;
+    // Shared with the host's back end once installed, so it lives as long as the host.
+    std::shared_ptr<LootService> service_;
     std::map<std::string, BindingProperty> resources_;
     std::map<std::string, BindingProperty> states_;
 };

@@ -5,6 +5,7 @@
 
 #include "binding/codecs/json_reader.h"
 #include "host/internal/object_reader.h"
+#include "host/loot_world.h"
 #include "host/simulated_host.h"
 
 namespace Ostrel::Host {
@@ -135,6 +136,15 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
                            reply.GetFailure().Message());
         }
         host.Backend().Add(it->first->text, std::move(reply).Value());
+    }
+    if (reader.Has("lootWorld")) {
+        // The loot plugin's world, with its loot service's own rules (host/loot_world.h).
+        MaybeType<Failure, LootWorld> loot =
+            LootWorld::LoadFile(JoinPath(baseDirectory, reader.String("lootWorld")));
+        if (loot.IsFailure()) {
+            return Failure(where + " lootWorld: " + loot.GetFailure().Message());
+        }
+        loot.Value().PutInto(host);
     }
     for (const char* endpoint : {"sessionInvoke", "telemetry"}) {
         if (!reader.Has(endpoint)) {

@@ -21,6 +21,7 @@
 //       "loot.getThing": {"payload": <value>, "timing": "Queued"},
 //       "loot.broken":   {"error": "Service unavailable", "timing": "Delayed", "delayMs": 50}
 //     },
+//     "lootWorld": "loot_world.json",               the loot plugin's world (host/loot_world.h)
 //     "sessionInvoke": {"status": 500, "error": "Invoke failed"},   default: empty success
 //     "telemetry": {"status": 200}
 //   }

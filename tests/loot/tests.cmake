@@ -4,3 +4,13 @@ add_dependencies(loot_tests kiv_loot_plugin)
 target_compile_definitions(loot_tests PRIVATE
                            KIV_LOOT_PLUGIN="$<TARGET_FILE:kiv_loot_plugin>"
                            KIV_LOOT_FIXTURES="${PROJECT_SOURCE_DIR}/host/fixtures")
+
+# The loot scenarios of the demo, run by kiv-host as they are shown: each must pass.
+foreach(scenario loot_start loot_player_loot)
+  add_test(NAME KivHostScenario.${scenario}
+           COMMAND kiv-host --plugin $<TARGET_FILE:kiv_loot_plugin>
+                   ${PROJECT_SOURCE_DIR}/host/scenarios/${scenario}.json)
+  # Unloading the plugin leaves its process-lifetime tables unreachable (see tests/host).
+  set_tests_properties(KivHostScenario.${scenario} PROPERTIES ENVIRONMENT
+                       "ASAN_OPTIONS=detect_leaks=0")
+endforeach()
