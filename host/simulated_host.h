@@ -31,6 +31,19 @@
 // Threads: plugin calls may come from several threads (a test may deliver from a second
 // thread, see RunOnThread); the host's tables are guarded, and no lock is held while the host
 // calls into a plugin.
+//
+// A test, in outline:
+//     SimulatedHost host;
+//     host.Peers().PutResource("/kiv-login/v1/session", session);
+//     host.Backend().Add("loot.getThing", ServiceReply::Payload(thing));
+//     HostedPlugin& plugin = *host.Load({path, "load_kiv_loot"}).Value();
+//     ASSERT_TRUE(plugin.Initialize());
+//     FrontEndResponse ready = plugin.Call(Method::Get, "/kiv-loot/v1/ready");
+//     ASSERT_TRUE(host.Advance(std::chrono::seconds(2)).HasValue());
+//     EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Subscribe), ...);
+//     EXPECT_THAT(host.Faults(), IsEmpty());
+//     ASSERT_TRUE(plugin.Shutdown().HasValue());
+//     ASSERT_TRUE(plugin.Unload().HasValue());
 
 #include <atomic>
 #include <cstdint>
