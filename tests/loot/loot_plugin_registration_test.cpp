@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "tests/loot/loot_plugin_host.h"
 
 namespace Ostrel::Client::Loot {
@@ -151,11 +152,20 @@ TEST(LootPluginRegistrationTest, InitialisationSubscribesInOrderAndReadsEachPath
     EXPECT_TRUE(host.PublishedOn("/kiv-loot/v1/ready").empty());
 
     // The game-data files all failed: logged, and start-up went on.
-    bool logged = false;
+    std::vector<std::string> errors;
     for (const auto& [level, text] : host.Host().logLines) {
-        logged = logged || text.find("Unable to load loot localization data.") != std::string::npos;
+        if (level == kLogError) {
+            errors.push_back(text);
+        }
     }
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  "Failed to retrieve /kiv-game-data/assets/v1/profile-icons.json with error "
+                  "Error response for GET /kiv-game-data/assets/v1/profile-icons.json: Not found",
+                  "Unable to load loot localization data.",
+                  "Failed to retrieve /kiv-game-data/assets/v1/summoner-emotes.json with error "
+                  "Error response for GET /kiv-game-data/assets/v1/summoner-emotes.json: Not found",
+              }));
 }
 
 TEST(LootPluginRegistrationTest, GameDataFilesFillTheirTables) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
 #include "tests/loot/loot_world_fixture.h"
 
@@ -331,6 +332,44 @@ TEST_F(PlayerLootWorldTest, DeletingTheNewMarkOfAnUnmarkedItemChangesNothing) {
         EXPECT_TRUE(response.body.IsEmpty()) << url;
     }
     EXPECT_TRUE(Changes(published, "/kiv-loot/").empty());
+}
+
+// The start-up task runs only inside the window after a login, and only while nothing is loaded.
+TEST_F(PlayerLootWorldTest, RetrievalTaskOnlyInsideTheLoginWindowBeforeTheFirstLoad) {
+    const char* kTask = "LootPlugin.RetrievePlayerLootAndDefinitions";
+    auto scheduled = [this, kTask] {
+        size_t count = 0;
+        for (const std::string& text : Crossings(CrossingKind::ScheduleCallback)) {
+            count += text.rfind(kTask, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    Start();
+    // Loot was enabled before any login: the window is closed.
+    EXPECT_EQ(scheduled(), 0u);
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(scheduled(), 1u);
+
+    // 29 seconds after the login a configuration change still schedules it; at 30 it does not.
+    const std::string chest = "/kiv-platform-config/v1/namespaces/LootConfig/NewPlayerChestEnabled";
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(29)).HasValue());
+    host_.Peers().SetResource(chest, ParseJson("false").value);
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(scheduled(), 2u);
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(1)).HasValue());
+    host_.Peers().SetResource(chest, ParseJson("true").value);
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(scheduled(), 2u);
+}
+
+TEST_F(PlayerLootWorldTest, NoRetrievalTaskOnceLoaded) {
+    LoadLoot();
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    for (const std::string& text : Crossings(CrossingKind::ScheduleCallback)) {
+        EXPECT_EQ(text.rfind("LootPlugin.RetrievePlayerLootAndDefinitions", 0), std::string::npos);
+    }
 }
 
 }  // namespace
