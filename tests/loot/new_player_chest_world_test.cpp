@@ -1,0 +1,117 @@
+// The new-player chest end to end: asked for once when the summoner reaches the level, brought
+// by a refresh even when one ran just before, asked again after a failed call, and the flag the
+// front end reads and sets.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "binding/codecs/json_reader.h"
+#include "tests/loot/loot_world_fixture.h"
+
+namespace Ostrel::Client::Loot::Testing {
+namespace {
+
+using Host::Method;
+
+constexpr char kCheckDone[] = "/kiv-loot/v1/new-player-check-done";
+
+class NewPlayerChestWorldTest : public LootWorldTest {
+protected:
+    size_t CallsOf(const std::string& method) {
+        size_t count = 0;
+        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
+            count += call.method == method ? 1 : 0;
+        }
+        return count;
+    }
+
+    int64_t Count(const std::string& lootId) {
+        return static_cast<int64_t>(Call(Method::Get, "/kiv-loot/v1/player-loot/" + lootId)
+                                        .body.FindMember("count")
+                                        .AsUInt64());
+    }
+
+    bool LoggedPrefix(const std::string& prefix) const {
+        for (const Host::LogLine& line : host_.Logs()) {
+            if (line.text.rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Host::LootService& Service() { return world_->Service(); }
+};
+
+// The level is reached right after the first load, inside the refresh interval: the granted
+// chest's refresh is refused as too frequent and must run once the interval has passed.
+TEST_F(NewPlayerChestWorldTest, TheGrantedChestArrivesEvenRightAfterARefresh) {
+    Start();
+    EXPECT_EQ(Count("CHEST_new_player"), 1);
+    ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+    ASSERT_TRUE(host_.RunDue().HasValue());
+    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u);
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(4)).HasValue());
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(Count("CHEST_new_player"), 2);
+    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u) << "asked once";
+}
+
+TEST_F(NewPlayerChestWorldTest, TheFlagIsReadAndSetByTheFrontEnd) {
+    Start();
+    ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 false");
+    EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/true").Summary(), "0 \"NOT_DONE\"");
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
+    // The level is reached, but the check counts as done.
+    ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 0u);
+    // Cleared with the conditions holding: asked at once.
+    EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
+    EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 2u);
+}
+
+TEST_F(NewPlayerChestWorldTest, AFailedCallMayBeRepeated) {
+    Start();
+    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::ErrorReply);
+    ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_TRUE(
+        LoggedPrefix("Failed to get response for checkAndGrantNewPlayerChest, returned "
+                     "error: LOOT_SERVICE_UNAVAILABLE"));
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 false");
+
+    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::None);
+    EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(4)).HasValue());
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(Count("CHEST_new_player"), 2);
+
+    // A refused status is an answer: the check stays done.
+    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::WrongStatus);
+    EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
+}
+
+TEST_F(NewPlayerChestWorldTest, NoLevelConfiguredAsksForNothing) {
+    BindingResult zero = ParseJson("0");
+    host_.Peers().PutResource("/kiv-platform-config/v1/namespaces/LootConfig/MinSummonerLevel",
+                              zero.value);
+    Start();
+    ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"NOT_DONE\"");
+    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 0u);
+}
+
+}  // namespace
+}  // namespace Ostrel::Client::Loot::Testing
