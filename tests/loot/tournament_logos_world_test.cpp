@@ -1,0 +1,144 @@
+// Tournament logos end to end: the signed inventory read after the login, its token's claims,
+// the owned logos it yields, and readiness after every attempt, failed ones included.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "binding/codecs/json_reader.h"
+#include "binding/codecs/json_writer.h"
+#include "host/unsigned_web_token.h"
+#include "tests/loot/loot_world_fixture.h"
+
+namespace Ostrel::Client::Loot::Testing {
+namespace {
+
+using Host::CrossingKind;
+using Host::Method;
+
+constexpr char kSignedInventory[] = "/kiv-inventory/v1/signedInventory";
+
+BindingProperty Json(const std::string& text) {
+    BindingResult parsed = ParseJson(text);
+    EXPECT_TRUE(parsed.IsOk()) << text;
+    return parsed.value;
+}
+
+// A signed inventory whose logo token holds the claims given.
+BindingProperty Inventory(const std::string& claims) {
+    BindingProperty inventory;
+    inventory["TOURNAMENT_LOGO"].SetString(Host::MakeUnsignedWebToken(Json(claims)));
+    return inventory;
+}
+
+class TournamentLogosWorldTest : public LootWorldTest {
+protected:
+    // Logged in with the world's session but the inventory the test has set (or none).
+    void LogIn() {
+        Start();
+        ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
+        host_.Peers().SetResource(
+            "/kiv-login/v1/session",
+            Json(R"({"state":"SUCCEEDED","summonerId":1001,"accountId":2001})"));
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    }
+
+    std::string LogoStatus() {
+        const BindingProperty logo = Call(Method::Get, "/kiv-loot/v1/player-loot/LOGO_X").body;
+        return logo.FindMember("itemStatus").GetString() + " " +
+               logo.FindMember("redeemableStatus").GetString();
+    }
+
+    bool LoggedPrefix(const std::string& prefix) const {
+        for (const Host::LogLine& line : host_.Logs()) {
+            if (line.text.rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(TournamentLogosWorldTest, TheLoginLoadsTheOwnedLogos) {
+    Start();
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(LogoStatus(), "OWNED ALREADY_OWNED");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
+    // Read as a task of its own, asking for the logo inventory by name.
+    bool scheduled = false;
+    for (const std::string& task : Crossings(CrossingKind::ScheduleCallback)) {
+        scheduled = scheduled || task.rfind("LootPlugin.LoadTournamentLogoInventory", 0) == 0;
+    }
+    EXPECT_TRUE(scheduled);
+    bool asked = false;
+    for (const Host::PeerRequest& request : host_.Peers().Requests()) {
+        if (request.url == kSignedInventory) {
+            asked = true;
+            EXPECT_EQ(ToJson(request.Argument(0), nullptr, nullptr), R"(["TOURNAMENT_LOGO"])");
+        }
+    }
+    EXPECT_TRUE(asked);
+
+    // A later load without the logo rebuilds the set, and the item follows.
+    host_.Peers().SetResource(kSignedInventory, Inventory(R"({"items":{"TOURNAMENT_LOGO":[
+        {"inventoryType":"TOURNAMENT_LOGO","payload":{"rewardSpec":{"name":"41"}}}]}})"));
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(LogoStatus(), "NONE REDEEMABLE");
+}
+
+struct LogoAttempt {
+    const char* name;
+    bool serve;      // the inventory resource exists
+    bool tokenless;  // it holds no logo token
+    const char* claims;
+    const char* logged;
+};
+
+class LogoAttemptWorldTest : public TournamentLogosWorldTest,
+                             public ::testing::WithParamInterface<LogoAttempt> {};
+
+// No attempt may leave the plugin never ready: each failure is logged and counts as loaded.
+TEST_P(LogoAttemptWorldTest, EveryFinishedAttemptCountsForReadiness) {
+    const LogoAttempt& c = GetParam();
+    if (c.serve) {
+        BindingProperty inventory;
+        if (c.tokenless) {
+            inventory.MakeStructure();
+        } else {
+            inventory = Inventory(c.claims);
+        }
+        host_.Peers().PutResource(kSignedInventory, inventory);
+    }
+    LogIn();
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
+    EXPECT_EQ(LogoStatus(), "NONE REDEEMABLE");
+    if (*c.logged != '\0') {
+        EXPECT_TRUE(LoggedPrefix(c.logged));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, LogoAttemptWorldTest,
+    ::testing::Values(
+        LogoAttempt{"NoInventory", false, false, "",
+                    "Failed to retrieve tournament logo player inventory: "},
+        LogoAttempt{"NoToken", true, true, "",
+                    "Unable to load tournament logo inventory - missing JWT token."},
+        LogoAttempt{"NoItems", true, false, R"({"items":null})",
+                    "Unable to load tournament logo inventory - missing 'items' in JWT payload."},
+        LogoAttempt{"ItemsOfAnotherKind", true, false, R"({"items":[1]})",
+                    "Unable to load tournament logo inventory - missing 'items' in JWT payload."},
+        LogoAttempt{"NoGroup", true, false, R"({"items":{"EMOTE":[]}})",
+                    "Unable to load tournament logo inventory - missing 'TOURNAMENT_LOGO' in JWT "
+                    "payload."},
+        LogoAttempt{"NoLogos", true, false, R"({"items":{"TOURNAMENT_LOGO":[]}})", ""}),
+    [](const ::testing::TestParamInfo<LogoAttempt>& attempt) {
+        return std::string(attempt.param.name);
+    });
+
+}  // namespace
+}  // namespace Ostrel::Client::Loot::Testing
