@@ -3,7 +3,8 @@
 // Every record the host and the plugin exchange, and the plain functions they call each other
 // through. Nothing here depends on the rest of the tree: the plugin and the simulated host both
 // include this header, and the helpers that build or read the records live with their users
-// (binding/host_value.h, binding/api_export.h, the router and the plugin runtime).
+// (binding/bridge/host_value.h, binding/description/registry_export.h, the router and the plugin
+// runtime).
 //
 // Layout, stated once for the whole header:
 // - Every record is packed (no padding anywhere) and little-endian. The fields are native, so a

@@ -8,8 +8,8 @@
 #include "api/argument_binding.h"
 #include "api/response_encoding.h"
 #include "api/route.h"
-#include "binding/host_value.h"
-#include "binding/type_descriptor.h"
+#include "binding/bridge/host_value.h"
+#include "binding/types/type_descriptor.h"
 
 namespace Ostrel {
 

@@ -5,7 +5,7 @@
 #include "api/api_dispatch.h"
 #include "api/api_router.h"
 #include "api/function_record.h"
-#include "binding/type_descriptor.h"
+#include "binding/types/type_descriptor.h"
 
 namespace Ostrel {
 namespace {

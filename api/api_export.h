@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "abi/host_boundary.h"
-#include "binding/api_export.h"
+#include "binding/description/registry_export.h"
 
 namespace Ostrel {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "binding/type_descriptor.h"
+#include "binding/types/type_descriptor.h"
 
 namespace Ostrel {
 

@@ -18,7 +18,7 @@
 
 #include "api/api_export.h"
 #include "api/function_record.h"
-#include "binding/binding_registry.h"
+#include "binding/types/binding_registry.h"
 
 namespace Ostrel {
 

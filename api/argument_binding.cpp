@@ -10,12 +10,12 @@
 #include "api/function_record.h"
 #include "api/query_string.h"
 #include "api/response_encoding.h"
-#include "binding/binding_property.h"
-#include "binding/codecs/nesting_limit.h"
-#include "binding/host_value.h"
-#include "binding/host_value_conversion.h"
-#include "binding/type_descriptor.h"
+#include "binding/bridge/host_value.h"
+#include "binding/bridge/host_value_conversion.h"
+#include "binding/types/type_descriptor.h"
+#include "binding/value/binding_property.h"
 #include "common/format.h"
+#include "common/nesting_limit.h"
 #include "common/strings.h"
 
 namespace Ostrel {

@@ -4,12 +4,12 @@
 
 #include "abi/host_boundary.h"
 #include "api/call_result.h"
-#include "binding/binding_property.h"
-#include "binding/binding_result.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/message_pack_reader.h"
 #include "binding/codecs/yaml_reader.h"
-#include "binding/type_descriptor.h"
+#include "binding/types/type_descriptor.h"
+#include "binding/value/binding_property.h"
+#include "binding/value/binding_result.h"
 #include "common/format.h"
 
 namespace Ostrel {

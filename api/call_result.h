@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "binding/binding_result.h"
+#include "binding/value/binding_result.h"
 
 namespace Ostrel {
 

@@ -6,7 +6,7 @@
 
 #include "api/function_record.h"
 #include "api/http_method.h"
-#include "binding/binding_function_builder.h"
+#include "binding/types/function_descriptor_builder.h"
 
 namespace Ostrel {
 

@@ -2,8 +2,8 @@
 
 #include "api/api_router.h"
 #include "api/function_record.h"
-#include "binding/internal/argument_record.h"
-#include "binding/type_descriptor.h"
+#include "binding/converters/argument_record.h"
+#include "binding/types/type_descriptor.h"
 
 namespace Ostrel {
 

@@ -4,8 +4,8 @@
 
 #include "abi/host_boundary.h"
 #include "api/call_result.h"
-#include "binding/host_value.h"
-#include "binding/host_value_conversion.h"
+#include "binding/bridge/host_value.h"
+#include "binding/bridge/host_value_conversion.h"
 #include "common/format.h"
 #include "common/memory.h"
 

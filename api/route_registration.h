@@ -30,11 +30,11 @@
 #include "api/function_name.h"
 #include "api/http_method.h"
 #include "api/internal/handler_result.h"
+#include "api/internal/handler_signature.h"
 #include "api/typed_function_invoker.h"
-#include "binding/binding_function_builder.h"
-#include "binding/binding_registry.h"
-#include "binding/function_invoker.h"
-#include "binding/internal/handler_signature.h"
+#include "binding/converters/typed_binding_invoker.h"
+#include "binding/types/binding_registry.h"
+#include "binding/types/function_descriptor_builder.h"
 
 namespace Ostrel {
 namespace RouteDetail {

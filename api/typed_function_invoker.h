@@ -9,9 +9,9 @@
 #include "api/call_result.h"
 #include "api/function_invoker.h"
 #include "api/internal/handler_result.h"
-#include "binding/binding_result.h"
-#include "binding/internal/argument_record.h"
-#include "binding/static_type.h"
+#include "binding/converters/argument_record.h"
+#include "binding/types/static_type.h"
+#include "binding/value/binding_result.h"
 
 namespace Ostrel {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bench/internal/timed_benchmark.h"
-#include "binding/binding_allocator.h"
-#include "binding/binding_property.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
 #include "binding/codecs/message_pack_reader.h"
 #include "binding/codecs/yaml_reader.h"
+#include "binding/value/binding_allocator.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel::Bench {
 

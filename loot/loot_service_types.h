@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel::Client::Loot::VARN {
 

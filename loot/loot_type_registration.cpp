@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "binding/composite_converters.h"
-#include "binding/type_builder.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/types/type_builder.h"
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "binding/binding_registry.h"
+#include "binding/types/binding_registry.h"
 
 namespace Ostrel::Client::Loot {
 

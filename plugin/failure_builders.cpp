@@ -1,6 +1,6 @@
 #include "plugin/failure_builders.h"
 
-#include "binding/format_named.h"
+#include "binding/failure/format_named.h"
 #include "common/format.h"
 
 namespace Ostrel {

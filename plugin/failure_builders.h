@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "binding/failure.h"
+#include "binding/failure/failure.h"
 
 namespace Ostrel {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "binding/codecs/json_writer.h"
-#include "binding/composite_converters.h"
-#include "binding/failure.h"
-#include "binding/maybe_type.h"
-#include "binding/static_type.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/failure/failure.h"
+#include "binding/failure/maybe_type.h"
+#include "binding/types/static_type.h"
 #include "plugin/failure_builders.h"
 
 namespace Ostrel {

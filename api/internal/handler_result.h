@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "api/call_result.h"
-#include "binding/binding_converter.h"
-#include "binding/binding_result.h"
-#include "binding/function_invoker.h"
-#include "binding/type_descriptor.h"
+#include "binding/converters/typed_binding_invoker.h"
+#include "binding/types/binding_converter.h"
+#include "binding/types/type_descriptor.h"
+#include "binding/value/binding_result.h"
 
 namespace Ostrel {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "binding/binding_pool.h"
+#include "binding/value/binding_pool.h"
 #include "common/memory.h"
 
 namespace Ostrel::Bench {

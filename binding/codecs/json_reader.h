@@ -20,7 +20,7 @@
 
 #include <string>
 
-#include "binding/binding_result.h"
+#include "binding/value/binding_result.h"
 
 namespace Ostrel {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include "binding/binding_registry.h"
-#include "binding/binding_value_visitor.h"
 #include "binding/codecs/internal/json_text_buffer.h"
 #include "binding/codecs/internal/json_text_writer.h"
-#include "binding/internal/value_walk.h"
+#include "binding/types/binding_registry.h"
+#include "binding/value/binding_property_walk.h"
+#include "binding/value/binding_value_visitor.h"
 #include "common/base64.h"
 #include "common/strings.h"
 

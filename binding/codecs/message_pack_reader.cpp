@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "binding/binding_property.h"
 #include "binding/codecs/internal/message_pack_cursor.h"
 #include "binding/codecs/internal/message_pack_type_cases.h"
-#include "binding/codecs/nesting_limit.h"
+#include "binding/value/binding_property.h"
 #include "common/format.h"
+#include "common/nesting_limit.h"
 
 namespace Ostrel {
 

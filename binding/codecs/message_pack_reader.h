@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "binding/binding_result.h"
+#include "binding/value/binding_result.h"
 
 namespace Ostrel {
 

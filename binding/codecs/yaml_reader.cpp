@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "binding/binding_property.h"
 #include "binding/codecs/internal/yaml_alias_cost.h"
 #include "binding/codecs/internal/yaml_path.h"
 #include "binding/codecs/internal/yaml_scalar.h"
-#include "binding/codecs/nesting_limit.h"
+#include "binding/value/binding_property.h"
 #include "common/format.h"
 #include "common/hash.h"
+#include "common/nesting_limit.h"
 
 namespace Ostrel {
 

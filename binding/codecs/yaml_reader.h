@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "binding/binding_result.h"
+#include "binding/value/binding_result.h"
 
 namespace Ostrel {
 

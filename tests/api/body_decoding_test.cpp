@@ -8,9 +8,9 @@
 
 #include "abi/host_boundary.h"
 #include "api/call_result.h"
-#include "binding/binding_property.h"
 #include "binding/codecs/json_writer.h"
-#include "binding/type_descriptor.h"
+#include "binding/types/type_descriptor.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 namespace {

@@ -19,11 +19,11 @@
 #include "api/call_result.h"
 #include "api/function_record.h"
 #include "api/response_encoding.h"
-#include "binding/binding_property.h"
-#include "binding/binding_result.h"
-#include "binding/host_value_conversion.h"
-#include "binding/static_type.h"
-#include "binding/type_descriptor.h"
+#include "binding/bridge/host_value_conversion.h"
+#include "binding/types/static_type.h"
+#include "binding/types/type_descriptor.h"
+#include "binding/value/binding_property.h"
+#include "binding/value/binding_result.h"
 #include "tests/api/host_reply.h"
 
 namespace Ostrel::testing_dispatch {

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "binding/binding_registry.h"
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/types/binding_registry.h"
 
 namespace Ostrel::testing_shapes {
 

@@ -8,8 +8,8 @@
 
 #include "abi/host_boundary.h"
 #include "api/call_result.h"
-#include "binding/binding_property.h"
-#include "binding/binding_result.h"
+#include "binding/value/binding_property.h"
+#include "binding/value/binding_result.h"
 #include "common/memory.h"
 
 namespace Ostrel {

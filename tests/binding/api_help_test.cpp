@@ -1,13 +1,13 @@
-#include "binding/api_help.h"
+#include "binding/description/api_help.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "binding/binding_registry.h"
-#include "binding/composite_converters.h"
-#include "binding/epytext.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/description/epytext.h"
+#include "binding/types/binding_registry.h"
 #include "tests/binding/value_makers.h"
 
 namespace Ostrel {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "binding/binding_allocator.h"
-#include "binding/binding_pool.h"
-#include "binding/binding_property.h"
+#include "binding/value/binding_allocator.h"
+#include "binding/value/binding_pool.h"
+#include "binding/value/binding_property.h"
 #include "common/memory.h"
 #include "tests/binding/heap_counters.h"
 

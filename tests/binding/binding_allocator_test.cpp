@@ -1,10 +1,10 @@
-#include "binding/binding_allocator.h"
+#include "binding/value/binding_allocator.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "binding/binding_pool.h"
+#include "binding/value/binding_pool.h"
 #include "common/hash.h"
 
 namespace Ostrel {

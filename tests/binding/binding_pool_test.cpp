@@ -1,14 +1,14 @@
-#include "binding/binding_pool.h"
+#include "binding/value/binding_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "binding/binding_allocator.h"
-#include "binding/binding_property.h"
-#include "binding/internal/poison.h"
-#include "binding/internal/size_class.h"
+#include "binding/value/binding_allocator.h"
+#include "binding/value/binding_property.h"
+#include "binding/value/internal/poison.h"
+#include "binding/value/internal/size_class.h"
 
 namespace Ostrel {
 namespace {

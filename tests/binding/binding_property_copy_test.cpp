@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "binding/binding_pool.h"
-#include "binding/binding_property.h"
+#include "binding/value/binding_pool.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_pool.h"
+#include "binding/value/binding_pool.h"
 #include "common/memory.h"
 #include "tests/binding/heap_counters.h"
 

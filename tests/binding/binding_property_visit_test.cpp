@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "binding/binding_property.h"
-#include "binding/binding_value_visitor.h"
-#include "binding/static_type.h"
+#include "binding/types/static_type.h"
+#include "binding/value/binding_property.h"
+#include "binding/value/binding_value_visitor.h"
 
 // Only public headers here: a final visitor written by a user of the binding types must reach
 // the one Accept that is defined in the library, and so compile and link.

@@ -1,11 +1,11 @@
-#include "binding/binding_registry.h"
+#include "binding/types/binding_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "binding/binding_invoker.h"
+#include "binding/types/binding_invoker.h"
 
 namespace Ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "binding/binding_value_visitor.h"
+#include "binding/value/binding_value_visitor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 namespace {

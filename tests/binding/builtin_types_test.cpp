@@ -1,4 +1,4 @@
-#include "binding/builtin_types.h"
+#include "binding/description/builtin_types.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_registry.h"
-#include "binding/composite_converters.h"
-#include "binding/help_types.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/description/help_types.h"
+#include "binding/types/binding_registry.h"
 #include "tests/binding/value_makers.h"
 
 namespace Ostrel {

@@ -1,4 +1,4 @@
-#include "binding/failure.h"
+#include "binding/failure/failure.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/maybe_type.h"
+#include "binding/failure/maybe_type.h"
 #include "common/format.h"
 
 namespace Ostrel {

@@ -1,4 +1,4 @@
-#include "binding/format_named.h"
+#include "binding/failure/format_named.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "binding/host_value_conversion.h"
+#include "binding/bridge/host_value_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_property.h"
-#include "binding/binding_registry.h"
-#include "binding/codecs/nesting_limit.h"
-#include "binding/static_type.h"
+#include "binding/types/binding_registry.h"
+#include "binding/types/static_type.h"
+#include "binding/value/binding_property.h"
 #include "common/memory.h"
+#include "common/nesting_limit.h"
 
 namespace Ostrel {
 namespace {

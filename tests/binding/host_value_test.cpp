@@ -1,4 +1,4 @@
-#include "binding/host_value.h"
+#include "binding/bridge/host_value.h"
 
 #include <gtest/gtest.h>
 

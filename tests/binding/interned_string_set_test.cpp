@@ -1,4 +1,4 @@
-#include "binding/internal/interned_string_set.h"
+#include "binding/value/internal/interned_string_set.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_allocator.h"
-#include "binding/binding_pool.h"
-#include "binding/internal/size_class.h"
+#include "binding/value/binding_allocator.h"
+#include "binding/value/binding_pool.h"
+#include "binding/value/internal/size_class.h"
 #include "common/hash.h"
 #include "common/memory.h"
 #include "tests/binding/heap_counters.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "binding/codecs/nesting_limit.h"
+#include "common/nesting_limit.h"
 
 namespace Ostrel {
 namespace {

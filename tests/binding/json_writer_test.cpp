@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_registry.h"
 #include "binding/codecs/internal/json_escape_scan.h"
 #include "binding/codecs/internal/json_text_writer.h"
 #include "binding/codecs/json_reader.h"
-#include "binding/static_type.h"
+#include "binding/types/binding_registry.h"
+#include "binding/types/static_type.h"
 
 namespace Ostrel {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_property.h"
-#include "binding/codecs/nesting_limit.h"
+#include "binding/value/binding_property.h"
+#include "common/nesting_limit.h"
 #include "tests/binding/value_makers.h"
 
 namespace Ostrel {

@@ -1,4 +1,4 @@
-#include "binding/internal/number_parsing.h"
+#include "binding/converters/number_parsing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "binding/primitive_converters.h"
+#include "binding/converters/primitive_converters.h"
 
 #include <gtest/gtest.h>
 

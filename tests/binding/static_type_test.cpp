@@ -1,4 +1,4 @@
-#include "binding/static_type.h"
+#include "binding/types/static_type.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 namespace {

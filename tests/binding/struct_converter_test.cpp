@@ -1,4 +1,4 @@
-#include "binding/struct_converter.h"
+#include "binding/converters/struct_converter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
 #include "common/format.h"
 #include "tests/binding/value_makers.h"
 

@@ -1,12 +1,12 @@
-#include "binding/type_builder.h"
+#include "binding/types/type_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 
-#include "binding/binding_registry.h"
-#include "binding/primitive_converters.h"
+#include "binding/converters/primitive_converters.h"
+#include "binding/types/binding_registry.h"
 #include "common/hash.h"
 
 namespace Ostrel {

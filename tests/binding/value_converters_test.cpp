@@ -1,4 +1,4 @@
-#include "binding/value_converters.h"
+#include "binding/converters/value_converters.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
 #include "tests/binding/value_makers.h"
 
 namespace Ostrel {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "binding/internal/number_parsing.h"
+#include "binding/converters/number_parsing.h"
 
 namespace Ostrel {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "binding/binding_property.h"
 #include "binding/codecs/internal/yaml_scalar.h"
-#include "binding/codecs/nesting_limit.h"
+#include "binding/value/binding_property.h"
+#include "common/nesting_limit.h"
 #include "tests/binding/value_makers.h"
 
 namespace Ostrel {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_registry.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/types/binding_registry.h"
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
 

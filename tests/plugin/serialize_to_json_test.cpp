@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_registry.h"
+#include "binding/types/binding_registry.h"
 
 namespace Ostrel {
 namespace {

@@ -1,7 +1,7 @@
 #include "binding/codecs/internal/json_value_builder.h"
 
-#include "binding/codecs/nesting_limit.h"
 #include "common/format.h"
+#include "common/nesting_limit.h"
 
 namespace Ostrel::internal {
 

@@ -1,8 +1,8 @@
 #include "binding/codecs/internal/message_pack_cursor.h"
 
-#include "binding/binding_property.h"
-#include "binding/codecs/nesting_limit.h"
+#include "binding/value/binding_property.h"
 #include "common/format.h"
+#include "common/nesting_limit.h"
 
 namespace Ostrel::internal {
 

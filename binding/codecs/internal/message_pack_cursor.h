@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "binding/binding_result.h"
+#include "binding/value/binding_result.h"
 #include "common/hash.h"
 
 namespace Ostrel::internal {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 

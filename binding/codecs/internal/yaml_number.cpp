@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "binding/codecs/internal/decimal_to_double.h"
-#include "binding/internal/number_parsing.h"
+#include "binding/converters/number_parsing.h"
 
 namespace Ostrel {
 

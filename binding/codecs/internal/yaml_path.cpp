@@ -1,6 +1,6 @@
 #include "binding/codecs/internal/yaml_path.h"
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 

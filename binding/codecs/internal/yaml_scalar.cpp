@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "binding/binding_property.h"
-#include "binding/binding_result.h"
 #include "binding/codecs/internal/yaml_number.h"
-#include "binding/primitive_assign.h"
+#include "binding/converters/primitive_assign.h"
+#include "binding/value/binding_property.h"
+#include "binding/value/binding_result.h"
 #include "common/format.h"
 
 namespace Ostrel {

@@ -1,0 +1,169 @@
+#pragma once
+
+// Lists (std::vector<T>) as collections and string-keyed maps (std::unordered_map<std::string,
+// T>) as structures, element by element through T's own caster. `type` is the element's
+// descriptor (an enum or structure), null for other element kinds. Elements and entries pass the
+// container's own name on, without index or key, so messages name the innermost member.
+//
+// Reading always empties the native container first, also when the status has already failed.
+// The first failing element fails the whole conversion and ends it; the elements before it keep
+// their new values.
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "binding/converters/primitive_converters.h"
+#include "binding/converters/struct_converter.h"
+#include "binding/converters/value_converters.h"
+#include "binding/types/binding_converter.h"
+#include "binding/types/type_descriptor.h"
+#include "binding/value/binding_property.h"
+#include "binding/value/binding_result.h"
+
+namespace Ostrel {
+
+class BindingRegistry;
+
+namespace CollectionDetail {
+
+// Makes out.value a collection with room for count elements. A count beyond the element limit
+// of a collection fails out instead, before anything is reserved.
+[[nodiscard]] bool StartCollection(BindingResult& out, size_t count);
+void FailNotCollection(BindingResult& status, const char* name);
+void FailNotStructure(BindingResult& status, const char* name);
+
+template <typename T>
+void AssignElement(BindingResult& status, std::vector<T>& native, size_t index,
+                   const BindingProperty& value, const char* name, BindingTypeDescriptor* type,
+                   BindingRegistry* registry) {
+    if constexpr (std::is_same_v<T, bool>) {
+        // std::vector<bool> hands out proxies, not references.
+        bool element = false;
+        BindingCaster<T>::FromValue(status, element, value, name, type, registry);
+        native[index] = element;
+    } else {
+        BindingCaster<T>::FromValue(status, native[index], value, name, type, registry);
+    }
+}
+
+}  // namespace CollectionDetail
+
+// A collection of the converted elements, in order.
+template <typename T>
+void VectorToValue(BindingResult& out, const std::vector<T>& native, BindingTypeDescriptor* type,
+                   BindingRegistry* registry) {
+    out.Reset();
+    if (!CollectionDetail::StartCollection(out, native.size())) {
+        return;
+    }
+    for (size_t i = 0; i < native.size(); ++i) {
+        BindingResult element;
+        BindingCaster<T>::ToValue(element, native[i], type, registry);
+        if (!element.IsOk()) {
+            out.SetError(element.GetErrorMessage());
+            return;
+        }
+        out.value.AppendElement().MoveFrom(element.value);
+    }
+}
+
+// Resizes the vector to the collection's count; an empty element leaves its default in place.
+template <typename T>
+void AssignVectorFromValue(BindingResult& status, std::vector<T>& native,
+                           const BindingProperty& value, const char* name,
+                           BindingTypeDescriptor* type, BindingRegistry* registry) {
+    native.clear();
+    if (!status.IsOk()) {
+        return;
+    }
+    if (!value.IsCollection()) {
+        CollectionDetail::FailNotCollection(status, name);
+        return;
+    }
+    const size_t count = value.Size();
+    native.resize(count);
+    const BindingProperty* elements = value.ElementData();
+    for (size_t i = 0; i < count && status.IsOk(); ++i) {
+        if (!elements[i].IsEmpty()) {
+            CollectionDetail::AssignElement(status, native, i, elements[i], name, type, registry);
+        }
+    }
+}
+
+// A structure with one member per entry, named by its key.
+template <typename T>
+void MapToValue(BindingResult& out, const std::unordered_map<std::string, T>& native,
+                BindingTypeDescriptor* type, BindingRegistry* registry) {
+    out.Reset();
+    out.value.MakeStructure();
+    for (const auto& [key, mapped] : native) {
+        BindingResult entry;
+        BindingCaster<T>::ToValue(entry, mapped, type, registry);
+        if (!entry.IsOk()) {
+            out.SetError(entry.GetErrorMessage());
+            return;
+        }
+        out.value[key].MoveFrom(entry.value);
+    }
+}
+
+// One entry per member, in key order; an empty member makes no entry.
+template <typename T>
+void AssignMapFromValue(BindingResult& status, std::unordered_map<std::string, T>& native,
+                        const BindingProperty& value, const char* name, BindingTypeDescriptor* type,
+                        BindingRegistry* registry) {
+    native.clear();
+    if (!status.IsOk()) {
+        return;
+    }
+    if (!value.IsStructure()) {
+        CollectionDetail::FailNotStructure(status, name);
+        return;
+    }
+    native.reserve(value.Size());
+    for (auto it = value.MemberBegin(); it != value.MemberEnd() && status.IsOk(); ++it) {
+        if (!it->second.IsEmpty()) {
+            BindingCaster<T>::FromValue(status, native[it->first->text], it->second, name, type,
+                                        registry);
+        }
+    }
+}
+
+template <typename T>
+struct BindingCaster<std::vector<T>> {
+    static BindingTypeReference TypeReference(const BindingRegistry* registry) {
+        BindingTypeReference element = BindingCaster<T>::TypeReference(registry);
+        return {BindingTypeKind::Vector, element.kind, element.descriptor};
+    }
+    static void FromValue(BindingResult& status, std::vector<T>& native,
+                          const BindingProperty& value, const char* name,
+                          BindingTypeDescriptor* type, BindingRegistry* registry) {
+        AssignVectorFromValue(status, native, value, name, type, registry);
+    }
+    static void ToValue(BindingResult& out, const std::vector<T>& native,
+                        BindingTypeDescriptor* type, BindingRegistry* registry) {
+        VectorToValue(out, native, type, registry);
+    }
+};
+
+template <typename T>
+struct BindingCaster<std::unordered_map<std::string, T>> {
+    static BindingTypeReference TypeReference(const BindingRegistry* registry) {
+        BindingTypeReference element = BindingCaster<T>::TypeReference(registry);
+        return {BindingTypeKind::Map, element.kind, element.descriptor};
+    }
+    static void FromValue(BindingResult& status, std::unordered_map<std::string, T>& native,
+                          const BindingProperty& value, const char* name,
+                          BindingTypeDescriptor* type, BindingRegistry* registry) {
+        AssignMapFromValue(status, native, value, name, type, registry);
+    }
+    static void ToValue(BindingResult& out, const std::unordered_map<std::string, T>& native,
+                        BindingTypeDescriptor* type, BindingRegistry* registry) {
+        MapToValue(out, native, type, registry);
+    }
+};
+
+}  // namespace Ostrel

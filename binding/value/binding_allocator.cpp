@@ -1,0 +1,170 @@
+#include "binding/value/binding_allocator.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "binding/value/binding_pool.h"
+#include "binding/value/internal/poison.h"
+#include "common/hash.h"
+#include "common/memory.h"
+
+namespace Ostrel {
+
+using internal::SizeClass;
+
+namespace {
+
+constinit std::atomic<bool> g_heapBlocksForNewAllocators{false};
+
+void* HeapBlockOrDie(uint32_t size) {
+    void* block = MemAlloc(size);
+    if (block == nullptr) {
+        std::abort();
+    }
+    return block;
+}
+
+}  // namespace
+
+BindingAllocator* BindingAllocator::Create() {
+    return new (HeapBlockOrDie(sizeof(BindingAllocator)))
+        BindingAllocator(g_heapBlocksForNewAllocators.load(std::memory_order_relaxed));
+}
+
+void BindingAllocator::Destroy(BindingAllocator* allocator) {
+    if (allocator != nullptr) {
+        allocator->~BindingAllocator();
+        MemFree(allocator);
+    }
+}
+
+void BindingAllocator::SetHeapBlocksForNewAllocators(bool heap) {
+    g_heapBlocksForNewAllocators.store(heap, std::memory_order_relaxed);
+}
+
+BindingAllocator::BindingAllocator(bool heapBlocks)
+    : heapBlocks_(heapBlocks), sizeClasses_(nullptr), strings_(this) {}
+
+BindingAllocator::~BindingAllocator() {
+    // The set's nodes come from the size classes, so they go before them; the set's own
+    // destructor only frees its bucket array, from the heap.
+    strings_.Clear();
+    if (sizeClasses_ != nullptr) {
+        internal::UnpoisonBlock(sizeClasses_, sizeof(SizeClass) * internal::kSizeClassCount);
+        MemFree(sizeClasses_);
+    }
+}
+
+SizeClass* BindingAllocator::SizeClasses() {
+    if (sizeClasses_ == nullptr) {
+        sizeClasses_ = static_cast<SizeClass*>(
+            HeapBlockOrDie(static_cast<uint32_t>(sizeof(SizeClass) * internal::kSizeClassCount)));
+        for (uint32_t i = 0; i < internal::kSizeClassCount; ++i) {
+            SizeClass* sizeClass = new (&sizeClasses_[i]) SizeClass;
+            internal::SetUpPage(*sizeClass, sizeClass->InlinePage(), internal::ClassBlockSize(i),
+                                internal::kInlinePageSize);
+        }
+    }
+    return sizeClasses_;
+}
+
+const internal::SizeClass* BindingAllocator::SizeClassOf(uint32_t size) const {
+    if (sizeClasses_ == nullptr || size == 0 || size > internal::kMaxPooledSize) {
+        return nullptr;
+    }
+    return &sizeClasses_[internal::SizeClassIndex(size)];
+}
+
+void* BindingAllocator::AllocateSlow(uint32_t size) {
+    if (size > internal::kMaxPooledSize) {
+        // Callers route larger records to the heap; reaching here is a programming error.
+        std::abort();
+    }
+    if (heapBlocks_) {
+        return HeapBlockOrDie(size == 0 ? 1 : size);
+    }
+    return BindingPool::Allocate(*this, size == 0 ? 1 : size);
+}
+
+void BindingAllocator::FreeSlow(void* block, uint32_t size) {
+    if (block == nullptr) {
+        return;
+    }
+    if (heapBlocks_) {
+        MemFree(block);
+        return;
+    }
+    if (size == 0) {
+        size = 1;
+    }
+    SizeClass& sizeClass = sizeClasses_[internal::SizeClassIndex(size)];
+    BindingPool::Free(sizeClass, size, internal::PageOfBlock(sizeClass, block), block);
+}
+
+const InternedString* BindingAllocator::EmptyString() {
+    alignas(InternedString) static unsigned char storage[sizeof(InternedString)];
+    static const InternedString* empty =
+        new (storage) InternedString{std::string(), kFnvOffsetBasis, 0};
+    return empty;
+}
+
+const InternedString* BindingAllocator::InternCut(const char* text, size_t length, uint32_t hash) {
+    if (length == 0) {
+        return EmptyString();
+    }
+    InternedString* record = strings_.Find(text, length, hash);
+    if (record == nullptr) {
+        record = strings_.Insert(text, length, hash);
+    }
+    ++record->refCount;
+    return record;
+}
+
+const InternedString* BindingAllocator::InternString(const char* text) {
+    if (text == nullptr) {
+        return EmptyString();
+    }
+    const HashedText hashed = HashNameAndLength(text);
+    return InternCut(text, hashed.length, hashed.hash);
+}
+
+const InternedString* BindingAllocator::InternString(const char* text, size_t length) {
+    if (text == nullptr) {
+        return EmptyString();
+    }
+    // One rule for every text: it ends at its first zero byte.
+    const HashedText hashed = HashBoundedName(text, length);
+    return InternCut(text, hashed.length, hashed.hash);
+}
+
+const InternedString* BindingAllocator::InternString(const InternedString& record) {
+    return InternCut(record.text.data(), record.text.size(), record.hash);
+}
+
+const InternedString* BindingAllocator::InternString(std::string&& text) {
+    const HashedText hashed = HashNameAndLength(text.c_str());
+    if (hashed.length == 0) {
+        return EmptyString();
+    }
+    text.resize(hashed.length);
+    InternedString* record = strings_.Find(text.data(), hashed.length, hashed.hash);
+    if (record == nullptr) {
+        record = strings_.Insert(std::move(text), hashed.hash);
+    }
+    ++record->refCount;
+    return record;
+}
+
+void BindingAllocator::ReleaseString(const InternedString* record) {
+    // Only the static empty record has an empty text; testing that spares the static's guard.
+    if (record == nullptr || record->text.empty()) {
+        return;
+    }
+    if (--record->refCount == 0) {
+        strings_.Erase(record);
+    }
+}
+
+}  // namespace Ostrel

@@ -1,0 +1,154 @@
+#include "binding/value/binding_pool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "binding/value/binding_allocator.h"
+#include "binding/value/internal/poison.h"
+#include "platform/virtual_memory.h"
+
+namespace Ostrel {
+
+using internal::PageHeader;
+using internal::SizeClass;
+
+namespace internal {
+
+namespace {
+
+uint16_t& NextFreeOf(PageHeader* page, uint32_t number, uint32_t blockSize) {
+    // Blocks are at least 4-byte aligned, so the 16-bit link is always aligned.
+    return *reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(page) +
+                                        number * blockSize);
+}
+
+}  // namespace
+
+void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint32_t pageSize) {
+    UnpoisonBlock(page, pageSize);
+    std::memset(page, 0, kPageHeaderSize);
+    page->size = static_cast<uint16_t>(pageSize);
+    uint32_t first = FirstBlock(blockSize);
+    uint32_t last = pageSize / blockSize - 1;
+    page->firstFree = static_cast<uint16_t>(first);
+    for (uint32_t number = first; number < last; ++number) {
+        NextFreeOf(page, number, blockSize) = static_cast<uint16_t>(number + 1);
+    }
+    NextFreeOf(page, last, blockSize) = 0;
+    unsigned char* firstByte = reinterpret_cast<unsigned char*>(page) + first * blockSize;
+    PoisonBlock(firstByte, (last + 1 - first) * blockSize);
+    sizeClass.current = page;
+}
+
+}  // namespace internal
+
+struct BindingPool::Region {
+    unsigned char* base;
+    std::vector<unsigned char*, internal::HeapAllocator<unsigned char*>> freePages;
+};
+
+BindingPool& BindingPool::Global() {
+    // Lives until the process ends: trees may still give pages back from static destructors.
+    alignas(BindingPool) static unsigned char storage[sizeof(BindingPool)];
+    static BindingPool* pool = new (storage) BindingPool();
+    return *pool;
+}
+
+BindingPool::BindingPool() : pages_(8), regionsWithFreePages_(8), pagesOut_(0), regionsMapped_(0) {
+    pages_.max_load_factor(1.0f);
+    regionsWithFreePages_.max_load_factor(1.0f);
+}
+
+void* BindingPool::Allocate(BindingAllocator& allocator, uint32_t size) {
+    uint32_t index = internal::SizeClassIndex(size);
+    SizeClass& sizeClass = allocator.SizeClasses()[index];
+    if (sizeClass.current == nullptr) {
+        internal::SetUpPage(sizeClass, static_cast<PageHeader*>(Global().AcquirePage()),
+                            internal::ClassBlockSize(index), internal::kPageSize);
+    }
+    return internal::TakeBlock(sizeClass, index);
+}
+
+void BindingPool::GiveBackEmptyPage(SizeClass& sizeClass, PageHeader* page) {
+    if (page->previous != nullptr) {
+        page->previous->next = page->next;
+    } else {
+        sizeClass.current = page->next;
+    }
+    if (page->next != nullptr) {
+        page->next->previous = page->previous;
+    }
+    Global().ReleasePage(page);
+}
+
+void* BindingPool::AcquirePage() {
+    Platform::CriticalSectionLock lock(mutex_);
+    if (regionsWithFreePages_.empty()) {
+        void* mapped = Platform::MapAlignedRegion(internal::kRegionSize);
+        if (mapped == nullptr) {
+            std::abort();
+        }
+        void* record = MemAlloc(sizeof(Region));
+        if (record == nullptr) {
+            std::abort();
+        }
+        Region* region = new (record) Region{static_cast<unsigned char*>(mapped), {}};
+        region->freePages.reserve(internal::kPagesPerRegion);
+        for (uint32_t i = internal::kPagesPerRegion; i-- > 0;) {
+            unsigned char* page = region->base + i * internal::kPageSize;
+            region->freePages.push_back(page);
+            pages_.emplace(reinterpret_cast<uintptr_t>(page), region);
+        }
+        regionsWithFreePages_.insert(region);
+        ++regionsMapped_;
+    }
+    Region* region = *regionsWithFreePages_.begin();
+    unsigned char* page = region->freePages.back();
+    region->freePages.pop_back();
+    if (region->freePages.empty()) {
+        regionsWithFreePages_.erase(region);
+    }
+    ++pagesOut_;
+    return page;
+}
+
+void BindingPool::ReleasePage(void* page) {
+    Platform::CriticalSectionLock lock(mutex_);
+    auto found = pages_.find(reinterpret_cast<uintptr_t>(page));
+    if (found == pages_.end()) {
+        std::abort();
+    }
+    Region* region = found->second;
+    // A region that had a free page already is in the set.
+    if (region->freePages.empty()) {
+        regionsWithFreePages_.insert(region);
+    }
+    region->freePages.push_back(static_cast<unsigned char*>(page));
+    --pagesOut_;
+    if (region->freePages.size() == internal::kPagesPerRegion) {
+        regionsWithFreePages_.erase(region);
+        for (uint32_t i = 0; i < internal::kPagesPerRegion; ++i) {
+            pages_.erase(reinterpret_cast<uintptr_t>(region->base + i * internal::kPageSize));
+        }
+        // The next mapping at this address must not inherit stale poison.
+        internal::UnpoisonBlock(region->base, internal::kRegionSize);
+        Platform::UnmapRegion(region->base, internal::kRegionSize);
+        region->~Region();
+        MemFree(region);
+        --regionsMapped_;
+    }
+}
+
+uint32_t BindingPool::PagesOut() const {
+    Platform::CriticalSectionLock lock(mutex_);
+    return pagesOut_;
+}
+
+uint32_t BindingPool::RegionsMapped() const {
+    Platform::CriticalSectionLock lock(mutex_);
+    return regionsMapped_;
+}
+
+}  // namespace Ostrel

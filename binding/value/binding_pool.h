@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "binding/value/internal/heap_allocator.h"
+#include "binding/value/internal/size_class.h"
+#include "platform/critical_section.h"
+
+namespace Ostrel {
+
+class BindingAllocator;
+
+// The process-wide supply of 4 KB pages behind every tree's allocator. It maps 64 KB regions
+// from the operating system (outside the counted heap) and gives a region back the moment all
+// its pages are free again. Its lock is taken only when a page changes hands.
+class BindingPool {
+public:
+    static BindingPool& Global();
+
+    // A block of size 1 to 72 from the allocator's size classes, in constant time.
+    static void* Allocate(BindingAllocator& allocator, uint32_t size);
+    // Gives a block back to its class; page is the block's page (the class's inline page, or the
+    // block's address with the low 12 bits cleared).
+    static void Free(internal::SizeClass& sizeClass, uint32_t size, internal::PageHeader* page,
+                     void* block) {
+        uint32_t index = internal::SizeClassIndex(size);
+        if (internal::PageHeader* empty = internal::ReturnBlock(sizeClass, index, page, block)) {
+            GiveBackEmptyPage(sizeClass, empty);
+        }
+    }
+    // Unlinks a page whose last block came back from its class's list and returns it to the
+    // supply.
+    static void GiveBackEmptyPage(internal::SizeClass& sizeClass, internal::PageHeader* page);
+
+    void* AcquirePage();
+    void ReleasePage(void* page);
+
+    // Introspection: 4 KB pages handed out and not given back, and regions mapped.
+    uint32_t PagesOut() const;
+    uint32_t RegionsMapped() const;
+
+    BindingPool(const BindingPool&) = delete;
+    BindingPool& operator=(const BindingPool&) = delete;
+
+private:
+    struct Region;
+    using PageMap =
+        std::unordered_map<uintptr_t, Region*, std::hash<uintptr_t>, std::equal_to<uintptr_t>,
+                           internal::HeapAllocator<std::pair<const uintptr_t, Region*>>>;
+    using RegionSet = std::unordered_set<Region*, std::hash<Region*>, std::equal_to<Region*>,
+                                         internal::HeapAllocator<Region*>>;
+
+    BindingPool();
+    ~BindingPool() = default;
+
+    mutable Platform::CriticalSection mutex_;
+    PageMap pages_;
+    RegionSet regionsWithFreePages_;
+    uint32_t pagesOut_;
+    uint32_t regionsMapped_;
+};
+
+}  // namespace Ostrel

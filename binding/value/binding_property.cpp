@@ -1,0 +1,222 @@
+#include "binding/value/binding_property.h"
+
+#include <new>
+
+#include "binding/value/internal/value_records.h"
+
+namespace Ostrel {
+
+using internal::BlobRecord;
+using internal::CollectionRecord;
+using internal::DeleteRecord;
+using internal::EnumRecord;
+using internal::NewRecord;
+using internal::StructureRecord;
+
+const char* BindingPropertyTypeName(uint8_t type) {
+    static constexpr const char* kNames[] = {"empty",  "bool", "signed", "unsigned",   "float",
+                                             "string", "blob", "enum",   "collection", "structure"};
+    return type < sizeof(kNames) / sizeof(kNames[0]) ? kNames[type] : "";
+}
+
+BindingProperty::BindingProperty(const BindingProperty& other) : BindingProperty() {
+    CopyFrom(other);
+}
+
+BindingProperty::BindingProperty(BindingProperty&& other) noexcept : BindingProperty() {
+    MoveFrom(other);
+}
+
+BindingProperty& BindingProperty::operator=(const BindingProperty& other) {
+    if (&other != this) {
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+BindingProperty& BindingProperty::operator=(BindingProperty&& other) noexcept {
+    if (&other != this) {
+        MoveFrom(other);
+    }
+    return *this;
+}
+
+const BindingProperty& BindingProperty::EmptyValue() {
+    alignas(BindingProperty) static unsigned char storage[sizeof(BindingProperty)];
+    static const BindingProperty* empty = new (storage) BindingProperty();
+    return *empty;
+}
+
+const std::string& BindingProperty::EmptyString() { return BindingAllocator::EmptyString()->text; }
+
+BindingAllocator* BindingProperty::CreateAllocator() {
+    allocator_ = BindingAllocator::Create();
+    return allocator_;
+}
+
+void BindingProperty::SetRecord(BindingPropertyType type, void* record) {
+    payload_.bits = 0;
+    payload_.record = record;
+    type_ = type;
+}
+
+void BindingProperty::Destroy() {
+    switch (type_) {
+        case BindingPropertyType::String: {
+            // The shared empty text needs no allocator, so a root may hold it without one; any
+            // other text came from the allocator, which ignores the empty one.
+            if (allocator_ != nullptr) {
+                allocator_->ReleaseString(static_cast<const InternedString*>(payload_.record));
+            }
+            break;
+        }
+        case BindingPropertyType::Blob:
+            DeleteRecord(allocator_, static_cast<BlobRecord*>(payload_.record));
+            break;
+        case BindingPropertyType::Enum:
+            DeleteRecord(allocator_, static_cast<EnumRecord*>(payload_.record));
+            break;
+        case BindingPropertyType::Collection: {
+            auto* elements = static_cast<CollectionRecord*>(payload_.record);
+            // Elements never own the allocator, so dropping their records is all they need.
+            for (uint32_t i = 0; i < elements->count; ++i) {
+                elements->data[i].DropRecord();
+            }
+            elements->Release();
+            DeleteRecord(allocator_, elements);
+            break;
+        }
+        case BindingPropertyType::Structure: {
+            // The map's allocator releases each key as its node goes.
+            DeleteRecord(allocator_, static_cast<StructureRecord*>(payload_.record));
+            break;
+        }
+        default:
+            break;
+    }
+    payload_.bits = 0;
+    type_ = BindingPropertyType::Empty;
+}
+
+// The new payload is made before the old one goes, so a value may be set from its own text or
+// bytes.
+void BindingProperty::SetString(const std::string& text) { SetString(text.c_str()); }
+
+void BindingProperty::SetString(std::string&& text) {
+    const InternedString* record = text.empty() || text[0] == '\0'
+                                       ? BindingAllocator::EmptyString()
+                                       : GetAllocator()->InternString(std::move(text));
+    Destroy();
+    SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
+}
+
+void BindingProperty::SetString(const char* text, size_t length) {
+    const InternedString* record = text == nullptr || length == 0 || *text == '\0'
+                                       ? BindingAllocator::EmptyString()
+                                       : GetAllocator()->InternString(text, length);
+    Destroy();
+    SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
+}
+
+void BindingProperty::SetString(const char* text) {
+    const InternedString* record = text == nullptr || *text == '\0'
+                                       ? BindingAllocator::EmptyString()
+                                       : GetAllocator()->InternString(text);
+    Destroy();
+    SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
+}
+
+void BindingProperty::SetBlob(const std::vector<uint8_t>& bytes) {
+    BlobRecord* record = NewRecord<BlobRecord>(GetAllocator(), bytes);
+    Destroy();
+    SetRecord(BindingPropertyType::Blob, record);
+}
+
+void BindingProperty::SetBlob(std::vector<uint8_t>&& bytes) {
+    BlobRecord* record = NewRecord<BlobRecord>(GetAllocator(), std::move(bytes));
+    bytes.clear();
+    Destroy();
+    SetRecord(BindingPropertyType::Blob, record);
+}
+
+void BindingProperty::SetEnum(const BindingEnumValue& value) {
+    EnumRecord* record = NewRecord<EnumRecord>(GetAllocator(), value);
+    Destroy();
+    SetRecord(BindingPropertyType::Enum, record);
+}
+
+void BindingProperty::MakeCollection() {
+    if (type_ == BindingPropertyType::Collection) {
+        return;
+    }
+    CollectionRecord* record = NewRecord<CollectionRecord>(GetAllocator());
+    Destroy();
+    SetRecord(BindingPropertyType::Collection, record);
+}
+
+void BindingProperty::MakeStructure() {
+    if (type_ == BindingPropertyType::Structure) {
+        return;
+    }
+    BindingAllocator* allocator = GetAllocator();
+    StructureRecord* record = NewRecord<StructureRecord>(allocator, allocator);
+    Destroy();
+    SetRecord(BindingPropertyType::Structure, record);
+}
+
+uint8_t BindingProperty::GetBool(uint8_t fallback) const {
+    return type_ == BindingPropertyType::Bool ? payload_.boolean : fallback;
+}
+
+int64_t BindingProperty::GetSigned(int64_t fallback) const {
+    return type_ == BindingPropertyType::Signed ? payload_.sint : fallback;
+}
+
+uint64_t BindingProperty::GetUnsigned(uint64_t fallback) const {
+    return type_ == BindingPropertyType::Unsigned ? payload_.uint : fallback;
+}
+
+double BindingProperty::GetDouble(double fallback) const {
+    return type_ == BindingPropertyType::Float ? payload_.real : fallback;
+}
+
+const std::string& BindingProperty::GetString(const std::string& fallback) const {
+    return type_ == BindingPropertyType::String
+               ? static_cast<const InternedString*>(payload_.record)->text
+               : fallback;
+}
+
+const InternedString* BindingProperty::GetStringRecord() const {
+    return type_ == BindingPropertyType::String
+               ? static_cast<const InternedString*>(payload_.record)
+               : nullptr;
+}
+
+const std::vector<uint8_t>* BindingProperty::GetBlob(const std::vector<uint8_t>* fallback) const {
+    return type_ == BindingPropertyType::Blob ? static_cast<const BlobRecord*>(payload_.record)
+                                              : fallback;
+}
+
+const BindingEnumValue* BindingProperty::GetEnum(const BindingEnumValue* fallback) const {
+    return type_ == BindingPropertyType::Enum ? static_cast<const EnumRecord*>(payload_.record)
+                                              : fallback;
+}
+
+size_t BindingProperty::SizeOfRecordOrScalar() const {
+    switch (type_) {
+        case BindingPropertyType::Empty:
+            return 0;
+        case BindingPropertyType::String:
+            return static_cast<const InternedString*>(payload_.record)->text.size();
+        case BindingPropertyType::Blob:
+            return static_cast<const BlobRecord*>(payload_.record)->size();
+        case BindingPropertyType::Collection:
+            return static_cast<const CollectionRecord*>(payload_.record)->count;
+        case BindingPropertyType::Structure:
+            return static_cast<const StructureRecord*>(payload_.record)->members.size();
+        default:
+            return 1;
+    }
+}
+
+}  // namespace Ostrel

@@ -1,0 +1,108 @@
+#include "binding/value/internal/interned_string_set.h"
+
+#include <new>
+#include <utility>
+
+#include "binding/value/binding_allocator.h"
+#include "binding/value/internal/heap_allocator.h"
+
+namespace Ostrel::internal {
+
+namespace {
+
+StringSetNode** NewBuckets(uint32_t count) {
+    StringSetNode** buckets = HeapAllocator<StringSetNode*>().allocate(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        buckets[i] = nullptr;
+    }
+    return buckets;
+}
+
+}  // namespace
+
+InternedStringSet::InternedStringSet(BindingAllocator* allocator)
+    : allocator_(allocator),
+      buckets_(NewBuckets(kInitialBuckets)),
+      bucketCount_(kInitialBuckets),
+      size_(0) {}
+
+InternedStringSet::~InternedStringSet() {
+    HeapAllocator<StringSetNode*>().deallocate(buckets_, bucketCount_);
+}
+
+StringSetNode* InternedStringSet::NewNode() {
+    // Grown before linking, so the records never outnumber the buckets.
+    if (size_ >= bucketCount_) {
+        Grow();
+    }
+    return static_cast<StringSetNode*>(allocator_->Allocate(sizeof(StringSetNode)));
+}
+
+InternedString* InternedStringSet::Link(StringSetNode* node) {
+    StringSetNode*& head = buckets_[node->hash & (bucketCount_ - 1)];
+    node->next = head;
+    head = node;
+    ++size_;
+    return node;
+}
+
+InternedString* InternedStringSet::Insert(const char* text, size_t length, uint32_t hash) {
+    // The copy is made before the node is taken, so a copy that fails leaves no node behind.
+    return Insert(std::string(text, length), hash);
+}
+
+InternedString* InternedStringSet::Insert(std::string&& text, uint32_t hash) {
+    StringSetNode* node = NewNode();
+    return Link(new (node) StringSetNode{{std::move(text), hash, 0}, nullptr});
+}
+
+void InternedStringSet::Grow() {
+    const uint32_t count = bucketCount_ * 2;
+    StringSetNode** buckets = NewBuckets(count);
+    for (uint32_t i = 0; i < bucketCount_; ++i) {
+        StringSetNode* node = buckets_[i];
+        while (node != nullptr) {
+            StringSetNode* next = node->next;
+            StringSetNode*& head = buckets[node->hash & (count - 1)];
+            node->next = head;
+            head = node;
+            node = next;
+        }
+    }
+    HeapAllocator<StringSetNode*>().deallocate(buckets_, bucketCount_);
+    buckets_ = buckets;
+    bucketCount_ = count;
+}
+
+void InternedStringSet::FreeNode(StringSetNode* node) {
+    node->~StringSetNode();
+    allocator_->Free(node, sizeof(StringSetNode));
+}
+
+void InternedStringSet::Erase(const InternedString* record) {
+    StringSetNode** link = &buckets_[record->hash & (bucketCount_ - 1)];
+    while (*link != nullptr && *link != record) {
+        link = &(*link)->next;
+    }
+    StringSetNode* node = *link;
+    if (node != nullptr) {
+        *link = node->next;
+        --size_;
+        FreeNode(node);
+    }
+}
+
+void InternedStringSet::Clear() {
+    for (uint32_t i = 0; i < bucketCount_; ++i) {
+        StringSetNode* node = buckets_[i];
+        buckets_[i] = nullptr;
+        while (node != nullptr) {
+            StringSetNode* next = node->next;
+            FreeNode(node);
+            node = next;
+        }
+    }
+    size_ = 0;
+}
+
+}  // namespace Ostrel::internal
