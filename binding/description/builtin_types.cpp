@@ -58,6 +58,14 @@ void RegisterBindingAsyncTypes(BindingRegistry& registry) {
         .Field("asyncToken", &BindingAsyncCancelEvent::asyncToken, "Asynchronous operation token");
 }
 
+// Defined here rather than with the registry: the built-ins need the converters, which sit above
+// the registry.
+void BindingRegistry::Initialize() {
+    Clear();
+    RegisterBuiltins();
+    initialised_ = 1;
+}
+
 void BindingRegistry::RegisterBuiltins() {
     RegisterBindingAsyncTypes(*this);
     FindOrRegisterEvent("OnCallback", FindTypeById(StaticType<BindingCallbackEvent>::Get(), this))

@@ -65,12 +65,6 @@ BindingRegistry::BindingRegistry() {
 
 BindingRegistry::~BindingRegistry() { Clear(); }
 
-void BindingRegistry::Initialize() {
-    Clear();
-    RegisterBuiltins();
-    initialised_ = 1;
-}
-
 void BindingRegistry::Clear() {
     if (initialised_ == 0) {
         return;

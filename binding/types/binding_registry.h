@@ -51,7 +51,8 @@ public:
     BindingRegistry(const BindingRegistry&) = delete;
     BindingRegistry& operator=(const BindingRegistry&) = delete;
 
-    // Clear, then the built-in and help types and their event.
+    // Clear, then the built-in and help types and their event. Defined in
+    // binding/description/builtin_types.cpp, with the built-ins it registers.
     void Initialize();
     // Removes every event, type and function; does nothing unless initialised.
     void Clear();
