@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_registry.h"
-#include "binding/failure.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/failure.h"
+#include "binding/failure/maybe_type.h"
+#include "binding/types/binding_registry.h"
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
 

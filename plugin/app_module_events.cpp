@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/host_value_conversion.h"
+#include "binding/bridge/host_value_conversion.h"
 #include "common/format.h"
 #include "common/log.h"
 #include "plugin/app_module.h"

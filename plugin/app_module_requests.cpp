@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "binding/bridge/host_value_conversion.h"
 #include "binding/codecs/json_reader.h"
-#include "binding/host_value_conversion.h"
 #include "plugin/app_module.h"
 
 namespace Ostrel {

@@ -1,7 +1,7 @@
 #include "plugin/core_types.h"
 
-#include "binding/binding_registry.h"
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/types/binding_registry.h"
 
 namespace Ostrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 

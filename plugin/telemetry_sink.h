@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "binding/failure.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/failure.h"
+#include "binding/failure/maybe_type.h"
 
 namespace Ostrel {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "binding/binding_result.h"
-#include "binding/composite_converters.h"
-#include "binding/host_value_conversion.h"
+#include "binding/bridge/host_value_conversion.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/value/binding_result.h"
 #include "plugin/app_module.h"
 
 namespace Ostrel {

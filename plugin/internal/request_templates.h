@@ -11,9 +11,9 @@
 
 #include "abi/host_boundary.h"
 #include "api/http_method.h"
-#include "binding/binding_result.h"
-#include "binding/composite_converters.h"
-#include "binding/host_value_conversion.h"
+#include "binding/bridge/host_value_conversion.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/value/binding_result.h"
 #include "plugin/app_module.h"
 #include "plugin/failure_builders.h"
 

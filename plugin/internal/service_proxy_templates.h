@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "binding/codecs/json_reader.h"
-#include "binding/composite_converters.h"
-#include "binding/struct_converter.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/converters/struct_converter.h"
 #include "common/assertion.h"
 #include "common/format.h"
 #include "plugin/app_module.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_registry.h"
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/types/binding_registry.h"
 
 namespace Ostrel {
 namespace {

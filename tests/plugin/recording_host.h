@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "abi/host_boundary.h"
-#include "binding/binding_property.h"
+#include "binding/bridge/host_value_conversion.h"
 #include "binding/codecs/json_writer.h"
-#include "binding/host_value_conversion.h"
+#include "binding/value/binding_property.h"
 #include "common/format.h"
 
 namespace Ostrel::Testing {
