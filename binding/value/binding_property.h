@@ -1,5 +1,22 @@
 #pragma once
 
+// The value tree: BindingProperty and what it is made of.
+//
+// Memory rules, in one place:
+// - The root owns the allocator. A value made by a constructor is a root; its BindingAllocator
+//   is created on first need and destroyed with the root.
+// - Children share it. Elements and members live in their container's allocator and never own
+//   one; copying a child out makes a new root with its own allocator.
+// - Interned strings are counted. Equal texts of one tree share one InternedString record, whose
+//   count is the number of values and keys holding it; the last release frees it. The empty text
+//   is one static record, never counted.
+// - One process-wide page supply. Every allocator takes its 4 KB pages from the BindingPool,
+//   which maps 64 KB regions outside the counted heap and returns a region once all its pages are
+//   free. Only the pool takes a lock; a tree is used by one thread at a time.
+//
+// binding_allocator.h, binding_pool.h and interned_string.h hold the details; the walk of a tree
+// is binding_value_visitor.h and binding_property_walk.h.
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
