@@ -14,7 +14,7 @@
 #include "api/route_registration.h"
 #include "bench/internal/timed_benchmark.h"
 #include "binding/codecs/json_reader.h"
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
 #include "loot/loot_transaction.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 #include "host/peer_reply.h"
 #include "host/virtual_clock.h"
 

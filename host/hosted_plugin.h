@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "abi/host_boundary.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/maybe_type.h"
 #include "host/front_end.h"
 #include "host/virtual_clock.h"
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_property.h"
-#include "binding/failure.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/failure.h"
+#include "binding/failure/maybe_type.h"
+#include "binding/value/binding_property.h"
 #include "host/backend_services.h"
 
 namespace Ostrel::Host {

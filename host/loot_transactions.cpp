@@ -1,7 +1,7 @@
 #include "host/loot_transactions.h"
 
-#include "binding/binding_result.h"
 #include "binding/codecs/json_reader.h"
+#include "binding/value/binding_result.h"
 
 namespace Ostrel::Host {
 namespace {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel::Host {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "binding/interned_string.h"
+#include "binding/value/interned_string.h"
 #include "host/peer_plugins.h"
 #include "host/unsigned_web_token.h"
 #include "host/world_file.h"

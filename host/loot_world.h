@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "binding/binding_property.h"
-#include "binding/failure.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/failure.h"
+#include "binding/failure/maybe_type.h"
+#include "binding/value/binding_property.h"
 #include "host/loot_service.h"
 #include "host/simulated_host.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 #include "host/front_end.h"
 #include "host/peer_reply.h"
 

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/maybe_type.h"
+#include "binding/failure/maybe_type.h"
 #include "host/simulated_host.h"
 
 namespace Ostrel::Host {

@@ -54,8 +54,8 @@
 #include <thread>
 #include <vector>
 
-#include "binding/binding_property.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/maybe_type.h"
+#include "binding/value/binding_property.h"
 #include "host/backend_services.h"
 #include "host/hosted_plugin.h"
 #include "host/peer_plugins.h"

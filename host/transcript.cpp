@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "binding/binding_property.h"
 #include "binding/codecs/json_writer.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel::Host {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel::Host {
 

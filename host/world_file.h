@@ -34,8 +34,8 @@
 
 #include <string>
 
-#include "binding/binding_property.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/maybe_type.h"
+#include "binding/value/binding_property.h"
 #include "host/backend_services.h"
 #include "host/peer_reply.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "api/call_result.h"
-#include "binding/failure.h"
-#include "binding/maybe_type.h"
+#include "binding/failure/failure.h"
+#include "binding/failure/maybe_type.h"
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
 #include "plugin/app_module.h"

@@ -6,7 +6,7 @@
 // the stamp alone would then never apply it, and the player's loot would never appear. An
 // applied list replaces its table whole.
 
-#include "binding/interned_string.h"
+#include "binding/value/interned_string.h"
 #include "loot/loot_plugin.h"
 #include "loot/quantity_expression.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
 #include "common/log.h"
 #include "loot/loot_grant_message.h"
 #include "loot/loot_plugin.h"

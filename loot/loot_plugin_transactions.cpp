@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
 #include "common/format.h"
 #include "common/uuid.h"
 #include "loot/loot_plugin.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "binding/binding_property.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel::Host::internal {
 

@@ -1,7 +1,7 @@
 #include "host/internal/value_text.h"
 
+#include "binding/bridge/host_value_conversion.h"
 #include "binding/codecs/json_writer.h"
-#include "binding/host_value_conversion.h"
 
 namespace Ostrel::Host::internal {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "abi/host_boundary.h"
-#include "binding/binding_property.h"
-#include "binding/host_value.h"
+#include "binding/bridge/host_value.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel::Host::internal {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "abi/host_boundary.h"
-#include "binding/binding_property.h"
+#include "binding/bridge/host_value.h"
+#include "binding/bridge/host_value_conversion.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
-#include "binding/host_value.h"
-#include "binding/host_value_conversion.h"
+#include "binding/value/binding_property.h"
 #include "loot/loot_plugin.h"
 #include "plugin/resource_event_names.h"
 #include "tests/plugin/recording_host.h"
