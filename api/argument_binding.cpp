@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "abi/host_boundary.h"
 #include "api/api_request.h"
@@ -21,16 +24,12 @@
 namespace Ostrel {
 namespace {
 
-constexpr uint32_t kLocationAny = static_cast<uint32_t>(ArgumentLocation::Any);
-constexpr uint32_t kLocationQuery = static_cast<uint32_t>(ArgumentLocation::Query);
-constexpr uint32_t kLocationPath = static_cast<uint32_t>(ArgumentLocation::Path);
-constexpr uint32_t kLocationHeader = static_cast<uint32_t>(ArgumentLocation::Header);
-constexpr uint32_t kLocationBody = static_cast<uint32_t>(ArgumentLocation::Body);
+using ArgumentMap = std::unordered_map<std::string, std::string>;
+using ParameterIndex = std::unordered_map<std::string, uint32_t>;
 
 // A parameter the record has no location for accepts any.
-uint32_t LocationOf(const FunctionRecord* record, size_t index) {
-    return index < record->locations.size() ? static_cast<uint32_t>(record->locations[index])
-                                            : kLocationAny;
+ArgumentLocation LocationOf(const FunctionRecord* record, size_t index) {
+    return index < record->locations.size() ? record->locations[index] : ArgumentLocation::Any;
 }
 
 bool IsStructured(BindingTypeKind kind) {
@@ -123,67 +122,49 @@ void BindBody(CallResult& result, std::vector<BindingProperty>& arguments,
         return;
     }
     for (size_t i = 0; i < arguments.size(); ++i) {
-        if (LocationOf(record, i) == kLocationBody) {
+        if (LocationOf(record, i) == ArgumentLocation::Body) {
             DecodeRequestBody(result, arguments[i], request);
             return;
         }
     }
 }
 
-}  // namespace
-
-void BindHeaderArguments(ArgumentMap& headerArguments, const ArgumentMap& headers,
-                         const BindingFunctionDescriptor* function, const FunctionRecord* record) {
-    for (size_t i = 0; i < function->parameters.size(); ++i) {
-        const uint32_t location = LocationOf(record, i);
-        if (location != kLocationAny && location != kLocationHeader) {
-            continue;
+// Stores value as a string at the dotted path below target.
+void BindIndexedArgument(CallResult& result, BindingProperty& target,
+                         const BindingFunctionDescriptor* function, const std::string& path,
+                         const std::string& value) {
+    // A loop, not recursion: the path comes from the request and may be long.
+    BindingProperty* node = &target;
+    size_t start = 0;
+    for (uint32_t depth = 1;; ++depth) {
+        if (depth > kMaxNestingDepth) {
+            result.SetError(kNestingLimitMessage);
+            return;
         }
-        const std::string& name = function->parameters[i].name;
-        const auto found = headers.find(ToLowerCopy(name));
-        if (found != headers.end()) {
-            headerArguments[name] = found->second;
-        }
-    }
-}
-
-void BindArguments(CallResult& result, std::vector<BindingProperty>& arguments,
-                   const BindingFunctionDescriptor* function, const FunctionRecord* record,
-                   const ArgumentMap& query, const ArgumentMap& pathParameters,
-                   const ArgumentMap& headerArguments) {
-    const std::vector<BindingParameter>& parameters = function->parameters;
-    arguments.clear();
-    arguments.resize(parameters.size());
-    ParameterIndex nameIndex;
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        nameIndex.emplace(parameters[i].name, static_cast<uint32_t>(i));
-        if (parameters[i].type.kind == BindingTypeKind::Bool && parameters[i].optional == 0) {
-            arguments[i].SetBool(0);
-        }
-    }
-    const struct {
-        const ArgumentMap& source;
-        uint32_t location;
-    } kSources[] = {
-        {headerArguments, kLocationHeader},
-        {pathParameters, kLocationPath},
-        {query, kLocationQuery},
-    };
-    for (const auto& source : kSources) {
-        for (const auto& [name, value] : source.source) {
-            BindArgument(result, arguments, nameIndex, function, record, name, value,
-                         source.location);
-            if (!result.IsOk()) {
+        const size_t dot = path.find('.', start);
+        const std::string segment = path.substr(start, dot - start);
+        if (segment.empty() || segment[0] < '0' || segment[0] > '9') {
+            node = &(*node)[segment];
+        } else {
+            uint32_t index = 0;
+            if (!ReadIndex(result, segment, index)) {
                 return;
             }
+            node = &(*node)[index];
         }
+        if (dot == std::string::npos) {
+            DeserializeParameter(result, *node, function, segment, value, false);
+            return;
+        }
+        start = dot + 1;
     }
 }
 
+// One named text from a source at location query, path or header.
 void BindArgument(CallResult& result, std::vector<BindingProperty>& arguments,
                   const ParameterIndex& nameIndex, const BindingFunctionDescriptor* function,
                   const FunctionRecord* record, const std::string& name, const std::string& value,
-                  uint32_t location) {
+                  ArgumentLocation location) {
     const size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const auto found = nameIndex.find(base);
@@ -192,8 +173,8 @@ void BindArgument(CallResult& result, std::vector<BindingProperty>& arguments,
         return;
     }
     const uint32_t index = found->second;
-    const uint32_t declared = LocationOf(record, index);
-    if (declared != kLocationAny && declared != location) {
+    const ArgumentLocation declared = LocationOf(record, index);
+    if (declared != ArgumentLocation::Any && declared != location) {
         result.SetError(Format("Argument '%1' for '%2' was specified in an invalid location.", base,
                                function->name));
         return;
@@ -228,35 +209,59 @@ void BindArgument(CallResult& result, std::vector<BindingProperty>& arguments,
     }
 }
 
-void BindIndexedArgument(CallResult& result, BindingProperty& target,
-                         const BindingFunctionDescriptor* function, const std::string& path,
-                         const std::string& value) {
-    // A loop, not recursion: the path comes from the request and may be long.
-    BindingProperty* node = &target;
-    size_t start = 0;
-    for (uint32_t depth = 1;; ++depth) {
-        if (depth > kMaxNestingDepth) {
-            result.SetError(kNestingLimitMessage);
-            return;
+// headerArguments[parameter name] = the value of the header named like the parameter in lower
+// case, for every parameter at location any or header.
+void BindHeaderArguments(ArgumentMap& headerArguments, const ArgumentMap& headers,
+                         const BindingFunctionDescriptor* function, const FunctionRecord* record) {
+    for (size_t i = 0; i < function->parameters.size(); ++i) {
+        const ArgumentLocation location = LocationOf(record, i);
+        if (location != ArgumentLocation::Any && location != ArgumentLocation::Header) {
+            continue;
         }
-        const size_t dot = path.find('.', start);
-        const std::string segment = path.substr(start, dot - start);
-        if (segment.empty() || segment[0] < '0' || segment[0] > '9') {
-            node = &(*node)[segment];
-        } else {
-            uint32_t index = 0;
-            if (!ReadIndex(result, segment, index)) {
-                return;
-            }
-            node = &(*node)[index];
+        const std::string& name = function->parameters[i].name;
+        const auto found = headers.find(ToLowerCopy(name));
+        if (found != headers.end()) {
+            headerArguments[name] = found->second;
         }
-        if (dot == std::string::npos) {
-            DeserializeParameter(result, *node, function, segment, value, false);
-            return;
-        }
-        start = dot + 1;
     }
 }
+
+// Sizes arguments to the parameters, sets unbound bools false and binds header, path and query
+// arguments, stopping at the first failure.
+void BindArguments(CallResult& result, std::vector<BindingProperty>& arguments,
+                   const BindingFunctionDescriptor* function, const FunctionRecord* record,
+                   const ArgumentMap& query, const ArgumentMap& pathParameters,
+                   const ArgumentMap& headerArguments) {
+    const std::vector<BindingParameter>& parameters = function->parameters;
+    arguments.clear();
+    arguments.resize(parameters.size());
+    ParameterIndex nameIndex;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        nameIndex.emplace(parameters[i].name, static_cast<uint32_t>(i));
+        if (parameters[i].type.kind == BindingTypeKind::Bool && parameters[i].optional == 0) {
+            arguments[i].SetBool(0);
+        }
+    }
+    const struct {
+        const ArgumentMap& source;
+        ArgumentLocation location;
+    } kSources[] = {
+        {headerArguments, ArgumentLocation::Header},
+        {pathParameters, ArgumentLocation::Path},
+        {query, ArgumentLocation::Query},
+    };
+    for (const auto& source : kSources) {
+        for (const auto& [name, value] : source.source) {
+            BindArgument(result, arguments, nameIndex, function, record, name, value,
+                         source.location);
+            if (!result.IsOk()) {
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiRequest& matched) {
     const BindingFunctionDescriptor* function = matched.function;

@@ -15,22 +15,12 @@
 // bool parameters that are not optional are false.
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace Ostrel {
 
-class BindingProperty;
-class CallResult;
 struct ApiRequest;
-struct BindingFunctionDescriptor;
-struct FunctionRecord;
 struct HostRequest;
 struct HostResponse;
-
-using ArgumentMap = std::unordered_map<std::string, std::string>;
-using ParameterIndex = std::unordered_map<std::string, uint32_t>;
 
 // Indexes above this are refused as out of range: each one would materialise every element
 // before it.
@@ -38,28 +28,5 @@ inline constexpr uint32_t kMaxBoundElementIndex = (1u << 20) - 1;
 
 // Binds, invokes and encodes the result into response, which the caller released and zeroed.
 void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiRequest& matched);
-
-// headerArguments[parameter name] = the value of the header named like the parameter in lower
-// case, for every parameter at location any or header.
-void BindHeaderArguments(ArgumentMap& headerArguments, const ArgumentMap& headers,
-                         const BindingFunctionDescriptor* function, const FunctionRecord* record);
-
-// Sizes arguments to the parameters, sets unbound bools false and binds header, path and query
-// arguments, stopping at the first failure.
-void BindArguments(CallResult& result, std::vector<BindingProperty>& arguments,
-                   const BindingFunctionDescriptor* function, const FunctionRecord* record,
-                   const ArgumentMap& query, const ArgumentMap& pathParameters,
-                   const ArgumentMap& headerArguments);
-
-// One named text from a source at location (1 query, 2 path, 4 header).
-void BindArgument(CallResult& result, std::vector<BindingProperty>& arguments,
-                  const ParameterIndex& nameIndex, const BindingFunctionDescriptor* function,
-                  const FunctionRecord* record, const std::string& name, const std::string& value,
-                  uint32_t location);
-
-// Stores value as a string at the dotted path below target.
-void BindIndexedArgument(CallResult& result, BindingProperty& target,
-                         const BindingFunctionDescriptor* function, const std::string& path,
-                         const std::string& value);
 
 }  // namespace Ostrel
