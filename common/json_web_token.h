@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json_dom.h"
+#include "common/json_dom.h"
 
 namespace Ostrel {
 

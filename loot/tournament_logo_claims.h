@@ -13,7 +13,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "platform/json_dom.h"
+#include "common/json_dom.h"
 
 namespace Ostrel::Client::Loot {
 

@@ -4,8 +4,8 @@
 #include <rapidjson/reader.h>
 
 #include "binding/codecs/internal/json_value_builder.h"
-#include "binding/codecs/internal/rapidjson_allocator.h"
 #include "common/format.h"
+#include "common/rapidjson_allocator.h"
 
 namespace Ostrel {
 namespace {

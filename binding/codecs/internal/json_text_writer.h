@@ -10,7 +10,7 @@
 
 #include "binding/codecs/internal/json_escape_scan.h"
 #include "binding/codecs/internal/json_text_buffer.h"
-#include "binding/codecs/internal/rapidjson_allocator.h"
+#include "common/rapidjson_allocator.h"
 
 namespace Ostrel::internal {
 

@@ -1,4 +1,4 @@
-#include "platform/json_dom.h"
+#include "common/json_dom.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

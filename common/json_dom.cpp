@@ -1,4 +1,4 @@
-#include "platform/json_dom.h"
+#include "common/json_dom.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
