@@ -4,9 +4,10 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <cstring>
-#include <new>
 #include <utility>
+
+#include "common/nesting_limit.h"
+#include "common/rapidjson_allocator.h"
 
 namespace Ostrel::Platform {
 
@@ -91,30 +92,6 @@ bool JsonElement::AsBoolean() const { return Get<bool>(*this); }
 
 namespace {
 
-// The reader's work stack comes from the global operators, like every other block the plugin
-// allocates.
-class OperatorNewAllocator {
-public:
-    static const bool kNeedFree = true;
-
-    void* Malloc(size_t size) { return size == 0 ? nullptr : ::operator new(size, std::nothrow); }
-
-    void* Realloc(void* block, size_t originalSize, size_t newSize) {
-        if (newSize == 0) {
-            Free(block);
-            return nullptr;
-        }
-        void* grown = Malloc(newSize);
-        if (grown != nullptr && block != nullptr) {
-            std::memcpy(grown, block, originalSize < newSize ? originalSize : newSize);
-        }
-        Free(block);
-        return grown;
-    }
-
-    static void Free(void* block) { ::operator delete(block); }
-};
-
 // Builds the tree from the reader's events. The reader stops at the first handler that returns
 // false; the handler keeps its own message for those stops.
 class TreeBuilder {
@@ -161,8 +138,8 @@ private:
     }
 
     bool Open(JsonElement container) {
-        if (open_.size() >= kJsonMaxDepth) {
-            return Refuse("Nesting exceeds the limit of " + std::to_string(kJsonMaxDepth) +
+        if (open_.size() >= kMaxNestingDepth) {
+            return Refuse("Nesting exceeds the limit of " + std::to_string(kMaxNestingDepth) +
                           " levels.");
         }
         open_.push_back(&Place(std::move(container)));
@@ -202,7 +179,7 @@ private:
 JsonObject ParseJsonObject(std::string_view text) {
     TreeBuilder builder;
     rapidjson::MemoryStream stream(text.data(), text.size());
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, OperatorNewAllocator> reader;
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonMemoryAllocator> reader;
     const rapidjson::ParseResult result =
         reader.Parse<rapidjson::kParseIterativeFlag>(stream, builder);
     std::string message;

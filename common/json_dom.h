@@ -136,13 +136,10 @@ struct JsonMember {
     friend bool operator==(const JsonMember& left, const JsonMember& right) = default;
 };
 
-// The deepest nesting of objects and arrays that ParseJsonObject accepts; the tree is copied and
-// destroyed recursively, so deeper input is refused before it can exhaust the stack.
-inline constexpr uint32_t kJsonMaxDepth = 256;
-
 // Parses a text that holds exactly one JSON object (white space around it allowed). Throws
 // JsonParseError with a message that says what was wrong and where: a lexical or syntactic
-// error, a root that is not an object, anything after the object, or nesting past kJsonMaxDepth.
+// error, a root that is not an object, anything after the object, or nesting past kMaxNestingDepth
+// (common/nesting_limit.h): the tree is copied and destroyed recursively.
 JsonObject ParseJsonObject(std::string_view text);
 
 }  // namespace Ostrel::Platform

@@ -5,10 +5,10 @@
 
 #include "common/memory.h"
 
-namespace Ostrel::internal {
+namespace Ostrel {
 
-// RapidJSON's allocator concept over the plugin's memory layer, so the reader's and writer's
-// buffers are counted with the rest of the plugin's heap. A size the layer cannot express
+// RapidJSON's allocator concept over the plugin's memory layer, so every RapidJSON reader's and
+// writer's buffers are counted with the rest of the plugin's heap. A size the layer cannot express
 // fails like an exhausted heap.
 class RapidJsonMemoryAllocator {
 public:
@@ -35,4 +35,4 @@ public:
     static void Free(void* block) { MemFree(block); }
 };
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "common/nesting_limit.h"
+
 namespace Ostrel::Platform {
 namespace {
 
@@ -80,9 +82,9 @@ TEST(JsonDomTest, LimitsNesting) {
         return "{\"a\":" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
     };
     // The root object counts as the first level.
-    const JsonObject deepest = ParseJsonObject(nested(kJsonMaxDepth - 1));
+    const JsonObject deepest = ParseJsonObject(nested(kMaxNestingDepth - 1));
     EXPECT_EQ(deepest.Find("a")->AsArray().Size(), 1u);
-    EXPECT_THROW((void)ParseJsonObject(nested(kJsonMaxDepth)), JsonParseError);
+    EXPECT_THROW((void)ParseJsonObject(nested(kMaxNestingDepth)), JsonParseError);
     try {
         (void)ParseJsonObject(nested(100000));
         ADD_FAILURE() << "accepted a deep text";
