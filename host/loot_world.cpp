@@ -8,24 +8,6 @@
 #include "host/world_file.h"
 
 namespace Ostrel::Host {
-namespace {
-
-// {"$webTokens": {type: claims, ...}} becomes {type: token, ...}: a signed inventory as the
-// inventory plugin serves it, its tokens built from the claims the world file states.
-void ResolveWebTokens(BindingProperty& value) {
-    if (!value.HasMember("$webTokens")) {
-        return;
-    }
-    BindingProperty tokens;
-    tokens.MakeStructure();
-    const BindingProperty& claims = value.FindMember("$webTokens");
-    for (auto type = claims.MemberBegin(); type != claims.MemberEnd(); ++type) {
-        tokens[type->first->text].SetString(MakeUnsignedWebToken(type->second));
-    }
-    value = std::move(tokens);
-}
-
-}  // namespace
 
 MaybeType<Failure, LootWorld> LootWorld::Load(const std::string& fixtureDirectory) {
     return LoadFile(fixtureDirectory + "/loot_world.json");

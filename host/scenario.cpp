@@ -8,6 +8,7 @@
 #include "binding/codecs/json_writer.h"
 #include "host/internal/object_reader.h"
 #include "host/internal/value_text.h"
+#include "host/unsigned_web_token.h"
 #include "host/world_file.h"
 
 namespace Ostrel::Host {
@@ -103,7 +104,9 @@ private:
         }
         if (action == "putResource" || action == "setResource") {
             std::string uri = step.String("uri");
-            const BindingProperty& value = step.Get("value");
+            BindingProperty value;
+            value.CopyFrom(step.Get("value"));
+            ResolveWebTokens(value);
             if (action == "putResource") {
                 host_.Peers().PutResource(uri, value);
             } else {

@@ -20,6 +20,7 @@
 //        [queue: {"delayMs": n}] [expect: {status, body, error, routed}]
 //        (error matches when the response's error holds the text)
 //   putResource uri value     setResource uri value     deleteResource uri
+//        (a value {"$webTokens": {type: claims}} is served as tokens, as in world files)
 //   publishChange uri eventType [data]       pushMessage type [body] [clientId] [subtopic]
 //   reply method url (status, error, body, stream as in world files)
 //   service name reply                       sets "service.method" to a scripted reply

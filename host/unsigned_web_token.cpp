@@ -30,4 +30,17 @@ std::string MakeUnsignedWebToken(const BindingProperty& claims) {
     return MakeUnsignedWebTokenFromText(ToJson(claims, nullptr, nullptr));
 }
 
+void ResolveWebTokens(BindingProperty& value) {
+    if (!value.HasMember("$webTokens")) {
+        return;
+    }
+    BindingProperty tokens;
+    tokens.MakeStructure();
+    const BindingProperty& claims = value.FindMember("$webTokens");
+    for (auto type = claims.MemberBegin(); type != claims.MemberEnd(); ++type) {
+        tokens[type->first->text].SetString(MakeUnsignedWebToken(type->second));
+    }
+    value = std::move(tokens);
+}
+
 }  // namespace Ostrel::Host

@@ -16,6 +16,11 @@ namespace Ostrel::Host {
 // A token whose claims segment is the text given, as it is (for unreadable claims).
 [[nodiscard]] std::string MakeUnsignedWebTokenFromText(const std::string& claimsText);
 
+// A value {"$webTokens": {type: claims, ...}} becomes {type: token, ...}: a signed inventory as
+// the inventory plugin serves it, declared in world and scenario files by its claims. Any
+// other value stays as it is.
+void ResolveWebTokens(BindingProperty& value);
+
 // base64url of the bytes, without "=" padding.
 [[nodiscard]] std::string Base64UrlEncode(const std::string& bytes);
 

@@ -7,6 +7,7 @@
 #include "host/internal/object_reader.h"
 #include "host/loot_world.h"
 #include "host/simulated_host.h"
+#include "host/unsigned_web_token.h"
 
 namespace Ostrel::Host {
 namespace {
@@ -96,7 +97,10 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
     }
     const BindingProperty& resources = reader.Get("resources");
     for (auto it = resources.MemberBegin(); it != resources.MemberEnd(); ++it) {
-        host.Peers().PutResource(it->first->text, it->second);
+        BindingProperty value;
+        value.CopyFrom(it->second);
+        ResolveWebTokens(value);
+        host.Peers().PutResource(it->first->text, value);
     }
     const BindingProperty& files = reader.Get("resourceFiles");
     for (auto it = files.MemberBegin(); it != files.MemberEnd(); ++it) {

@@ -8,7 +8,9 @@
 //
 //   {
 //     "include": ["base.json"],                      other world files, applied first
-//     "resources": {"/kiv-x/v1/y": <value>, ...},    peer resources, answered to GET
+//     "resources": {"/kiv-x/v1/y": <value>, ...},    peer resources, answered to GET; a value
+//                                                    {"$webTokens": {type: claims}} is served
+//                                                    as tokens (host/unsigned_web_token.h)
 //     "resourceFiles": {"/kiv-game-data/v1/z.json": "z.json", ...}
 //                                                    resources whose value is a JSON file
 //     "replies": [                                   fixed replies by method and URL

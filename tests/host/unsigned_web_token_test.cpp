@@ -34,5 +34,19 @@ TEST(UnsignedWebTokenTest, ReadsBackThroughTheTokenDecoder) {
     EXPECT_TRUE(error.Find("error")->Kind() == Platform::JsonKind::kString);
 }
 
+TEST(UnsignedWebTokenTest, ResolvesDeclaredTokensAndLeavesOtherValues) {
+    BindingResult declared = ParseJson(R"({"$webTokens":{"A":{"sub":"1"},"B":{"sub":"2"}}})");
+    ASSERT_TRUE(declared.IsOk());
+    BindingProperty value = declared.value;
+    ResolveWebTokens(value);
+    ASSERT_EQ(value.Size(), 2u);
+    EXPECT_EQ(JsonWebToken(value.FindMember("B").GetString()).GetClaims().Find("sub")->AsString(),
+              "2");
+    BindingResult plain = ParseJson(R"({"A":"token","n":[1]})");
+    BindingProperty untouched = plain.value;
+    ResolveWebTokens(untouched);
+    EXPECT_EQ(untouched, plain.value);
+}
+
 }  // namespace
 }  // namespace Ostrel::Host
