@@ -1,20 +1,27 @@
 // kiv-host: loads a plugin library into the simulated host, runs a scenario against it, prints
-// the transcript (one line per crossing of the boundary) and a verdict.
+// the transcript (one line per crossing of the boundary) and a verdict. Given a tour
+// (host/scenario_tour.h), it runs each of its scenarios in a host of its own and ends with one
+// verdict line per scenario.
 //
-//   kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] SCENARIO
+//   kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] SCENARIO|TOUR
 //
-// Exit status: 0 when every expectation held, 1 when one failed, 2 when the scenario could not
-// be run (a bad file, a missing library, a bad command line).
+// Exit status: 0 when every expectation held, 1 when one failed, 2 when a scenario could not
+// be run (a bad file, a missing library, a bad command line). --json writes the report of a
+// scenario, or a list of the reports of a tour's scenarios.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
 #include "host/scenario.h"
+#include "host/scenario_tour.h"
 #include "host/world_file.h"
 #include "platform/process.h"
 
@@ -26,13 +33,12 @@ using namespace Ostrel::Host;
 int Usage(const char* message) {
     std::fprintf(stderr,
                  "kiv-host: %s\nusage: kiv-host [--plugin PATH] [--plugin-dir DIR]... "
-                 "[--json FILE] [--width N] SCENARIO\n",
+                 "[--json FILE] [--width N] SCENARIO|TOUR\n",
                  message);
     return 2;
 }
 
-bool WriteJson(const std::string& path, const ScenarioResult& result,
-               const Transcript& transcript) {
+BindingProperty Report(const ScenarioResult& result, const Transcript& transcript) {
     BindingProperty report;
     report["scenario"].SetString(result.name);
     report["passed"].SetBool(result.Passed() ? 1 : 0);
@@ -44,9 +50,37 @@ bool WriteJson(const std::string& path, const ScenarioResult& result,
     }
     BindingResult entries = ParseJson(transcript.ToJson());
     report["transcript"] = entries.value;
+    return report;
+}
+
+bool WriteJson(const std::string& path, const BindingProperty& report) {
     std::ofstream out(path, std::ios::binary);
     out << ToJson(report, nullptr, "\n") << '\n';
     return out.good();
+}
+
+// Runs one scenario and prints its transcript, its failures and its verdict. Returns that
+// scenario's exit status; the verdict is always set, the report when the scenario ran.
+int RunOne(const std::string& scenario, const ScenarioOptions& options, size_t width,
+           std::string& verdict, BindingProperty& report) {
+    ScenarioRunner runner;
+    MaybeType<Failure, ScenarioResult> run = runner.Run(scenario, options);
+    if (runner.Host() != nullptr) {
+        runner.Host()->GetTranscript().Print(std::cout, width);
+    }
+    if (run.IsFailure()) {
+        verdict = std::string("ERROR ") + run.GetFailure().Message();
+        std::cout << verdict << '\n';
+        return 2;
+    }
+    const ScenarioResult& result = run.Value();
+    for (const std::string& failure : result.failures) {
+        std::cout << "  failed: " << failure << '\n';
+    }
+    verdict = result.Verdict();
+    std::cout << verdict << '\n';
+    report = Report(result, runner.Host()->GetTranscript());
+    return result.Passed() ? 0 : 1;
 }
 
 }  // namespace
@@ -84,23 +118,44 @@ int main(int argc, char** argv) {
         options.pluginDirectories.push_back(DirectoryOf(self));
     }
 
-    ScenarioRunner runner;
-    MaybeType<Failure, ScenarioResult> run = runner.Run(scenario, options);
-    if (runner.Host() != nullptr) {
-        runner.Host()->GetTranscript().Print(std::cout, width);
-    }
-    if (run.IsFailure()) {
-        std::cout << "ERROR " << run.GetFailure().Message() << '\n';
+    MaybeType<Failure, std::optional<Tour>> tour = ReadTour(scenario);
+    if (tour.IsFailure()) {
+        std::cout << "ERROR " << tour.GetFailure().Message() << '\n';
         return 2;
     }
-    const ScenarioResult& result = run.Value();
-    for (const std::string& failure : result.failures) {
-        std::cout << "  failed: " << failure << '\n';
+    std::vector<std::string> scenarios = {scenario};
+    if (tour.Value().has_value()) {
+        scenarios = tour.Value()->scenarios;
     }
-    std::cout << result.Verdict() << '\n';
-    if (!jsonPath.empty() && !WriteJson(jsonPath, result, runner.Host()->GetTranscript())) {
-        std::fprintf(stderr, "kiv-host: couldn't write %s\n", jsonPath.c_str());
-        return 2;
+    int status = 0;
+    std::vector<std::string> verdicts;
+    BindingProperty reports;
+    reports.MakeCollection();
+    for (const std::string& path : scenarios) {
+        if (tour.Value().has_value()) {
+            std::cout << "=== " << path << '\n';
+        }
+        std::string verdict;
+        BindingProperty report;
+        const int ran = RunOne(path, options, width, verdict, report);
+        status = std::max(status, ran);
+        verdicts.push_back(verdict);
+        if (ran != 2) {
+            reports.AppendElement() = std::move(report);
+        }
     }
-    return result.Passed() ? 0 : 1;
+    if (tour.Value().has_value()) {
+        std::cout << "=== tour: " << tour.Value()->name << '\n';
+        for (const std::string& verdict : verdicts) {
+            std::cout << verdict << '\n';
+        }
+    }
+    if (!jsonPath.empty() && status != 2) {
+        const BindingProperty& written = tour.Value().has_value() ? reports : reports.GetElement(0);
+        if (!WriteJson(jsonPath, written)) {
+            std::fprintf(stderr, "kiv-host: couldn't write %s\n", jsonPath.c_str());
+            return 2;
+        }
+    }
+    return status;
 }

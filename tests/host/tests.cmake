@@ -25,3 +25,8 @@ add_test(NAME KivHostFailingScenario
          COMMAND kiv-host --plugin $<TARGET_FILE:raw_test_plugin>
                  ${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_failing_scenario.json)
 set_tests_properties(KivHostFailingScenario PROPERTIES WILL_FAIL TRUE)
+# A tour ends with a non-zero status when one of its scenarios fails.
+add_test(NAME KivHostFailingTour
+         COMMAND kiv-host --plugin $<TARGET_FILE:raw_test_plugin>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_failing_tour.json)
+set_tests_properties(KivHostFailingTour PROPERTIES WILL_FAIL TRUE)

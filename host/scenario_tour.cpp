@@ -1,0 +1,33 @@
+#include "host/scenario_tour.h"
+
+#include "host/world_file.h"
+
+namespace Ostrel::Host {
+
+MaybeType<Failure, std::optional<Tour>> ReadTour(const std::string& path) {
+    MaybeType<Failure, BindingProperty> file = ReadJsonFile(path);
+    if (file.IsFailure()) {
+        return std::move(file).GetFailure();
+    }
+    const BindingProperty& document = file.Value();
+    if (!document.HasMember("tour")) {
+        return std::optional<Tour>();
+    }
+    const BindingProperty& list = document.FindMember("tour");
+    if (!list.IsCollection() || list.Size() == 0) {
+        return Failure(path + ": \"tour\" must be a non-empty list of scenario files");
+    }
+    Tour tour;
+    tour.name = document.FindMember("name").GetString();
+    const std::string directory = DirectoryOf(path);
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const BindingProperty& scenario = list.GetElement(i);
+        if (!scenario.IsString() || scenario.GetString().empty()) {
+            return Failure(path + ": tour entry " + std::to_string(i) + " is no file name");
+        }
+        tour.scenarios.push_back(JoinPath(directory, scenario.GetString()));
+    }
+    return std::optional<Tour>(std::move(tour));
+}
+
+}  // namespace Ostrel::Host
