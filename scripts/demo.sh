@@ -2,7 +2,8 @@
 # The demo: builds the simulated host (kiv-host) and the plugins it can drive, then runs a
 # scenario and prints its transcript, one line per crossing of the plugin boundary, and a
 # verdict. Usage: scripts/demo.sh [SCENARIO] [kiv-host options, e.g. --json FILE]
-# The default scenario is host/scenarios/default.json; the exit status is kiv-host's.
+# The default is the tour of the loot plugin, host/scenarios/tour.json; the exit status is
+# kiv-host's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_
   > build/demo-configure.log 2>&1 || { cat build/demo-configure.log; exit 2; }
 cmake --build build/demo -j "${jobs}" --target kiv-host kiv_test_plugin kiv_loot_plugin
 
-scenario=host/scenarios/default.json
+scenario=host/scenarios/tour.json
 if (($# > 0)) && [[ $1 != -* ]]; then
   scenario=$1
   shift

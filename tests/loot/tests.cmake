@@ -6,7 +6,8 @@ target_compile_definitions(loot_tests PRIVATE
                            KIV_LOOT_FIXTURES="${PROJECT_SOURCE_DIR}/host/fixtures")
 
 # The loot scenarios of the demo, run by kiv-host as they are shown: each must pass.
-foreach(scenario loot_start loot_player_loot)
+foreach(scenario loot_start loot_login loot_player_loot loot_craft_redeem loot_menus loot_grants
+                 loot_new_player_chest tour)
   add_test(NAME KivHostScenario.${scenario}
            COMMAND kiv-host --plugin $<TARGET_FILE:kiv_loot_plugin>
                    ${PROJECT_SOURCE_DIR}/host/scenarios/${scenario}.json)
