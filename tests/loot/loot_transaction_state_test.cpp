@@ -160,6 +160,27 @@ TEST_F(LootTransactionStateTest, DisabledLootRefusesBeforeAnythingElse) {
     EXPECT_TRUE(plugin_.transactionRefreshSerials.empty());
 }
 
+// Without the service's types nothing converts: both texts come before any change or call.
+TEST(LootTransactionSerializationTest, UnregisteredRecordsAreTheSerializationErrors) {
+    LootPlugin plugin;
+    plugin.GetApiRouter()->Initialize();
+    plugin.RegisterApiTypes();
+    plugin.lootEnabled = true;
+    const TypedCallResult<PlayerLootUpdate> request =
+        plugin.CraftPlayerLoot("R", {"CHEST_generic"}, std::nullopt);
+    EXPECT_EQ(request.status, 500u);
+    EXPECT_EQ(request.error, "Error serializing request payload.");
+    const TypedCallResult<PlayerLootUpdate> redeem = plugin.RedeemPlayerLoot("CHEST_generic");
+    EXPECT_EQ(redeem.error, "Error serializing request payload.");
+
+    TypedCallResult<PlayerLootUpdate> result;
+    plugin.ProcessPlayerLootUpdateResponse(
+        result, "request", PlayerLootResultDTO{"OK", "", {{"CHEST_generic", "", 1, -1}}, {}, {}});
+    EXPECT_EQ(result.status, 500u);
+    EXPECT_EQ(result.error, "Error serializing result payload.");
+    EXPECT_TRUE(plugin.playerLoot.empty());
+}
+
 // A refresh asked for after the transaction was sent already counts the transaction: applying
 // the deltas again would count them twice.
 TEST_F(LootTransactionStateTest, ChangesAlreadyCountedByALaterRefreshAreNotAppliedAgain) {
