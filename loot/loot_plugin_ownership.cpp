@@ -104,10 +104,13 @@ void LootPlugin::StopObservingCollections() {
 
 void LootPlugin::ResetPlayerState() {
     // What the front end holds of the previous player goes with Delete events, published while
-    // no load is pending so that the publication does not fetch anything.
+    // no load is pending so that the publication does not fetch anything. Before a first load
+    // nothing was published, and a publication would start one.
     playerLoot.clear();
-    NotifyPlayerLootResources();
-    initialLoadPending = true;
+    if (!initialLoadPending) {
+        NotifyPlayerLootResources();
+        initialLoadPending = true;
+    }
     championOwnership.clear();
     skinOwnership.clear();
     wardSkinOwnership.clear();

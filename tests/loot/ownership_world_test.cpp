@@ -214,6 +214,16 @@ TEST_F(OwnershipWorldTest, ALogoutStartsTheNextLoginAfresh) {
     EXPECT_EQ(Status("CHAMPION_RENTAL_12"), "RENTAL ALREADY_RENTED");
 }
 
+TEST_F(OwnershipWorldTest, ALogoutBeforeAnyLoadFetchesNothing) {
+    Start();
+    LogIn();
+    const size_t calls = host_.Backend().Calls().size();
+    const size_t published = PublishedMark();
+    LogIn("loggedOut");
+    EXPECT_EQ(host_.Backend().Calls().size(), calls);
+    EXPECT_TRUE(Changes(published, "/kiv-loot/v1/player-loot").empty());
+}
+
 TEST_F(OwnershipWorldTest, AnotherSummonerWithoutALogoutInBetweenAlsoStartsAfresh) {
     Start();
     LogIn();
