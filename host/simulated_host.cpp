@@ -185,27 +185,36 @@ uint64_t SimulatedHost::YieldCount() const {
 }
 
 bool SimulatedHost::RunReady(bool releaseYieldBound, size_t& ran) {
-    std::vector<internal::WorkItem> ready;
+    // One item at a time, the rest left queued: a yield inside an item must still see the work
+    // that was due before it, or time would move past that work. What is queued meanwhile
+    // waits for the next pass, so a yield never runs work queued after it began.
+    uint64_t queuedBefore = 0;
     {
         std::lock_guard lock(mutex_);
-        ready = queue_->TakeReady(Nanoseconds(Now()), yieldCount_, releaseYieldBound);
+        queuedBefore = queue_->NextOrder();
     }
-    for (size_t i = 0; i < ready.size(); ++i) {
-        if (ran >= options_.runCap) {
+    bool any = false;
+    for (;;) {
+        std::optional<internal::WorkItem> item;
+        {
             std::lock_guard lock(mutex_);
-            for (size_t j = i; j < ready.size(); ++j) {
-                queue_->Push(std::move(ready[j]));
+            item = queue_->TakeNextReady(Nanoseconds(Now()), yieldCount_, releaseYieldBound,
+                                         queuedBefore);
+            if (item && ran >= options_.runCap) {
+                queue_->PutBack(std::move(*item));
+                return false;
             }
-            return false;
+            if (!item) {
+                if (any) {
+                    idleYields_ = 0;
+                }
+                return true;
+            }
         }
+        any = true;
         ++ran;
-        ready[i].run();
+        item->run();
     }
-    if (!ready.empty()) {
-        std::lock_guard lock(mutex_);
-        idleYields_ = 0;
-    }
-    return true;
 }
 
 MaybeType<Failure, void> SimulatedHost::RunDueLocked(size_t& ran) {

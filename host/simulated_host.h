@@ -222,8 +222,9 @@ private:
     PeerReply AnswerRequest(const PeerRequest& request);
     void Enqueue(WorkKind kind, Duration delay, uint64_t yields, uint32_t clientHandle,
                  std::string label, std::function<void()> work);
-    // Takes the items ready now (all yield-bound ones when releaseYieldBound) and runs them in
-    // order; false when the run cap was reached.
+    // Runs the items ready now (all yield-bound ones when releaseYieldBound) one by one in
+    // order, each taken from the queue only when its turn comes; false when the run cap was
+    // reached.
     bool RunReady(bool releaseYieldBound, size_t& ran);
     MaybeType<Failure, void> RunDueLocked(size_t& ran);
     void Deliver(const Subscription& subscriber, const std::string& name,

@@ -9,23 +9,33 @@ void WorkQueue::Push(WorkItem item) {
     items_.push_back(std::move(item));
 }
 
-std::vector<WorkItem> WorkQueue::TakeReady(int64_t now, uint64_t yields, bool releaseYieldBound) {
+std::optional<WorkItem> WorkQueue::TakeNextReady(int64_t now, uint64_t yields,
+                                                 bool releaseYieldBound, uint64_t queuedBefore) {
     auto ready = [&](const WorkItem& item) {
+        if (item.order >= queuedBefore) {
+            return false;
+        }
         if (item.dueYield != 0) {
             return releaseYieldBound || item.dueYield <= yields;
         }
         return item.due <= now;
     };
-    std::vector<WorkItem> taken;
-    auto kept = std::stable_partition(items_.begin(), items_.end(),
-                                      [&](const WorkItem& item) { return !ready(item); });
-    std::move(kept, items_.end(), std::back_inserter(taken));
-    items_.erase(kept, items_.end());
-    std::sort(taken.begin(), taken.end(), [](const WorkItem& a, const WorkItem& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    auto first = items_.end();
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (ready(*it) && (first == items_.end() || it->due < first->due ||
+                           (it->due == first->due && it->order < first->order))) {
+            first = it;
+        }
+    }
+    if (first == items_.end()) {
+        return std::nullopt;
+    }
+    WorkItem taken = std::move(*first);
+    items_.erase(first);
     return taken;
 }
+
+void WorkQueue::PutBack(WorkItem item) { items_.push_back(std::move(item)); }
 
 std::optional<int64_t> WorkQueue::NextDue() const {
     std::optional<int64_t> next;

@@ -24,10 +24,16 @@ struct WorkItem {
 class WorkQueue {
 public:
     void Push(WorkItem item);
-    // Removes and returns the items ready at now after yields yields, in order of due time
-    // and then of queuing. Yield-bound items are ready once their yield has come, or always
-    // when releaseYieldBound is set.
-    std::vector<WorkItem> TakeReady(int64_t now, uint64_t yields, bool releaseYieldBound);
+    // Removes and returns the first item ready at now after yields yields, in order of due
+    // time and then of queuing, among the items queued before the mark queuedBefore (see
+    // NextOrder). Yield-bound items are ready once their yield has come, or always when
+    // releaseYieldBound is set.
+    std::optional<WorkItem> TakeNextReady(int64_t now, uint64_t yields, bool releaseYieldBound,
+                                          uint64_t queuedBefore);
+    // Puts a taken item back in its old place.
+    void PutBack(WorkItem item);
+    // The mark of the next item to be queued.
+    [[nodiscard]] uint64_t NextOrder() const { return nextOrder_; }
     // The earliest due time among the items that wait for time alone.
     [[nodiscard]] std::optional<int64_t> NextDue() const;
     [[nodiscard]] bool Empty() const { return items_.empty(); }

@@ -207,6 +207,60 @@ TEST(SimulatedHostTest, AQueuedFrontEndCallRunsInsideAnotherCallsWaitAndWaitsIts
     EXPECT_THAT(host.Faults(), IsEmpty());
 }
 
+// Work that is already due must stay visible to a yield inside the work run before it: the
+// delivery queued behind the call comes inside the call's wait, at 0, before the reply at 50.
+TEST(SimulatedHostTest, WorkDueBehindAWaitingItemRunsInsideItsWaitBeforeLaterWork) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    ServiceReply reply = ServiceReply::Payload(BindingProperty(), ReplyTiming::Delayed);
+    reply.delay = 50ms;
+    host.Backend().Add("loot.getAll", reply);
+    plugin.QueueCall({Method::Post, "/raw/v1/call", "loot.getAll"});
+    BindingProperty payload;
+    payload.SetString("due now");
+    host.Publish("OnRawEvent", payload);
+    std::vector<int> order;
+    host.Post(0ms, "due now too", [&] { order.push_back(1); });
+    host.Post(0ms, "queued after it", [&] { order.push_back(2); });
+    uint64_t mark = host.GetTranscript().Mark();
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    std::vector<std::string> deliveries;
+    for (const Crossing& entry : host.GetTranscript().Since(mark)) {
+        if (entry.kind == CrossingKind::DeliverEvent) {
+            deliveries.push_back(std::to_string(entry.depth) + " " +
+                                 std::to_string(entry.time / 1000000) + "ms " + entry.subject);
+        }
+    }
+    EXPECT_THAT(deliveries, ElementsAre("1 0ms OnRawEvent", "1 50ms OnServiceProxyUuidEvent"));
+    EXPECT_THAT(order, ElementsAre(1, 2));
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+// The same inside nested waits: an inner yield finds the due work of every level.
+TEST(SimulatedHostTest, NestedWaitsSeeAllWorkThatIsDue) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    ServiceReply reply = ServiceReply::Payload(BindingProperty(), ReplyTiming::Delayed);
+    reply.delay = 50ms;
+    host.Backend().Add("loot.getAll", reply);
+    plugin.QueueCall({Method::Post, "/raw/v1/wait", "1"});
+    plugin.QueueCall({Method::Post, "/raw/v1/call", "loot.getAll"});
+    host.Post(0ms, "third", [&] { host.Note("third", plugin.ClientHandle()); });
+    uint64_t mark = host.GetTranscript().Mark();
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    // The wait's one yield runs the call; the call's yield runs the third item, at 0.
+    std::vector<std::string> notes;
+    for (const Crossing& entry : host.GetTranscript().Since(mark)) {
+        if (entry.kind == CrossingKind::Note) {
+            notes.push_back(std::to_string(entry.depth) + " " +
+                            std::to_string(entry.time / 1000000) + "ms " + entry.subject);
+        }
+    }
+    EXPECT_THAT(notes, ElementsAre("2 0ms third", "0 50ms publish OnServiceProxyUuidEvent"));
+    EXPECT_EQ(host.Now(), 50ms);
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
 TEST(SimulatedHostTest, PublishedEventsAreCopiedRecordedAndDeliveredQueuedOrAtOnce) {
     SimulatedHost host;
     HostedPlugin& plugin = LoadRaw(host);
