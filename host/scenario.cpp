@@ -475,8 +475,7 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     ObjectReader hostOptions(reader.Get("host"), "scenario host");
     HostOptions settings;
     if (reader.Has("host")) {
-        settings.idleYieldCap =
-            static_cast<uint32_t>(hostOptions.Unsigned("idleYieldCap", settings.idleYieldCap));
+        settings.idleYieldCap = hostOptions.Unsigned32("idleYieldCap", settings.idleYieldCap);
         std::string action = hostOptions.String("idleCapAction", "Abort");
         settings.idleCapAction = action == "ShutDownWaitingPlugin"
                                      ? IdleCapAction::ShutDownWaitingPlugin

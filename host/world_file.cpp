@@ -31,7 +31,7 @@ MaybeType<Failure, StreamScript> ReadStream(const BindingProperty& value,
         StreamChunk piece(chunk.String("text"), chunk.Bool("more"));
         piece.fail = chunk.Bool("fail");
         if (chunk.Has("count")) {
-            piece.reportedCount = static_cast<uint32_t>(chunk.Unsigned("count"));
+            piece.reportedCount = chunk.Unsigned32("count");
         }
         std::string error = chunk.Error();
         if (!error.empty()) {
@@ -54,7 +54,7 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
 // URL); the caller checks the reader's error.
 MaybeType<Failure, PeerReply> ReadPeerReplyFrom(ObjectReader& reader) {
     PeerReply reply;
-    reply.status = static_cast<uint32_t>(reader.Unsigned("status", 200));
+    reply.status = reader.Unsigned32("status", 200);
     reply.error = reader.String("error");
     reply.body = reader.Get("body");
     reply.contentType = reader.String("contentType");
@@ -202,9 +202,9 @@ MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value) 
     }
     reply.timing = known.value_or(ReplyTiming::Queued);
     reply.delay = std::chrono::milliseconds(reader.Unsigned("delayMs"));
-    reply.yields = static_cast<uint32_t>(reader.Unsigned("yields", 1));
+    reply.yields = reader.Unsigned32("yields", 1);
     reply.postError = reader.String("postError");
-    reply.postStatus = static_cast<uint32_t>(reader.Unsigned("postStatus", 500));
+    reply.postStatus = reader.Unsigned32("postStatus", 500);
     std::string error = reader.Error();
     if (!error.empty()) {
         return Failure(error);

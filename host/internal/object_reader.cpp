@@ -40,6 +40,15 @@ uint64_t ObjectReader::Unsigned(const char* name, uint64_t fallback) {
     return member.GetUnsigned();
 }
 
+uint32_t ObjectReader::Unsigned32(const char* name, uint32_t fallback) {
+    uint64_t number = Unsigned(name, fallback);
+    if (number > UINT32_MAX) {
+        Fail(std::string("\"") + name + "\" must be at most " + std::to_string(UINT32_MAX));
+        return fallback;
+    }
+    return static_cast<uint32_t>(number);
+}
+
 bool ObjectReader::Bool(const char* name, bool fallback) {
     const BindingProperty& member = Get(name);
     if (member.IsEmpty()) {

@@ -20,6 +20,8 @@ public:
     const BindingProperty& Get(const char* name);
     std::string String(const char* name, const std::string& fallback = {});
     uint64_t Unsigned(const char* name, uint64_t fallback = 0);
+    // As Unsigned, for members the host keeps in 32 bits: a larger number is refused, not cut.
+    uint32_t Unsigned32(const char* name, uint32_t fallback = 0);
     bool Bool(const char* name, bool fallback = false);
     // For members whose value is checked by the caller.
     void Fail(const std::string& message);

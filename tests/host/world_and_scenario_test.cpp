@@ -61,6 +61,15 @@ TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
          "service a.b: reply: unknown timing \"Later\""},
         {R"({"services": {"a.b": {"delayMs": -1}}})", "\"delayMs\" must be a whole number"},
         {R"({"replies": [{"status": 200}]})", "reply 0: needs a \"url\""},
+        // Numbers kept in 32 bits are refused when larger, not cut (4294967496 would be 200).
+        {R"({"replies": [{"url": "/x", "status": 4294967496}]})",
+         "reply 0: \"status\" must be at most 4294967295"},
+        {R"({"replies": [{"url": "/x", "stream": {"chunks": [{"count": 4294967296}]}}]})",
+         "chunk 0: \"count\" must be at most 4294967295"},
+        {R"({"services": {"a.b": {"yields": 4294967297}}})",
+         "service a.b: reply: \"yields\" must be at most 4294967295"},
+        {R"({"services": {"a.b": {"postStatus": 4294967796}}})",
+         "\"postStatus\" must be at most 4294967295"},
         {R"({"replies": [{"url": "/x", "stream": {"chunks": 1}}]})", "\"chunks\" must be a list"},
         {R"({"resourceFiles": {"/x": "missing.json"}})", "Couldn't read"},
         {R"({"include": ["BadWorldsAreRefusedWithTheirPlace.json"]})",
@@ -130,6 +139,12 @@ TEST(ScenarioTest, ScenariosThatCannotRunAreErrors) {
         ASSERT_TRUE(run.IsFailure()) << c.steps;
         EXPECT_THAT(run.GetFailure().Message(), HasSubstr(c.message)) << c.steps;
     }
+    WorldText tooLarge(std::string(R"({"plugin": {"library": ")") + kRawPlugin +
+                       R"("}, "host": {"idleYieldCap": 4294967296}, "steps": []})");
+    auto refused = ScenarioRunner().Run(tooLarge.Path(), {});
+    ASSERT_TRUE(refused.IsFailure());
+    EXPECT_STREQ(refused.GetFailure().Message(),
+                 "scenario host: \"idleYieldCap\" must be at most 4294967295");
     ScenarioRunner runner;
     WorldText missing(R"({"plugin": {"library": "libnone.so"}, "steps": []})");
     auto run = runner.Run(missing.Path(), {});
