@@ -10,8 +10,9 @@
 // scenario, or a list of the reports of a tour's scenarios.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -100,7 +101,14 @@ int main(int argc, char** argv) {
         } else if (argument == "--json" && hasValue) {
             jsonPath = argv[++i];
         } else if (argument == "--width" && hasValue) {
-            width = static_cast<size_t>(std::strtoul(argv[++i], nullptr, 10));
+            const char* text = argv[++i];
+            const char* end = text + std::strlen(text);
+            auto [stop, error] = std::from_chars(text, end, width);
+            if (error != std::errc() || stop != end || width == 0) {
+                return Usage(
+                    ("--width needs a whole number above 0, not \"" + std::string(text) + "\"")
+                        .c_str());
+            }
         } else if (!argument.empty() && argument[0] == '-') {
             return Usage(("unknown option " + argument).c_str());
         } else if (scenario.empty()) {

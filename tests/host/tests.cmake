@@ -30,3 +30,13 @@ add_test(NAME KivHostFailingTour
          COMMAND kiv-host --plugin $<TARGET_FILE:raw_test_plugin>
                  ${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_failing_tour.json)
 set_tests_properties(KivHostFailingTour PROPERTIES WILL_FAIL TRUE)
+
+# A --width that is not a whole number above 0 is refused with the usage text, not read as 0 or
+# as a huge number.
+foreach(width abc -1 0 12x)
+  add_test(NAME KivHostRefusesWidth_${width}
+           COMMAND kiv-host --plugin $<TARGET_FILE:raw_test_plugin> --width ${width}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_failing_scenario.json)
+  set_tests_properties(KivHostRefusesWidth_${width} PROPERTIES
+                       PASS_REGULAR_EXPRESSION "--width needs a whole number above 0")
+endforeach()
