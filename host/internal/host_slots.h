@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "abi/host_boundary.h"
 
@@ -17,6 +19,8 @@ struct Connection {
     HostServices services;
     HostedPlugin* plugin;
 };
+// PluginOf turns the table's address back into its Connection.
+static_assert(std::is_standard_layout_v<Connection> && offsetof(Connection, api) == 0);
 
 // The ten HostApi slots. Each runs inside a call from a plugin and lets nothing escape into it.
 class HostSlots {
