@@ -237,27 +237,11 @@ MaybeType<Failure, void> SimulatedHost::RunDue() {
     return RunDueLocked(ran);
 }
 
-MaybeType<Failure, void> SimulatedHost::RunUntilIdle() {
-    size_t ran = 0;
-    for (;;) {
-        MaybeType<Failure, void> result = RunDueLocked(ran);
-        if (result.IsFailure()) {
-            return result;
-        }
-        std::optional<int64_t> next;
-        {
-            std::lock_guard lock(mutex_);
-            next = queue_->NextDue();
-        }
-        if (!next) {
-            return {};
-        }
-        clock_.AdvanceTo(Duration(*next));
-    }
-}
+MaybeType<Failure, void> SimulatedHost::RunUntilIdle() { return RunUntil(std::nullopt); }
 
-MaybeType<Failure, void> SimulatedHost::Advance(Duration step) {
-    Duration target = Now() + step;
+MaybeType<Failure, void> SimulatedHost::Advance(Duration step) { return RunUntil(Now() + step); }
+
+MaybeType<Failure, void> SimulatedHost::RunUntil(std::optional<Duration> target) {
     size_t ran = 0;
     for (;;) {
         MaybeType<Failure, void> result = RunDueLocked(ran);
@@ -269,12 +253,15 @@ MaybeType<Failure, void> SimulatedHost::Advance(Duration step) {
             std::lock_guard lock(mutex_);
             next = queue_->NextDue();
         }
-        if (!next || Duration(*next) > target) {
+        if (!next || (target && Duration(*next) > *target)) {
             break;
         }
         clock_.AdvanceTo(Duration(*next));
     }
-    clock_.AdvanceTo(target);
+    if (!target) {
+        return {};
+    }
+    clock_.AdvanceTo(*target);
     return RunDueLocked(ran);
 }
 

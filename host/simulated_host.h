@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,6 +228,9 @@ private:
     // reached.
     bool RunReady(bool releaseYieldBound, size_t& ran);
     MaybeType<Failure, void> RunDueLocked(size_t& ran);
+    // Runs the pending work item by item, moving the clock to each; with a target, only the
+    // work due by then, and the clock ends at the target.
+    MaybeType<Failure, void> RunUntil(std::optional<Duration> target);
     void Deliver(const Subscription& subscriber, const std::string& name,
                  const BindingProperty& payload);
     void DeliverToSubscribers(const std::string& name, const BindingProperty& payload,
