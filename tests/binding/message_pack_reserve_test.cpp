@@ -18,13 +18,15 @@ TEST(MessagePackReserveTest, AnnouncedCountsDoNotReserveBeyondTheData) {
         data.insert(data.end(), {0xDD, 0xFF, 0xFF, 0xFF, 0xFF});
     }
     data.insert(data.end(), {0x01, 0x02, 0x03});
-    const uint64_t peakBefore = Testing::HeapCounter(kPeakBytes);
+    // Fresh counters: the peak is then this read's own, whatever earlier cases left behind (a
+    // difference against an older peak measures nothing, or wraps once older blocks are freed).
+    InitMemory();
     uint32_t consumed = 0;
     BindingResult result =
         ReadMessagePack(consumed, data.data(), static_cast<uint32_t>(data.size()));
     ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
     EXPECT_EQ(consumed, data.size());
-    EXPECT_LT(Testing::HeapCounter(kPeakBytes) - peakBefore, 2u * 1024 * 1024);
+    EXPECT_LT(Testing::HeapCounter(kPeakBytes), 2u * 1024 * 1024);
 
     // The innermost array holds what the data had.
     const BindingProperty* inner = &result.value;

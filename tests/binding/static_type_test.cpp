@@ -69,12 +69,26 @@ TEST(StaticTypeTest, FullFormSharesTheIdAndNamesTheQualifiedType) {
               nullptr);
 }
 
+// Claims last for the process, so each run of a case proposes ids of a block of its own, far
+// from the hashed ids of real types.
+uint32_t FreshIdBlock() {
+    static uint32_t next = 0xF0000000u;
+    const uint32_t block = next;
+    next += 16;
+    return block;
+}
+
 TEST(StaticTypeTest, AnIdTakenByAnotherNameMovesToTheNextFreeOne) {
-    uint32_t taken = StaticType<FirstProbe>::Get()->id;
-    EXPECT_EQ(internal::ClaimStaticTypeId(taken, "some::OtherType"), taken + 1);
-    // Even under the same spelling: two anonymous-namespace types print alike.
-    EXPECT_EQ(internal::ClaimStaticTypeId(taken, "some::OtherType"), taken + 2);
+    const uint32_t taken = StaticType<FirstProbe>::Get()->id;
+    EXPECT_GT(internal::ClaimStaticTypeId(taken, "some::OtherType"), taken);
     EXPECT_EQ(StaticType<FirstProbe>::Get()->id, taken);
+
+    const uint32_t block = FreshIdBlock();
+    EXPECT_EQ(internal::ClaimStaticTypeId(block, "some::BlockType"), block);
+    EXPECT_EQ(internal::ClaimStaticTypeId(block, "some::NextType"), block + 1);
+    // Even under the same spelling: two anonymous-namespace types print alike.
+    EXPECT_EQ(internal::ClaimStaticTypeId(block, "some::NextType"), block + 2);
+    EXPECT_EQ(internal::ClaimStaticTypeId(block + 1, "some::LastType"), block + 3);
 }
 
 struct RacedProbe {};

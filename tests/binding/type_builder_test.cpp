@@ -222,6 +222,7 @@ TEST_F(TypeBuilderTest, MemberOfAnotherStructureIsRefused) {
 }
 
 TEST_F(TypeBuilderTest, SecondRegistrationCreatesNothing) {
+    gCountedReferences = 0;  // counted across the process; this case counts its own asks
     TypeBuilder first = registry_.RegisterType<Item>("Item");
     first.Field<Counted>("first", 0);
     EXPECT_EQ(gCountedReferences, 1);

@@ -30,6 +30,8 @@ bool Load(Platform::EventTraceFunctions& functions) {
 }
 
 TEST(LibraryGlobalsTest, LoadBuildsAndUnloadReleases) {
+    registrations = 0;
+    unregistrations = 0;
     Platform::SetEventTraceLoaderForTesting(&Load);
     InitLibraryGlobals();
     Platform::SetEventTraceLoaderForTesting(nullptr);

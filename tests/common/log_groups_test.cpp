@@ -37,24 +37,46 @@ TEST(LogGroupsTest, NewCodesTakeTheNextBitOnce) {
     EXPECT_EQ(RegisterLogGroup("NW2"), second);
 }
 
+// The code FillGroupTable registers i-th.
+std::string FillCode(int i) {
+    return {static_cast<char>('a' + i / 26 % 26), static_cast<char>('a' + i % 26), 'z'};
+}
+
+// How many codes the table holds now: earlier cases of the process may have added some.
+int RegisteredGroupCount() {
+    char text[1024];
+    GroupsToText(text, sizeof text, ~LogGroupMask{0});
+    int count = 0;
+    std::string rest = text;
+    while (!rest.empty()) {
+        const size_t semicolon = rest.find(';');
+        if (rest.substr(0, semicolon) != "???") {
+            ++count;
+        }
+        rest = semicolon == std::string::npos ? std::string() : rest.substr(semicolon + 1);
+    }
+    return count;
+}
+
 // Registers codes until the table is full; true when it behaved as a full table should.
 bool FillGroupTable() {
+    const int registered = RegisteredGroupCount();
+    const int free = static_cast<int>(kLogGroupCount) - registered;
     int taken = 0;
     for (int i = 0; i < 100; ++i) {
-        char code[4] = {static_cast<char>('a' + i / 26 % 26), static_cast<char>('a' + i % 26), 'z',
-                        '\0'};
-        if (RegisterLogGroup(code) != 0) {
+        if (RegisterLogGroup(FillCode(i).c_str()) != 0) {
             ++taken;
         }
     }
     char text[512];
     GroupsToText(text, sizeof text, ~LogGroupMask{0});
     std::string joined = text;
-    return taken == 55 && RegisterLogGroup("new") == 0 &&
-           RegisterLogGroup("aaz") == (LogGroupMask{1} << 9) &&
-           RegisterLogGroup("ccz") == (LogGroupMask{1} << 63) &&
-           joined.starts_with("DBG;GEN;XTR;PRF;MEM;DSK;NET;TST;LOC;aaz;") &&
-           joined.ends_with(";ccz");
+    const std::string last = FillCode(free - 1);
+    return free > 0 && taken == free && RegisterLogGroup("new") == 0 &&
+           RegisterLogGroup("aaz") == (LogGroupMask{1} << registered) &&
+           RegisterLogGroup(last.c_str()) == (LogGroupMask{1} << 63) &&
+           joined.starts_with("DBG;GEN;XTR;PRF;MEM;DSK;NET;TST;LOC;") &&
+           joined.find(";aaz;") != std::string::npos && joined.ends_with(";" + last);
 }
 
 // Runs in a child process: filling the table would leak into every later test.
