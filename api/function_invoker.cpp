@@ -14,11 +14,11 @@ const BindingFunctionDescriptor* FunctionInvoker::Descriptor() const {
 }
 
 const char* FunctionInvoker::ParameterName(uint32_t index) const {
-    return InvokerDetail::ParameterSource{Descriptor(), Registry()}.Name(index);
+    return Internal::ParameterSource{Descriptor(), Registry()}.Name(index);
 }
 
 BindingTypeDescriptor* FunctionInvoker::ParameterType(uint32_t index) const {
-    return InvokerDetail::ParameterSource{Descriptor(), Registry()}.Type(index);
+    return Internal::ParameterSource{Descriptor(), Registry()}.Type(index);
 }
 
 BindingTypeDescriptor* FunctionInvoker::ResultType() const {

@@ -37,7 +37,7 @@
 #include "binding/types/function_descriptor_builder.h"
 
 namespace Ostrel {
-namespace RouteDetail {
+namespace Internal {
 
 template <typename Handler>
 struct Registrar;
@@ -76,25 +76,25 @@ struct Registrar<std::function<Ret(Args...)>> {
 };
 
 template <typename F>
-using RegistrarFor = Registrar<InvokerDetail::HandlerFunction<F>>;
+using RegistrarFor = Registrar<Internal::HandlerFunction<F>>;
 
-}  // namespace RouteDetail
+}  // namespace Internal
 
 // The signature step: finds the function of that name, or registers it with the handler's
 // types and a binding invoker. The builder is marked existed when the name was found.
 template <typename F>
 BindingFunctionBuilder FindOrRegisterFunction(BindingRegistry& registry, const char* name,
                                               F&& handler) {
-    return RouteDetail::RegistrarFor<F>::FindOrRegister(
-        registry, name, InvokerDetail::HandlerFunction<F>(std::forward<F>(handler)));
+    return Internal::RegistrarFor<F>::FindOrRegister(
+        registry, name, Internal::HandlerFunction<F>(std::forward<F>(handler)));
 }
 
 // The signature and record step: the builder is marked existed when the router already held a
 // record for the signature, whose invoker then stays.
 template <typename F>
 FunctionBuilder RegisterRouteFunction(ApiRouter& router, const char* name, F&& handler) {
-    return RouteDetail::RegistrarFor<F>::Register(
-        router, name, InvokerDetail::HandlerFunction<F>(std::forward<F>(handler)));
+    return Internal::RegistrarFor<F>::Register(
+        router, name, Internal::HandlerFunction<F>(std::forward<F>(handler)));
 }
 
 // Registers routes into a router, tagging each new function with the plugin's tags.

@@ -20,7 +20,7 @@ template <typename Ret, typename... Args>
 class TypedFunctionInvoker final : public FunctionInvoker {
 public:
     using Handler = std::function<Ret(Args...)>;
-    using Record = InvokerDetail::ArgumentRecord<Args...>;
+    using Record = Internal::ArgumentRecord<Args...>;
 
     TypedFunctionInvoker(FunctionRecord* record, ApiRouter* router, Handler handler)
         : FunctionInvoker(record, router), handler_(std::move(handler)) {}
@@ -28,8 +28,8 @@ public:
     [[nodiscard]] void* ParseArguments(CallResult& result,
                                        const std::vector<BindingProperty>& arguments,
                                        uint32_t /*clientHandle*/) override {
-        return InvokerDetail::ParseArgumentRecord<Args...>(result.value, arguments,
-                                                           {Descriptor(), Registry()});
+        return Internal::ParseArgumentRecord<Args...>(result.value, arguments,
+                                                      {Descriptor(), Registry()});
     }
 
     // A handler that returns nothing leaves the result as the caller made it.
@@ -37,15 +37,15 @@ public:
                 uint32_t /*clientHandle*/) override {
         Record& record = *static_cast<Record*>(arguments);
         if constexpr (std::is_void_v<Ret>) {
-            InvokerDetail::CallWithRecord(handler_, record);
+            Internal::CallWithRecord(handler_, record);
         } else {
-            Ret handlerResult = InvokerDetail::CallWithRecord(handler_, record);
+            Ret handlerResult = Internal::CallWithRecord(handler_, record);
             HandlerResultTraits<Ret>::ToCallResult(result, handlerResult, Descriptor(), Registry());
         }
     }
 
     void DeleteArguments(void* arguments) override {
-        InvokerDetail::DeleteArgumentRecord<Record>(arguments);
+        Internal::DeleteArgumentRecord<Record>(arguments);
     }
 
     [[nodiscard]] void* Target() override { return &handler_; }

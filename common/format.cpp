@@ -191,7 +191,7 @@ uint32_t FormatPositional(char* out, uint32_t capacity, const char* format,
     return length;
 }
 
-namespace FormatDetail {
+namespace Internal {
 
 void FormatToString(std::string& out, const char* format, const FormatArgument* descriptors,
                     const void* const* arguments, uint32_t count) {
@@ -201,5 +201,5 @@ void FormatToString(std::string& out, const char* format, const FormatArgument* 
     out.assign(buffer, length);
 }
 
-}  // namespace FormatDetail
+}  // namespace Internal
 }  // namespace Ostrel

@@ -84,12 +84,12 @@ int32_t FormatNoInt(const void* argument);
 // whichever type they alias on the build.
 template <class T>
 struct FormatArgumentTraits {
-    static_assert(FormatDetail::kNoTraits<T>,
+    static_assert(Internal::kNoTraits<T>,
                   "Format cannot print this argument type: no FormatArgumentTraits specialisation "
                   "is visible for it (include the header of the type, or add one)");
 };
 
-namespace FormatDetail {
+namespace Internal {
 
 // The row of an integer type: it may supply a "*" width or precision.
 template <class T>
@@ -97,31 +97,31 @@ struct IntegerRow {
     static constexpr FormatArgument kDescriptor{&FormatInteger<T>, &IntegerToInt<T>, 1};
 };
 
-}  // namespace FormatDetail
+}  // namespace Internal
 
 template <>
-struct FormatArgumentTraits<int> : FormatDetail::IntegerRow<int> {};
+struct FormatArgumentTraits<int> : Internal::IntegerRow<int> {};
 template <>
-struct FormatArgumentTraits<unsigned int> : FormatDetail::IntegerRow<unsigned int> {};
+struct FormatArgumentTraits<unsigned int> : Internal::IntegerRow<unsigned int> {};
 template <>
-struct FormatArgumentTraits<long> : FormatDetail::IntegerRow<long> {};
+struct FormatArgumentTraits<long> : Internal::IntegerRow<long> {};
 template <>
-struct FormatArgumentTraits<unsigned long> : FormatDetail::IntegerRow<unsigned long> {};
+struct FormatArgumentTraits<unsigned long> : Internal::IntegerRow<unsigned long> {};
 template <>
-struct FormatArgumentTraits<long long> : FormatDetail::IntegerRow<long long> {};
+struct FormatArgumentTraits<long long> : Internal::IntegerRow<long long> {};
 template <>
-struct FormatArgumentTraits<unsigned long long> : FormatDetail::IntegerRow<unsigned long long> {};
+struct FormatArgumentTraits<unsigned long long> : Internal::IntegerRow<unsigned long long> {};
 template <>
-struct FormatArgumentTraits<char> : FormatDetail::IntegerRow<char> {};
+struct FormatArgumentTraits<char> : Internal::IntegerRow<char> {};
 template <>
-struct FormatArgumentTraits<unsigned char> : FormatDetail::IntegerRow<unsigned char> {};
+struct FormatArgumentTraits<unsigned char> : Internal::IntegerRow<unsigned char> {};
 template <>
 struct FormatArgumentTraits<double> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatDouble, &FormatNoInt, 0};
+    static constexpr FormatArgument kDescriptor{&Internal::FormatDouble, &FormatNoInt, 0};
 };
 template <>
 struct FormatArgumentTraits<const char*> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatCString, &FormatNoInt, 0};
+    static constexpr FormatArgument kDescriptor{&Internal::FormatCString, &FormatNoInt, 0};
 };
 template <>
 struct FormatArgumentTraits<char*> : FormatArgumentTraits<const char*> {};
@@ -129,11 +129,11 @@ struct FormatArgumentTraits<char*> : FormatArgumentTraits<const char*> {};
 // filled to its last byte has no terminator, so its size bounds the text.
 template <size_t N>
 struct FormatArgumentTraits<char[N]> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatCharArray<N>, &FormatNoInt, 0};
+    static constexpr FormatArgument kDescriptor{&Internal::FormatCharArray<N>, &FormatNoInt, 0};
 };
 template <>
 struct FormatArgumentTraits<std::string> {
-    static constexpr FormatArgument kDescriptor{&FormatDetail::FormatStdString, &FormatNoInt, 0};
+    static constexpr FormatArgument kDescriptor{&Internal::FormatStdString, &FormatNoInt, 0};
 };
 
 static_assert(sizeof(long long) == 8 && sizeof(int) == 4, "the integer rows assume ILP32 or LP64");
@@ -174,24 +174,24 @@ inline constexpr uint32_t kFormatMaxArguments = 16;
 // Format's stack buffer; its text holds at most one character less.
 inline constexpr uint32_t kFormatBufferSize = 4096;
 
-namespace FormatDetail {
+namespace Internal {
 
 void FormatToString(std::string& out, const char* format, const FormatArgument* descriptors,
                     const void* const* arguments, uint32_t count);
 
-}  // namespace FormatDetail
+}  // namespace Internal
 
 // Formats into out, replacing what it held.
 template <class... Args>
 void Format(std::string& out, const char* format, const Args&... args) {
     static_assert(sizeof...(Args) <= kFormatMaxArguments, "Format takes at most 16 arguments");
     if constexpr (sizeof...(Args) == 0) {
-        FormatDetail::FormatToString(out, format, nullptr, nullptr, 0);
+        Internal::FormatToString(out, format, nullptr, nullptr, 0);
     } else {
         static constexpr FormatArgument kDescriptors[] = {
             FormatArgumentTraits<std::remove_cv_t<Args>>::kDescriptor...};
         const void* const arguments[] = {static_cast<const void*>(std::addressof(args))...};
-        FormatDetail::FormatToString(out, format, kDescriptors, arguments, sizeof...(Args));
+        Internal::FormatToString(out, format, kDescriptors, arguments, sizeof...(Args));
     }
 }
 

@@ -37,7 +37,7 @@ constexpr uint32_t HashBytes(const char* bytes, size_t length, uint32_t start = 
     return hash;
 }
 
-namespace internal {
+namespace Internal {
 
 // Most names and keys end within this many bytes: they are hashed as they are scanned. A longer
 // text is measured first, which is cheaper than testing every byte for the end, and the rest
@@ -55,14 +55,14 @@ constexpr size_t HashScan(const char* text, size_t count, uint32_t& hash) {
     return count;
 }
 
-}  // namespace internal
+}  // namespace Internal
 
 // 32-bit FNV-1a over the bytes of a zero-terminated text, each byte taken unsigned, and the
 // text's length, so a caller that needs both reads the text once.
 constexpr HashedText HashNameAndLength(const char* text, uint32_t start = kFnvOffsetBasis) {
     uint32_t hash = start;
-    const size_t scanned = internal::HashScan(text, internal::kHashScanned, hash);
-    if (scanned < internal::kHashScanned) {
+    const size_t scanned = Internal::HashScan(text, Internal::kHashScanned, hash);
+    if (scanned < Internal::kHashScanned) {
         return HashedText{hash, scanned};
     }
     const size_t rest = std::char_traits<char>::length(text + scanned);
@@ -73,9 +73,9 @@ constexpr HashedText HashNameAndLength(const char* text, uint32_t start = kFnvOf
 inline HashedText HashBoundedName(const char* text, size_t maxLength,
                                   uint32_t start = kFnvOffsetBasis) {
     uint32_t hash = start;
-    const size_t scanned = internal::HashScan(
-        text, maxLength < internal::kHashScanned ? maxLength : internal::kHashScanned, hash);
-    if (scanned < internal::kHashScanned) {
+    const size_t scanned = Internal::HashScan(
+        text, maxLength < Internal::kHashScanned ? maxLength : Internal::kHashScanned, hash);
+    if (scanned < Internal::kHashScanned) {
         return HashedText{hash, scanned};
     }
     const void* zero = std::memchr(text + scanned, '\0', maxLength - scanned);

@@ -38,8 +38,8 @@ HostedPlugin::HostedPlugin(SimulatedHost& host, uint32_t clientHandle, std::stri
       clientHandle_(clientHandle),
       path_(std::move(path)),
       library_(library),
-      connection_(std::make_unique<internal::Connection>()) {
-    internal::HostSlots::Fill(*connection_, *this, clientHandle);
+      connection_(std::make_unique<Internal::Connection>()) {
+    Internal::HostSlots::Fill(*connection_, *this, clientHandle);
 }
 
 HostedPlugin::~HostedPlugin() = default;
@@ -321,7 +321,7 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
         const FrontEndArgument& argument = request.arguments[i];
         arguments[i].name = argument.name.empty() ? nullptr : argument.name.c_str();
         std::string error;
-        if (!internal::MakeHostValue(argument.value, arguments[i].value, error)) {
+        if (!Internal::MakeHostValue(argument.value, arguments[i].value, error)) {
             host_.Fault("couldn't pass argument " + std::to_string(i) + ": " + error,
                         clientHandle_);
         }
@@ -360,7 +360,7 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
         answer.error = response.result.error;
     } else if (!answer.failed) {
         std::string error;
-        if (!internal::ReadHostValue(response.result.value, answer.body, error)) {
+        if (!Internal::ReadHostValue(response.result.value, answer.body, error)) {
             host_.Fault(what + ": unreadable response value: " + error, clientHandle_);
         }
     }

@@ -18,10 +18,10 @@
 namespace Ostrel::Host {
 
 class SimulatedHost;
-namespace internal {
+namespace Internal {
 struct Connection;
 class HostSlots;
-}  // namespace internal
+}  // namespace Internal
 
 struct CoreVersion {
     uint32_t major = 18;
@@ -107,7 +107,7 @@ public:
 
 private:
     friend class SimulatedHost;
-    friend class internal::HostSlots;
+    friend class Internal::HostSlots;
 
     // The exported loader of a plugin library.
     using Loader = void (*)(PluginRegistration* registration);
@@ -123,7 +123,7 @@ private:
     uint32_t clientHandle_;
     std::string path_;
     void* library_;
-    std::unique_ptr<internal::Connection> connection_;
+    std::unique_ptr<Internal::Connection> connection_;
     PluginRegistration registration_{};
     std::string shortName_;
     CoreVersion pluginVersion_;

@@ -49,7 +49,7 @@ std::string PeerReply::Summary() const {
     if (stream) {
         return summary + " stream of " + std::to_string(stream->chunks.size()) + " chunks";
     }
-    return summary + " " + internal::ValueText(body);
+    return summary + " " + Internal::ValueText(body);
 }
 
 }  // namespace Ostrel::Host

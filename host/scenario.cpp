@@ -14,7 +14,7 @@
 namespace Ostrel::Host {
 namespace {
 
-using internal::ObjectReader;
+using Internal::ObjectReader;
 
 bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -274,8 +274,8 @@ private:
             const BindingProperty& body = expect.Get("body");
             // Compared as JSON text: a number is the same number whatever its kind.
             Check(
-                !response.failed && internal::ValueText(response.body) == internal::ValueText(body),
-                where, "body should be " + internal::ValueText(body) + got);
+                !response.failed && Internal::ValueText(response.body) == Internal::ValueText(body),
+                where, "body should be " + Internal::ValueText(body) + got);
         }
         if (expect.Has("error")) {
             std::string error = expect.String("error");

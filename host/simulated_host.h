@@ -66,11 +66,11 @@
 
 namespace Ostrel::Host {
 
-namespace internal {
+namespace Internal {
 class WorkQueue;
 class ResponseLedger;
 struct LedgerCallbacks;
-}  // namespace internal
+}  // namespace Internal
 
 struct LoadOptions {
     LoadOptions() = default;
@@ -211,8 +211,8 @@ public:
 
 private:
     friend class HostedPlugin;
-    friend class internal::HostSlots;
-    friend struct internal::LedgerCallbacks;
+    friend class Internal::HostSlots;
+    friend struct Internal::LedgerCallbacks;
 
     uint64_t Record(CrossingKind kind, const HostedPlugin* plugin, std::string subject,
                     std::string detail = {});
@@ -244,8 +244,8 @@ private:
     Transcript transcript_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<HostedPlugin>> plugins_;
-    std::unique_ptr<internal::WorkQueue> queue_;
-    std::unique_ptr<internal::ResponseLedger> ledger_;
+    std::unique_ptr<Internal::WorkQueue> queue_;
+    std::unique_ptr<Internal::ResponseLedger> ledger_;
     std::unique_ptr<PeerPlugins> peers_;
     std::unique_ptr<BackendServices> backend_;
     std::vector<Subscription> subscriptions_;

@@ -12,7 +12,7 @@
 namespace Ostrel::Host {
 namespace {
 
-using internal::ObjectReader;
+using Internal::ObjectReader;
 
 // Include chains deeper than this are taken for a cycle.
 constexpr int kMaxIncludeDepth = 16;

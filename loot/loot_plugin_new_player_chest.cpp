@@ -57,7 +57,7 @@ void LootPlugin::RefreshAfterNewPlayerChest() {
     if (RefreshPlayerLoot(false).value != RefreshResultTooFrequent) {
         return;
     }
-    const int64_t wait = lastRefreshTime + minRefreshIntervalSeconds - internal::WallClockSeconds();
+    const int64_t wait = lastRefreshTime + minRefreshIntervalSeconds - Internal::WallClockSeconds();
     ScheduleTask(
         "LootPlugin.RefreshAfterNewPlayerChest",
         [this] {

@@ -71,7 +71,7 @@ void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update)
         }
     }
     sessionSummonerId = session.summonerId;
-    loginTime = internal::WallClockSeconds();
+    loginTime = Internal::WallClockSeconds();
     ObserveResource<std::vector<Api::CollectionsChampionMinimal>>(
         ChampionsUri(sessionSummonerId),
         [this](const ResourceUpdate<std::vector<Api::CollectionsChampionMinimal>>& champions) {

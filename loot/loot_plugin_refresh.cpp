@@ -22,7 +22,7 @@ TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
     if (!lootEnabled) {
         return std::string(RefreshResultLootDisabled);
     }
-    const int64_t now = internal::WallClockSeconds();
+    const int64_t now = Internal::WallClockSeconds();
     if (!force && now < lastRefreshTime + minRefreshIntervalSeconds) {
         return std::string(RefreshResultTooFrequent);
     }
@@ -75,7 +75,7 @@ void LootPlugin::RetrievePlayerLootAndDefinitions() {
         return;
     }
     // Before any login loginTime is 0, so the window is closed.
-    if (!(internal::WallClockSeconds() < loginTime + retrieveWindowSeconds)) {
+    if (!(Internal::WallClockSeconds() < loginTime + retrieveWindowSeconds)) {
         return;
     }
     ScheduleTask(

@@ -196,7 +196,7 @@ bool InitializePlugin(void* plugin, HostServices* services) {
     try {
         return static_cast<AppModule*>(plugin)->Initialize(services);
     } catch (...) {
-        PluginDetail::ReportDroppedException("InitializePlugin", "");
+        Internal::ReportDroppedException("InitializePlugin", "");
         return false;
     }
 }
@@ -210,7 +210,7 @@ void ShutdownPlugin(void* plugin) {
     try {
         module->Shutdown();
     } catch (...) {
-        PluginDetail::ReportDroppedException("ShutdownPlugin", "");
+        Internal::ReportDroppedException("ShutdownPlugin", "");
     }
     delete module;
 }

@@ -94,7 +94,7 @@ using VarnHandler = std::function<void(const PluginVarnEvent&)>;
 using ServiceProxyCompletion = std::function<void(const PluginServiceProxyResponse&)>;
 using StringMap = std::unordered_map<std::string, std::string>;
 
-namespace PluginDetail {
+namespace Internal {
 
 // One stored host-event handler. Handlers of every payload type share the table, so each
 // remembers its payload type and a delivery for another type finds none.
@@ -111,7 +111,7 @@ struct TypedEventHandler final : EventHandler {
     std::function<void(const T&)> call;
 };
 
-}  // namespace PluginDetail
+}  // namespace Internal
 
 // Receives resource subscriptions; its own versions do nothing. Never deleted through this
 // interface.
@@ -159,7 +159,7 @@ protected:
     // Registered type name -> server class name, for the "__class" tagging of session invokes.
     std::unordered_map<std::string, std::string> serverClassNames;
     // Shared so that a handler stays alive while it runs, even when it replaces itself.
-    std::unordered_map<std::string, std::shared_ptr<PluginDetail::EventHandler>> eventHandlers;
+    std::unordered_map<std::string, std::shared_ptr<Internal::EventHandler>> eventHandlers;
     std::unordered_map<std::string, uint32_t> subscriptionCounts;
     std::unordered_map<std::string, std::shared_ptr<VarnHandler>> varnHandlers;
     std::unordered_map<std::string, ServiceProxyCompletion> pendingServiceProxyRequests;

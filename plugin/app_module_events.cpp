@@ -12,7 +12,7 @@
 
 namespace Ostrel {
 
-void PluginDetail::ReportDroppedException(const char* where, const char* name) noexcept {
+void Internal::ReportDroppedException(const char* where, const char* name) noexcept {
     try {
         Log(kLogError, kLogGroupDbg, "Dropped an exception in the %s callback %s", where, name);
     } catch (...) {

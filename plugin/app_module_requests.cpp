@@ -21,7 +21,7 @@ constexpr const char kStreamReadError[] = "Stream read error";
 
 }  // namespace
 
-namespace PluginDetail {
+namespace Internal {
 
 RequestArguments::~RequestArguments() {
     for (HostArgumentEntry& entry : entries_) {
@@ -74,7 +74,7 @@ bool ReadResponseValue(const HostResponse& response, BindingProperty& out, std::
     return false;
 }
 
-}  // namespace PluginDetail
+}  // namespace Internal
 
 MaybeType<Failure, void> AppModule::SendRequest(HostResponse* response, HttpMethod method,
                                                 const std::string& url) {
@@ -106,7 +106,7 @@ MaybeType<Failure, void> AppModule::SendPreparedRequest(HostResponse* response, 
 BindingResult AppModule::ReadStream(HostResponse* response) {
     struct Release {
         HostResponse* response;
-        ~Release() { PluginDetail::ReleaseStream(response); }
+        ~Release() { Internal::ReleaseStream(response); }
     } release{response};
     if (response->read == nullptr) {
         return BindingResult::Error(kStreamReadError);

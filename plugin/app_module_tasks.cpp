@@ -42,7 +42,7 @@ void AppModule::RunScheduledTask(ScheduledTask* record) {
     try {
         record->task();
     } catch (...) {
-        PluginDetail::ReportDroppedException("task", owner->moduleName.c_str());
+        Internal::ReportDroppedException("task", owner->moduleName.c_str());
     }
     std::lock_guard<std::mutex> lock(owner->taskMutex);
     owner->scheduledTasks.erase(id);

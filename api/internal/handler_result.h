@@ -14,7 +14,7 @@
 
 namespace Ostrel {
 
-namespace HandlerResultDetail {
+namespace Internal {
 
 inline void CopyResponse(CallResult& out, uint32_t status, std::string&& contentType,
                          ResponseHeaders&& headers) {
@@ -29,7 +29,7 @@ struct UntypedResult {
     }
 };
 
-}  // namespace HandlerResultDetail
+}  // namespace Internal
 
 template <typename R>
 struct HandlerResultTraits<TypedCallResult<R>> {
@@ -50,13 +50,13 @@ struct HandlerResultTraits<TypedCallResult<R>> {
             ResultToValue(value, result.value, function, registry);
             out = std::move(value);
         }
-        HandlerResultDetail::CopyResponse(out, result.status, std::move(result.contentType),
-                                          std::move(result.headers));
+        Internal::CopyResponse(out, result.status, std::move(result.contentType),
+                               std::move(result.headers));
     }
 };
 
 template <>
-struct HandlerResultTraits<CallResult> : HandlerResultDetail::UntypedResult {
+struct HandlerResultTraits<CallResult> : Internal::UntypedResult {
     static void ToValue(BindingResult& out, CallResult& result,
                         const BindingFunctionDescriptor* /*function*/,
                         BindingRegistry* /*registry*/) {
@@ -70,7 +70,7 @@ struct HandlerResultTraits<CallResult> : HandlerResultDetail::UntypedResult {
 };
 
 template <>
-struct HandlerResultTraits<VoidCallResult> : HandlerResultDetail::UntypedResult {
+struct HandlerResultTraits<VoidCallResult> : Internal::UntypedResult {
     static void ToValue(BindingResult& out, VoidCallResult& result,
                         const BindingFunctionDescriptor* /*function*/,
                         BindingRegistry* /*registry*/) {

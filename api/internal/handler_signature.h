@@ -4,7 +4,7 @@
 #include <type_traits>
 
 namespace Ostrel {
-namespace InvokerDetail {
+namespace Internal {
 
 // The signature Ret(Args...) of a handler: a function, a function pointer, a std::function or a
 // function object with one call operator.
@@ -31,5 +31,5 @@ struct HandlerSignature<Ret (C::*)(Args...) const> : HandlerSignature<Ret(Args..
 template <typename F>
 using HandlerFunction = typename HandlerSignature<std::decay_t<F>>::Function;
 
-}  // namespace InvokerDetail
+}  // namespace Internal
 }  // namespace Ostrel

@@ -37,7 +37,7 @@ BindingResult ParseJson(const char* text) {
 
     // The whole text goes to the reader, so its offsets count the leading white space.
     rapidjson::GenericStringStream<rapidjson::UTF8<>> stream(start);
-    internal::JsonValueBuilder builder;
+    Internal::JsonValueBuilder builder;
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonMemoryAllocator> reader;
     rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseDefaultFlags>(stream, builder);
     if (parsed.IsError()) {

@@ -18,9 +18,9 @@ namespace Ostrel {
 
 namespace {
 
-using internal::JsonCompactWriter;
-using internal::JsonPrettyWriter;
-using internal::JsonTextBuffer;
+using Internal::JsonCompactWriter;
+using Internal::JsonPrettyWriter;
+using Internal::JsonTextBuffer;
 
 constexpr size_t kInitialCapacity = 256;
 
@@ -98,7 +98,7 @@ private:
     }
     // A text too long for the writer's reservation is treated as the heap running out.
     static rapidjson::SizeType StringLength(size_t length) {
-        if (!internal::FitsJsonStringReserve(length)) [[unlikely]] {
+        if (!Internal::FitsJsonStringReserve(length)) [[unlikely]] {
             std::abort();
         }
         return static_cast<rapidjson::SizeType>(length);

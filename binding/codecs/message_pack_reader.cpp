@@ -16,8 +16,8 @@ namespace Ostrel {
 
 namespace {
 
-using namespace internal::MessagePackTypeCases;
-using internal::MessagePackPayload;
+using namespace Internal::MessagePackTypeCases;
+using Internal::MessagePackPayload;
 
 // The most elements an array header reserves room for before they are read.
 constexpr uint64_t kReservedElements = 64;
@@ -34,7 +34,7 @@ struct MessagePackFrame {
     bool isMap;
 };
 
-class MessagePackReader : private internal::MessagePackCursor {
+class MessagePackReader : private Internal::MessagePackCursor {
 public:
     MessagePackReader(const uint8_t* data, uint32_t size) : MessagePackCursor(data, size) {
         // The bottom frame is complete from the start and never popped: reaching it means the

@@ -22,7 +22,7 @@ namespace Ostrel {
 
 class BindingRegistry;
 
-namespace InvokerDetail {
+namespace Internal {
 
 template <typename... Args>
 using ArgumentRecord = std::tuple<std::remove_cvref_t<Args>...>;
@@ -57,10 +57,10 @@ template <typename... Args>
     [&]<size_t... I>(std::index_sequence<I...>) {
         (
             [&] {
-                using Member = std::tuple_element_t<I, ArgumentRecord<Args...>>;
+                using Argument = std::tuple_element_t<I, ArgumentRecord<Args...>>;
                 const BindingProperty& value =
                     I < values.size() ? values[I] : BindingProperty::EmptyValue();
-                BindingCaster<Member>::FromValue(
+                BindingCaster<Argument>::FromValue(
                     status, std::get<I>(*record), value, source.Name(static_cast<uint32_t>(I)),
                     source.Type(static_cast<uint32_t>(I)), source.registry);
             }(),
@@ -114,5 +114,5 @@ void SetParameterTypes(BindingFunctionDescriptor& function, const BindingRegistr
     (std::index_sequence_for<Args...>{});
 }
 
-}  // namespace InvokerDetail
+}  // namespace Internal
 }  // namespace Ostrel

@@ -4,7 +4,7 @@
 
 #include "common/format.h"
 
-namespace Ostrel::CollectionDetail {
+namespace Ostrel::Internal {
 
 bool StartCollection(BindingResult& out, size_t count) {
     if (count > BindingProperty::kMaxElementCount) {
@@ -30,4 +30,4 @@ void FailNotStructure(BindingResult& status, const char* name) {
                name != nullptr ? name : ""));
 }
 
-}  // namespace Ostrel::CollectionDetail
+}  // namespace Ostrel::Internal

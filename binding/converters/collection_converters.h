@@ -27,7 +27,7 @@ namespace Ostrel {
 
 class BindingRegistry;
 
-namespace CollectionDetail {
+namespace Internal {
 
 // Makes out.value a collection with room for count elements. A count beyond the element limit
 // of a collection fails out instead, before anything is reserved.
@@ -49,14 +49,14 @@ void AssignElement(BindingResult& status, std::vector<T>& native, size_t index,
     }
 }
 
-}  // namespace CollectionDetail
+}  // namespace Internal
 
 // A collection of the converted elements, in order.
 template <typename T>
 void VectorToValue(BindingResult& out, const std::vector<T>& native, BindingTypeDescriptor* type,
                    BindingRegistry* registry) {
     out.Reset();
-    if (!CollectionDetail::StartCollection(out, native.size())) {
+    if (!Internal::StartCollection(out, native.size())) {
         return;
     }
     for (size_t i = 0; i < native.size(); ++i) {
@@ -80,7 +80,7 @@ void AssignVectorFromValue(BindingResult& status, std::vector<T>& native,
         return;
     }
     if (!value.IsCollection()) {
-        CollectionDetail::FailNotCollection(status, name);
+        Internal::FailNotCollection(status, name);
         return;
     }
     const size_t count = value.Size();
@@ -88,7 +88,7 @@ void AssignVectorFromValue(BindingResult& status, std::vector<T>& native,
     const BindingProperty* elements = value.ElementData();
     for (size_t i = 0; i < count && status.IsOk(); ++i) {
         if (!elements[i].IsEmpty()) {
-            CollectionDetail::AssignElement(status, native, i, elements[i], name, type, registry);
+            Internal::AssignElement(status, native, i, elements[i], name, type, registry);
         }
     }
 }
@@ -120,7 +120,7 @@ void AssignMapFromValue(BindingResult& status, std::unordered_map<std::string, T
         return;
     }
     if (!value.IsStructure()) {
-        CollectionDetail::FailNotStructure(status, name);
+        Internal::FailNotStructure(status, name);
         return;
     }
     native.reserve(value.Size());

@@ -18,7 +18,7 @@
 #include "binding/value/binding_result.h"
 
 namespace Ostrel {
-namespace BindingCasterDetail {
+namespace Internal {
 
 template <BindingTypeKind Kind>
 struct PlainReference {
@@ -72,10 +72,10 @@ struct FloatCaster : PlainReference<Kind> {
     }
 };
 
-}  // namespace BindingCasterDetail
+}  // namespace Internal
 
 template <>
-struct BindingCaster<bool> : BindingCasterDetail::PlainReference<BindingTypeKind::Bool> {
+struct BindingCaster<bool> : Internal::PlainReference<BindingTypeKind::Bool> {
     static void FromValue(BindingResult& status, bool& native, const BindingProperty& value,
                           const char* name, BindingTypeDescriptor* /*type*/,
                           BindingRegistry* /*registry*/) {
@@ -89,35 +89,28 @@ struct BindingCaster<bool> : BindingCasterDetail::PlainReference<BindingTypeKind
 };
 
 template <>
-struct BindingCaster<int8_t> : BindingCasterDetail::SignedCaster<int8_t, BindingTypeKind::Int8> {};
+struct BindingCaster<int8_t> : Internal::SignedCaster<int8_t, BindingTypeKind::Int8> {};
 template <>
-struct BindingCaster<int16_t> : BindingCasterDetail::SignedCaster<int16_t, BindingTypeKind::Int16> {
-};
+struct BindingCaster<int16_t> : Internal::SignedCaster<int16_t, BindingTypeKind::Int16> {};
 template <>
-struct BindingCaster<int32_t> : BindingCasterDetail::SignedCaster<int32_t, BindingTypeKind::Int32> {
-};
+struct BindingCaster<int32_t> : Internal::SignedCaster<int32_t, BindingTypeKind::Int32> {};
 template <>
-struct BindingCaster<int64_t> : BindingCasterDetail::SignedCaster<int64_t, BindingTypeKind::Int64> {
-};
+struct BindingCaster<int64_t> : Internal::SignedCaster<int64_t, BindingTypeKind::Int64> {};
 template <>
-struct BindingCaster<uint8_t>
-    : BindingCasterDetail::UnsignedCaster<uint8_t, BindingTypeKind::UInt8> {};
+struct BindingCaster<uint8_t> : Internal::UnsignedCaster<uint8_t, BindingTypeKind::UInt8> {};
 template <>
-struct BindingCaster<uint16_t>
-    : BindingCasterDetail::UnsignedCaster<uint16_t, BindingTypeKind::UInt16> {};
+struct BindingCaster<uint16_t> : Internal::UnsignedCaster<uint16_t, BindingTypeKind::UInt16> {};
 template <>
-struct BindingCaster<uint32_t>
-    : BindingCasterDetail::UnsignedCaster<uint32_t, BindingTypeKind::UInt32> {};
+struct BindingCaster<uint32_t> : Internal::UnsignedCaster<uint32_t, BindingTypeKind::UInt32> {};
 template <>
-struct BindingCaster<uint64_t>
-    : BindingCasterDetail::UnsignedCaster<uint64_t, BindingTypeKind::UInt64> {};
+struct BindingCaster<uint64_t> : Internal::UnsignedCaster<uint64_t, BindingTypeKind::UInt64> {};
 template <>
-struct BindingCaster<float> : BindingCasterDetail::FloatCaster<float, BindingTypeKind::Float> {};
+struct BindingCaster<float> : Internal::FloatCaster<float, BindingTypeKind::Float> {};
 template <>
-struct BindingCaster<double> : BindingCasterDetail::FloatCaster<double, BindingTypeKind::Double> {};
+struct BindingCaster<double> : Internal::FloatCaster<double, BindingTypeKind::Double> {};
 
 template <>
-struct BindingCaster<std::string> : BindingCasterDetail::PlainReference<BindingTypeKind::String> {
+struct BindingCaster<std::string> : Internal::PlainReference<BindingTypeKind::String> {
     static void FromValue(BindingResult& status, std::string& native, const BindingProperty& value,
                           const char* name, BindingTypeDescriptor* /*type*/,
                           BindingRegistry* registry) {

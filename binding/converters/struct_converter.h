@@ -43,7 +43,7 @@ void AssignRequiredStruct(BindingResult& status, void* native, const BindingProp
 // enum value 0, or a text, blob, collection or structure of size 0.
 [[nodiscard]] bool IsEmptyForOmission(const BindingProperty& value);
 
-namespace BindingCasterDetail {
+namespace Internal {
 
 // A descriptor made for another native type would lead the field offsets astray, so a typed
 // caster treats it as no descriptor at all.
@@ -52,7 +52,7 @@ const BindingTypeDescriptor* DescriptorFor(const BindingTypeDescriptor* type) {
     return type != nullptr && type->typeId == StaticType<T>::Get()->id ? type : nullptr;
 }
 
-}  // namespace BindingCasterDetail
+}  // namespace Internal
 
 // Every plain record (an aggregate class) converts as a registered structure: its descriptor is
 // the one its field, parameter or element reference names, found by the record's StaticType id
@@ -67,13 +67,13 @@ requires(std::is_class_v<T>&& std::is_aggregate_v<T>) struct BindingCaster<T> {
     static void FromValue(BindingResult& status, T& native, const BindingProperty& value,
                           const char* name, BindingTypeDescriptor* type,
                           BindingRegistry* registry) {
-        AssignRequiredStruct(status, &native, value, name,
-                             BindingCasterDetail::DescriptorFor<T>(type), registry, 0);
+        AssignRequiredStruct(status, &native, value, name, Internal::DescriptorFor<T>(type),
+                             registry, 0);
     }
     static void ToValue(BindingResult& out, const T& native, BindingTypeDescriptor* type,
                         BindingRegistry* registry) {
         out.Reset();
-        FromNativeStruct(out, &native, BindingCasterDetail::DescriptorFor<T>(type), registry);
+        FromNativeStruct(out, &native, Internal::DescriptorFor<T>(type), registry);
     }
 };
 

@@ -50,7 +50,7 @@ template <typename Ret, typename... Args>
 class TypedBindingInvoker final : public BindingInvoker {
 public:
     using Handler = std::function<Ret(Args...)>;
-    using Record = InvokerDetail::ArgumentRecord<Args...>;
+    using Record = Internal::ArgumentRecord<Args...>;
 
     TypedBindingInvoker(BindingFunctionDescriptor* descriptor, BindingRegistry* registry,
                         Handler handler)
@@ -59,23 +59,22 @@ public:
     [[nodiscard]] void* ParseArguments(BindingResult& status,
                                        const std::vector<BindingProperty>& values,
                                        uint32_t /*reserved*/) override {
-        return InvokerDetail::ParseArgumentRecord<Args...>(status, values,
-                                                           {descriptor_, registry_});
+        return Internal::ParseArgumentRecord<Args...>(status, values, {descriptor_, registry_});
     }
 
     // Only the result's value is carried: its error, status and response parts are not.
     void Invoke(BindingResult& out, void* arguments, uint32_t /*reserved*/) override {
         Record& record = *static_cast<Record*>(arguments);
         if constexpr (std::is_void_v<Ret>) {
-            InvokerDetail::CallWithRecord(handler_, record);
+            Internal::CallWithRecord(handler_, record);
         } else {
-            Ret result = InvokerDetail::CallWithRecord(handler_, record);
+            Ret result = Internal::CallWithRecord(handler_, record);
             HandlerResultTraits<Ret>::ToValue(out, result, descriptor_, registry_);
         }
     }
 
     void DeleteArguments(void* arguments) override {
-        InvokerDetail::DeleteArgumentRecord<Record>(arguments);
+        Internal::DeleteArgumentRecord<Record>(arguments);
     }
 
     [[nodiscard]] void* Target() override { return &handler_; }
@@ -88,7 +87,7 @@ private:
 template <typename Ret, typename... Args>
 void DescribeSignature(BindingFunctionDescriptor& function, const BindingRegistry* registry) {
     function.result = HandlerResultTraits<Ret>::TypeReference(registry);
-    InvokerDetail::SetParameterTypes<Args...>(function, registry);
+    Internal::SetParameterTypes<Args...>(function, registry);
 }
 
 }  // namespace Ostrel

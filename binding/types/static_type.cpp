@@ -6,7 +6,7 @@
 
 #include "common/memory.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 namespace {
 
 // Every id handed out, with the name it went to. Entries live for the process.
@@ -65,4 +65,4 @@ const StaticTypeRecord* BuildFullFormRecord(StaticTypeRecord& record, uint32_t i
     return &record;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

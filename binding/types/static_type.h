@@ -18,7 +18,7 @@ struct StaticTypeRecord {
     char text[10];
 };
 
-namespace internal {
+namespace Internal {
 
 // The compiler's spelling of T, namespaces and template arguments included.
 template <typename T>
@@ -87,13 +87,13 @@ const StaticTypeRecord* BuildIdFormRecord(StaticTypeRecord& record, uint32_t id)
 const StaticTypeRecord* BuildFullFormRecord(StaticTypeRecord& record, uint32_t id,
                                             const char* name);
 
-}  // namespace internal
+}  // namespace Internal
 
 // The full-form text of T. Specialise it to give a type a shorter or steadier name than the
 // compiler's spelling.
 template <typename T>
 struct StaticTypeFullName {
-    static constexpr const char* kName = internal::QualifiedTypeNameText<T>::kText.data();
+    static constexpr const char* kName = Internal::QualifiedTypeNameText<T>::kText.data();
 };
 
 // StaticType<T>::Get is the record of T (id form); GetFullForm is a second record with the same
@@ -107,7 +107,7 @@ struct StaticType {
             return StaticType<std::remove_cvref_t<T>>::Get();
         }
         static StaticTypeRecord record{};
-        static const StaticTypeRecord* built = internal::BuildIdFormRecord(record, Id());
+        static const StaticTypeRecord* built = Internal::BuildIdFormRecord(record, Id());
         return built;
     }
 
@@ -117,15 +117,15 @@ struct StaticType {
         }
         static StaticTypeRecord record{};
         static const StaticTypeRecord* built =
-            internal::BuildFullFormRecord(record, Id(), StaticTypeFullName<T>::kName);
+            Internal::BuildFullFormRecord(record, Id(), StaticTypeFullName<T>::kName);
         return built;
     }
 
 private:
     static uint32_t Id() {
-        static const uint32_t id = internal::ClaimStaticTypeId(
-            internal::HashText(internal::QualifiedTypeNameText<T>::kView),
-            internal::QualifiedTypeNameText<T>::kText.data());
+        static const uint32_t id = Internal::ClaimStaticTypeId(
+            Internal::HashText(Internal::QualifiedTypeNameText<T>::kView),
+            Internal::QualifiedTypeNameText<T>::kText.data());
         return id;
     }
 };

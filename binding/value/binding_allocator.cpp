@@ -12,7 +12,7 @@
 
 namespace Ostrel {
 
-using internal::SizeClass;
+using Internal::SizeClass;
 
 namespace {
 
@@ -52,7 +52,7 @@ BindingAllocator::~BindingAllocator() {
     // destructor only frees its bucket array, from the heap.
     strings_.Clear();
     if (sizeClasses_ != nullptr) {
-        internal::UnpoisonBlock(sizeClasses_, sizeof(SizeClass) * internal::kSizeClassCount);
+        Internal::UnpoisonBlock(sizeClasses_, sizeof(SizeClass) * Internal::kSizeClassCount);
         MemFree(sizeClasses_);
     }
 }
@@ -60,25 +60,25 @@ BindingAllocator::~BindingAllocator() {
 SizeClass* BindingAllocator::SizeClasses() {
     if (sizeClasses_ == nullptr) {
         sizeClasses_ = static_cast<SizeClass*>(
-            HeapBlockOrDie(static_cast<uint32_t>(sizeof(SizeClass) * internal::kSizeClassCount)));
-        for (uint32_t i = 0; i < internal::kSizeClassCount; ++i) {
+            HeapBlockOrDie(static_cast<uint32_t>(sizeof(SizeClass) * Internal::kSizeClassCount)));
+        for (uint32_t i = 0; i < Internal::kSizeClassCount; ++i) {
             SizeClass* sizeClass = new (&sizeClasses_[i]) SizeClass;
-            internal::SetUpPage(*sizeClass, sizeClass->InlinePage(), internal::ClassBlockSize(i),
-                                internal::kInlinePageSize);
+            Internal::SetUpPage(*sizeClass, sizeClass->InlinePage(), Internal::ClassBlockSize(i),
+                                Internal::kInlinePageSize);
         }
     }
     return sizeClasses_;
 }
 
-const internal::SizeClass* BindingAllocator::SizeClassOf(uint32_t size) const {
-    if (sizeClasses_ == nullptr || size == 0 || size > internal::kMaxPooledSize) {
+const Internal::SizeClass* BindingAllocator::SizeClassOf(uint32_t size) const {
+    if (sizeClasses_ == nullptr || size == 0 || size > Internal::kMaxPooledSize) {
         return nullptr;
     }
-    return &sizeClasses_[internal::SizeClassIndex(size)];
+    return &sizeClasses_[Internal::SizeClassIndex(size)];
 }
 
 void* BindingAllocator::AllocateSlow(uint32_t size) {
-    if (size > internal::kMaxPooledSize) {
+    if (size > Internal::kMaxPooledSize) {
         // Callers route larger records to the heap; reaching here is a programming error.
         std::abort();
     }
@@ -99,8 +99,8 @@ void BindingAllocator::FreeSlow(void* block, uint32_t size) {
     if (size == 0) {
         size = 1;
     }
-    SizeClass& sizeClass = sizeClasses_[internal::SizeClassIndex(size)];
-    BindingPool::Free(sizeClass, size, internal::PageOfBlock(sizeClass, block), block);
+    SizeClass& sizeClass = sizeClasses_[Internal::SizeClassIndex(size)];
+    BindingPool::Free(sizeClass, size, Internal::PageOfBlock(sizeClass, block), block);
 }
 
 const InternedString* BindingAllocator::EmptyString() {

@@ -55,7 +55,7 @@ public:
     // Introspection: interned records held (the static empty one excluded), and a class's record
     // (null until the first block request creates the table).
     uint32_t StringCount() const { return strings_.Size(); }
-    const internal::SizeClass* SizeClassOf(uint32_t size) const;
+    const Internal::SizeClass* SizeClassOf(uint32_t size) const;
 
 private:
     friend class BindingPool;
@@ -63,7 +63,7 @@ private:
     explicit BindingAllocator(bool heapBlocks);
     ~BindingAllocator();
 
-    internal::SizeClass* SizeClasses();
+    Internal::SizeClass* SizeClasses();
     // Everything the inline paths leave: the first block of a tree, a class out of free blocks,
     // heap blocks, odd sizes.
     void* AllocateSlow(uint32_t size);
@@ -72,15 +72,15 @@ private:
     const InternedString* InternCut(const char* text, size_t length, uint32_t hash);
 
     bool heapBlocks_;
-    internal::SizeClass* sizeClasses_;
-    internal::InternedStringSet strings_;
+    Internal::SizeClass* sizeClasses_;
+    Internal::InternedStringSet strings_;
 };
 
 inline void* BindingAllocator::Allocate(uint32_t size) {
     // The table exists only for pooled allocators, after their first block.
-    if (sizeClasses_ != nullptr && size - 1 < internal::kMaxPooledSize) {
-        uint32_t index = internal::SizeClassIndex(size);
-        if (void* block = internal::TakeBlock(sizeClasses_[index], index)) {
+    if (sizeClasses_ != nullptr && size - 1 < Internal::kMaxPooledSize) {
+        uint32_t index = Internal::SizeClassIndex(size);
+        if (void* block = Internal::TakeBlock(sizeClasses_[index], index)) {
             return block;
         }
     }
@@ -88,9 +88,9 @@ inline void* BindingAllocator::Allocate(uint32_t size) {
 }
 
 inline void BindingAllocator::Free(void* block, uint32_t size) {
-    if (sizeClasses_ != nullptr && block != nullptr && size - 1 < internal::kMaxPooledSize) {
-        internal::SizeClass& sizeClass = sizeClasses_[internal::SizeClassIndex(size)];
-        BindingPool::Free(sizeClass, size, internal::PageOfBlock(sizeClass, block), block);
+    if (sizeClasses_ != nullptr && block != nullptr && size - 1 < Internal::kMaxPooledSize) {
+        Internal::SizeClass& sizeClass = sizeClasses_[Internal::SizeClassIndex(size)];
+        BindingPool::Free(sizeClass, size, Internal::PageOfBlock(sizeClass, block), block);
         return;
     }
     FreeSlow(block, size);

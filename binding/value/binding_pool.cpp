@@ -11,10 +11,10 @@
 
 namespace Ostrel {
 
-using internal::PageHeader;
-using internal::SizeClass;
+using Internal::PageHeader;
+using Internal::SizeClass;
 
-namespace internal {
+namespace Internal {
 
 namespace {
 
@@ -42,11 +42,11 @@ void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint3
     sizeClass.current = page;
 }
 
-}  // namespace internal
+}  // namespace Internal
 
 struct BindingPool::Region {
     unsigned char* base;
-    std::vector<unsigned char*, internal::HeapAllocator<unsigned char*>> freePages;
+    std::vector<unsigned char*, Internal::HeapAllocator<unsigned char*>> freePages;
 };
 
 BindingPool& BindingPool::Global() {
@@ -62,13 +62,13 @@ BindingPool::BindingPool() : pages_(8), regionsWithFreePages_(8), pagesOut_(0), 
 }
 
 void* BindingPool::Allocate(BindingAllocator& allocator, uint32_t size) {
-    uint32_t index = internal::SizeClassIndex(size);
+    uint32_t index = Internal::SizeClassIndex(size);
     SizeClass& sizeClass = allocator.SizeClasses()[index];
     if (sizeClass.current == nullptr) {
-        internal::SetUpPage(sizeClass, static_cast<PageHeader*>(Global().AcquirePage()),
-                            internal::ClassBlockSize(index), internal::kPageSize);
+        Internal::SetUpPage(sizeClass, static_cast<PageHeader*>(Global().AcquirePage()),
+                            Internal::ClassBlockSize(index), Internal::kPageSize);
     }
-    return internal::TakeBlock(sizeClass, index);
+    return Internal::TakeBlock(sizeClass, index);
 }
 
 void BindingPool::GiveBackEmptyPage(SizeClass& sizeClass, PageHeader* page) {
@@ -86,7 +86,7 @@ void BindingPool::GiveBackEmptyPage(SizeClass& sizeClass, PageHeader* page) {
 void* BindingPool::AcquirePage() {
     Platform::CriticalSectionLock lock(mutex_);
     if (regionsWithFreePages_.empty()) {
-        void* mapped = Platform::MapAlignedRegion(internal::kRegionSize);
+        void* mapped = Platform::MapAlignedRegion(Internal::kRegionSize);
         if (mapped == nullptr) {
             std::abort();
         }
@@ -95,9 +95,9 @@ void* BindingPool::AcquirePage() {
             std::abort();
         }
         Region* region = new (record) Region{static_cast<unsigned char*>(mapped), {}};
-        region->freePages.reserve(internal::kPagesPerRegion);
-        for (uint32_t i = internal::kPagesPerRegion; i-- > 0;) {
-            unsigned char* page = region->base + i * internal::kPageSize;
+        region->freePages.reserve(Internal::kPagesPerRegion);
+        for (uint32_t i = Internal::kPagesPerRegion; i-- > 0;) {
+            unsigned char* page = region->base + i * Internal::kPageSize;
             region->freePages.push_back(page);
             pages_.emplace(reinterpret_cast<uintptr_t>(page), region);
         }
@@ -127,14 +127,14 @@ void BindingPool::ReleasePage(void* page) {
     }
     region->freePages.push_back(static_cast<unsigned char*>(page));
     --pagesOut_;
-    if (region->freePages.size() == internal::kPagesPerRegion) {
+    if (region->freePages.size() == Internal::kPagesPerRegion) {
         regionsWithFreePages_.erase(region);
-        for (uint32_t i = 0; i < internal::kPagesPerRegion; ++i) {
-            pages_.erase(reinterpret_cast<uintptr_t>(region->base + i * internal::kPageSize));
+        for (uint32_t i = 0; i < Internal::kPagesPerRegion; ++i) {
+            pages_.erase(reinterpret_cast<uintptr_t>(region->base + i * Internal::kPageSize));
         }
         // The next mapping at this address must not inherit stale poison.
-        internal::UnpoisonBlock(region->base, internal::kRegionSize);
-        Platform::UnmapRegion(region->base, internal::kRegionSize);
+        Internal::UnpoisonBlock(region->base, Internal::kRegionSize);
+        Platform::UnmapRegion(region->base, Internal::kRegionSize);
         region->~Region();
         MemFree(region);
         --regionsMapped_;

@@ -23,16 +23,16 @@ public:
     static void* Allocate(BindingAllocator& allocator, uint32_t size);
     // Gives a block back to its class; page is the block's page (the class's inline page, or the
     // block's address with the low 12 bits cleared).
-    static void Free(internal::SizeClass& sizeClass, uint32_t size, internal::PageHeader* page,
+    static void Free(Internal::SizeClass& sizeClass, uint32_t size, Internal::PageHeader* page,
                      void* block) {
-        uint32_t index = internal::SizeClassIndex(size);
-        if (internal::PageHeader* empty = internal::ReturnBlock(sizeClass, index, page, block)) {
+        uint32_t index = Internal::SizeClassIndex(size);
+        if (Internal::PageHeader* empty = Internal::ReturnBlock(sizeClass, index, page, block)) {
             GiveBackEmptyPage(sizeClass, empty);
         }
     }
     // Unlinks a page whose last block came back from its class's list and returns it to the
     // supply.
-    static void GiveBackEmptyPage(internal::SizeClass& sizeClass, internal::PageHeader* page);
+    static void GiveBackEmptyPage(Internal::SizeClass& sizeClass, Internal::PageHeader* page);
 
     void* AcquirePage();
     void ReleasePage(void* page);
@@ -48,9 +48,9 @@ private:
     struct Region;
     using PageMap =
         std::unordered_map<uintptr_t, Region*, std::hash<uintptr_t>, std::equal_to<uintptr_t>,
-                           internal::HeapAllocator<std::pair<const uintptr_t, Region*>>>;
+                           Internal::HeapAllocator<std::pair<const uintptr_t, Region*>>>;
     using RegionSet = std::unordered_set<Region*, std::hash<Region*>, std::equal_to<Region*>,
-                                         internal::HeapAllocator<Region*>>;
+                                         Internal::HeapAllocator<Region*>>;
 
     BindingPool();
     ~BindingPool() = default;

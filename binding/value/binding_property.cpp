@@ -6,12 +6,12 @@
 
 namespace Ostrel {
 
-using internal::BlobRecord;
-using internal::CollectionRecord;
-using internal::DeleteRecord;
-using internal::EnumRecord;
-using internal::NewRecord;
-using internal::StructureRecord;
+using Internal::BlobRecord;
+using Internal::CollectionRecord;
+using Internal::DeleteRecord;
+using Internal::EnumRecord;
+using Internal::NewRecord;
+using Internal::StructureRecord;
 
 const char* BindingPropertyTypeName(uint8_t type) {
     static constexpr const char* kNames[] = {"empty",  "bool", "signed", "unsigned",   "float",

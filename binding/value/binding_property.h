@@ -177,7 +177,7 @@ public:
     // 0 for empty; bytes of a string or blob; elements; members; 1 for the scalars and enums.
     size_t Size() const {
         return type_ == BindingPropertyType::Collection
-                   ? static_cast<const internal::ElementArray*>(payload_.record)->count
+                   ? static_cast<const Internal::ElementArray*>(payload_.record)->count
                    : SizeOfRecordOrScalar();
     }
 
@@ -198,7 +198,7 @@ public:
     BindingProperty& operator[](const std::string& name) { return (*this)[name.c_str()]; }
     BindingProperty& AppendElement() {
         if (type_ == BindingPropertyType::Collection) {
-            auto* elements = static_cast<internal::ElementArray*>(payload_.record);
+            auto* elements = static_cast<Internal::ElementArray*>(payload_.record);
             if (elements->count < elements->capacity) {
                 return NewChild(&elements->data[elements->count++]);
             }
@@ -294,13 +294,13 @@ private:
         }
     }
     void SetRecord(BindingPropertyType type, void* record);
-    friend void internal::ConstructCopiedMember(internal::CopyContext& context,
-                                                BindingAllocator* target, internal::Member* slot,
-                                                const internal::Member& source);
+    friend void Internal::ConstructCopiedMember(Internal::CopyContext& context,
+                                                BindingAllocator* target, Internal::Member* slot,
+                                                const Internal::Member& source);
 
     // Expects this value empty.
-    void CopyPayloadFrom(const BindingProperty& source, internal::CopyContext& context);
-    void CopyRecordFrom(const BindingProperty& source, internal::CopyContext& context);
+    void CopyPayloadFrom(const BindingProperty& source, Internal::CopyContext& context);
+    void CopyRecordFrom(const BindingProperty& source, Internal::CopyContext& context);
     void TakePayloadOf(BindingProperty& source);
     bool Contains(const BindingProperty& value) const;
 
@@ -320,7 +320,7 @@ static_assert(sizeof(void*) != 4 || BindingProperty::kMaxElementCount == 2684354
 // copy members into a map: any other copy of a member pair aborts, as it would make roots.
 using BindingMemberMap =
     std::map<const InternedString*, BindingProperty, InternedKeyLess,
-             internal::MemberAllocator<std::pair<const InternedString* const, BindingProperty>>>;
+             Internal::MemberAllocator<std::pair<const InternedString* const, BindingProperty>>>;
 
 // Member iterators dereference to std::pair<const InternedString* const, BindingProperty>; a
 // default one is the begin and end of a value that is not a structure.

@@ -10,8 +10,8 @@
 
 namespace Ostrel {
 
-using internal::CollectionRecord;
-using internal::StructureRecord;
+using Internal::CollectionRecord;
+using Internal::StructureRecord;
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 namespace Ostrel {
 
-using internal::BlobRecord;
-using internal::CollectionRecord;
-using internal::EnumRecord;
-using internal::NewRecord;
-using internal::StructureRecord;
+using Internal::BlobRecord;
+using Internal::CollectionRecord;
+using Internal::EnumRecord;
+using Internal::NewRecord;
+using Internal::StructureRecord;
 
-namespace internal {
+namespace Internal {
 
 void ConstructCopiedMember(CopyContext& context, BindingAllocator* target, Member* slot,
                            const Member& source) {
@@ -25,9 +25,9 @@ void ConstructCopiedMember(CopyContext& context, BindingAllocator* target, Membe
     member->second.CopyPayloadFrom(source.second, context);
 }
 
-}  // namespace internal
+}  // namespace Internal
 
-using internal::CopyContext;
+using Internal::CopyContext;
 
 void BindingProperty::TakePayloadOf(BindingProperty& source) {
     payload_ = source.payload_;

@@ -36,13 +36,13 @@ std::string BindingProperty::ToString() const {
         case BindingPropertyType::String:
             return static_cast<const InternedString*>(payload_.record)->text;
         case BindingPropertyType::Blob: {
-            auto* bytes = static_cast<const internal::BlobRecord*>(payload_.record);
+            auto* bytes = static_cast<const Internal::BlobRecord*>(payload_.record);
             // Blobs come from 32-bit sized sources (host records, readers), so the length fits.
             return Base64Encode(bytes->data(), static_cast<uint32_t>(bytes->size()));
         }
         case BindingPropertyType::Enum:
             // The number: names belong to the type registry, which sits above values.
-            return DecimalText(static_cast<const internal::EnumRecord*>(payload_.record)->value);
+            return DecimalText(static_cast<const Internal::EnumRecord*>(payload_.record)->value);
         default:
             return std::string();
     }
@@ -69,7 +69,7 @@ uint64_t BindingProperty::AsUInt64(uint64_t fallback) const {
                                  nullptr, 0);
         case BindingPropertyType::Enum:
             return static_cast<uint64_t>(static_cast<int64_t>(
-                static_cast<const internal::EnumRecord*>(payload_.record)->value));
+                static_cast<const Internal::EnumRecord*>(payload_.record)->value));
         default:
             return fallback;
     }

@@ -24,11 +24,11 @@ bool BindingProperty::Walk(Visitor& visitor) const {
         case BindingPropertyType::String:
             return visitor.String(*static_cast<const InternedString*>(payload_.record));
         case BindingPropertyType::Blob:
-            return visitor.Blob(*static_cast<const internal::BlobRecord*>(payload_.record));
+            return visitor.Blob(*static_cast<const Internal::BlobRecord*>(payload_.record));
         case BindingPropertyType::Enum:
-            return visitor.Enum(*static_cast<const internal::EnumRecord*>(payload_.record));
+            return visitor.Enum(*static_cast<const Internal::EnumRecord*>(payload_.record));
         case BindingPropertyType::Collection: {
-            auto* elements = static_cast<const internal::CollectionRecord*>(payload_.record);
+            auto* elements = static_cast<const Internal::CollectionRecord*>(payload_.record);
             visitor.StartArray(elements->count);
             for (uint32_t i = 0; i < elements->count; ++i) {
                 visitor.BeginElement(i);
@@ -39,7 +39,7 @@ bool BindingProperty::Walk(Visitor& visitor) const {
         }
         case BindingPropertyType::Structure: {
             const BindingMemberMap& members =
-                static_cast<const internal::StructureRecord*>(payload_.record)->members;
+                static_cast<const Internal::StructureRecord*>(payload_.record)->members;
             visitor.StartObject(static_cast<uint32_t>(members.size()));
             for (const auto& member : members) {
                 visitor.Key(*member.first);

@@ -225,7 +225,7 @@ uint32_t FormatTextArgument(FormatArgumentContext& context, const char* text) {
 
 int32_t FormatNoInt(const void*) { return 0; }
 
-namespace FormatDetail {
+namespace Internal {
 
 template <class T>
 uint32_t FormatInteger(FormatArgumentContext& context) {
@@ -285,5 +285,5 @@ uint32_t FormatStdString(FormatArgumentContext& context) {
     return FormatTextArgument(context, Argument<std::string>(context).c_str());
 }
 
-}  // namespace FormatDetail
+}  // namespace Internal
 }  // namespace Ostrel

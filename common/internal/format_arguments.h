@@ -10,7 +10,7 @@ namespace Ostrel {
 
 struct FormatArgumentContext;
 
-namespace FormatDetail {
+namespace Internal {
 
 // The format function and "*" value of an integer argument type; instantiated for int,
 // unsigned int, long, unsigned long, long long, unsigned long long, char and unsigned char.
@@ -32,6 +32,6 @@ uint32_t FormatStdString(FormatArgumentContext& context);
 template <class>
 inline constexpr bool kNoTraits = false;
 
-}  // namespace FormatDetail
+}  // namespace Internal
 
 }  // namespace Ostrel

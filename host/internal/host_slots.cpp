@@ -9,7 +9,7 @@
 #include "host/internal/value_text.h"
 #include "host/simulated_host.h"
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 namespace {
 
 // Runs a slot's body; whatever it throws becomes a fault instead of unwinding into the plugin.
@@ -328,4 +328,4 @@ int32_t HostSlots::Log(HostApi* self, int32_t level, const char* text) {
     });
 }
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

@@ -10,7 +10,7 @@ namespace Ostrel::Host {
 class HostedPlugin;
 }
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 // What one loaded plugin holds of the host: its own HostApi table and HostServices record. The
 // table comes first, so a slot finds its plugin from the table's address.
@@ -43,4 +43,4 @@ private:
     static int32_t Log(HostApi* self, int32_t level, const char* text);
 };
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

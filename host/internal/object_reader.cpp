@@ -1,6 +1,6 @@
 #include "host/internal/object_reader.h"
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 ObjectReader::ObjectReader(const BindingProperty& value, std::string where)
     : value_(value), where_(std::move(where)) {
@@ -77,4 +77,4 @@ std::string ObjectReader::Error() {
     return error_;
 }
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

@@ -6,7 +6,7 @@
 
 #include "binding/value/binding_property.h"
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 // Reads the members of one JSON object of a world or scenario file. Getters answer a default
 // on a missing member; a member of the wrong kind, or one the reader was never asked for, is
@@ -37,4 +37,4 @@ private:
     std::string error_;
 };
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

@@ -7,7 +7,7 @@
 #include "host/internal/value_text.h"
 #include "host/simulated_host.h"
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 struct StreamState {
     ResponseLedger* ledger = nullptr;
@@ -235,4 +235,4 @@ void LedgerCallbacks::Release(void* stream) {
     }
 }
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

@@ -13,7 +13,7 @@ namespace Ostrel::Host {
 class SimulatedHost;
 }
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 struct StreamState;
 
@@ -48,4 +48,4 @@ private:
     Counts counts_;
 };
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

@@ -3,7 +3,7 @@
 #include "binding/bridge/host_value_conversion.h"
 #include "binding/codecs/json_writer.h"
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 std::string ValueText(const BindingProperty& value) {
     return value.IsEmpty() ? "empty" : ToJson(value, nullptr, nullptr);
@@ -36,4 +36,4 @@ bool MakeHostValue(const BindingProperty& value, HostValue& out, std::string& er
     return ok;
 }
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

@@ -6,7 +6,7 @@
 #include "binding/bridge/host_value.h"
 #include "binding/value/binding_property.h"
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 // A value as compact JSON; "empty" for the empty value, so a transcript line never ends blank.
 std::string ValueText(const BindingProperty& value);
@@ -17,4 +17,4 @@ bool ReadHostValue(const HostValue& record, BindingProperty& out, std::string& e
 // A host-owned record of the value, for a call into the plugin; released with FreeHostValue.
 bool MakeHostValue(const BindingProperty& value, HostValue& out, std::string& error);
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

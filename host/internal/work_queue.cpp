@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 void WorkQueue::Push(WorkItem item) {
     item.order = nextOrder_++;
@@ -72,4 +72,4 @@ std::vector<PendingWork> WorkQueue::Describe() const {
     return described;
 }
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

@@ -8,7 +8,7 @@
 
 #include "host/simulated_host.h"
 
-namespace Ostrel::Host::internal {
+namespace Ostrel::Host::Internal {
 
 struct WorkItem {
     WorkKind kind = WorkKind::HostAction;
@@ -47,4 +47,4 @@ private:
     uint64_t nextOrder_ = 1;
 };
 
-}  // namespace Ostrel::Host::internal
+}  // namespace Ostrel::Host::Internal

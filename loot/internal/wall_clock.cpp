@@ -5,7 +5,7 @@
 
 #include "plugin/steady_clock.h"
 
-namespace Ostrel::Client::Loot::internal {
+namespace Ostrel::Client::Loot::Internal {
 
 int64_t WallClockSeconds() {
     struct Anchor {
@@ -17,4 +17,4 @@ int64_t WallClockSeconds() {
     return anchor.systemSeconds + std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
 }
 
-}  // namespace Ostrel::Client::Loot::internal
+}  // namespace Ostrel::Client::Loot::Internal

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-namespace Ostrel::Client::Loot::internal {
+namespace Ostrel::Client::Loot::Internal {
 
 [[nodiscard]] int64_t WallClockSeconds();
 
-}  // namespace Ostrel::Client::Loot::internal
+}  // namespace Ostrel::Client::Loot::Internal

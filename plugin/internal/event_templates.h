@@ -15,19 +15,18 @@
 
 namespace Ostrel {
 
-namespace PluginDetail {
+namespace Internal {
 
 // The one log line of a host callback that swallowed an exception, which must never reach the
 // host.
 void ReportDroppedException(const char* where, const char* name) noexcept;
 
-}  // namespace PluginDetail
+}  // namespace Internal
 
 template <typename T>
 int32_t AppModule::RegisterEventHandler(const char* eventName,
                                         std::function<void(const T&)> handler, uint32_t flags) {
-    eventHandlers[eventName] =
-        std::make_shared<PluginDetail::TypedEventHandler<T>>(std::move(handler));
+    eventHandlers[eventName] = std::make_shared<Internal::TypedEventHandler<T>>(std::move(handler));
     return SubscribeHostEvent(eventName, clientHandle, &AppModule::OnHostEvent<T>, this, flags);
 }
 
@@ -40,7 +39,7 @@ void AppModule::OnHostEvent(HostEvent* event) {
     try {
         module->DeliverHostEvent<T>(*event);
     } catch (...) {
-        PluginDetail::ReportDroppedException("event", event->eventName);
+        Internal::ReportDroppedException("event", event->eventName);
     }
 }
 
@@ -51,7 +50,7 @@ void AppModule::DeliverHostEvent(const HostEvent& event) {
         return;
     }
     // The handler may replace or drop its own entry.
-    std::shared_ptr<PluginDetail::EventHandler> handler = found->second;
+    std::shared_ptr<Internal::EventHandler> handler = found->second;
     BindingProperty value;
     HostValueResult error{};
     if (!FromHostValue(error, value, event.payload, "<result>")) {
@@ -67,7 +66,7 @@ void AppModule::DeliverHostEvent(const HostEvent& event) {
     if (!status.IsOk()) {
         return;
     }
-    static_cast<PluginDetail::TypedEventHandler<T>&>(*handler).call(native);
+    static_cast<Internal::TypedEventHandler<T>&>(*handler).call(native);
 }
 
 template <typename T>

@@ -18,7 +18,7 @@
 #include "plugin/failure_builders.h"
 
 namespace Ostrel {
-namespace PluginDetail {
+namespace Internal {
 
 // The argument array of one request. It owns the host values it made and frees them when the
 // request is over, sent or not.
@@ -86,16 +86,16 @@ void ReleaseStream(HostResponse* response);
 [[nodiscard]] bool ReadResponseValue(const HostResponse& response, BindingProperty& out,
                                      std::string& error);
 
-}  // namespace PluginDetail
+}  // namespace Internal
 
 template <typename... Args>
 MaybeType<Failure, void> AppModule::SendRequestWithArgs(HostResponse* response, HttpMethod method,
                                                         const std::string& url,
                                                         const Args&... arguments) {
-    PluginDetail::RequestArguments entries;
+    Internal::RequestArguments entries;
     std::string error;
-    if (!PluginDetail::SerializeCallArguments(entries, registry, error, arguments...)) {
-        return PluginDetail::RequestNotSent(method, url, error);
+    if (!Internal::SerializeCallArguments(entries, registry, error, arguments...)) {
+        return Internal::RequestNotSent(method, url, error);
     }
     return SendPreparedRequest(response, method, url, entries.Data(), entries.Count());
 }
@@ -104,10 +104,10 @@ template <typename T, typename... Args>
 MaybeType<Failure, T> AppModule::Request(HttpMethod method, const std::string& url,
                                          const Args&... arguments) {
     HostResponse response{};
-    PluginDetail::ResponseCleanup cleanup(&response);
+    Internal::ResponseCleanup cleanup(&response);
     MaybeType<Failure, void> sent = SendRequestWithArgs(&response, method, url, arguments...);
     if (sent.IsFailure()) {
-        PluginDetail::ReleaseStream(&response);
+        Internal::ReleaseStream(&response);
         return std::move(sent).GetFailure();
     }
     BindingProperty body;
@@ -120,7 +120,7 @@ MaybeType<Failure, T> AppModule::Request(HttpMethod method, const std::string& u
         body = std::move(streamed.value);
     } else {
         std::string error;
-        if (!PluginDetail::ReadResponseValue(response, body, error)) {
+        if (!Internal::ReadResponseValue(response, body, error)) {
             return MakeFailure(kConvertResponseFailure, HttpMethodName(method), url, error);
         }
     }
@@ -137,9 +137,9 @@ template <typename... Args>
 MaybeType<Failure, void> AppModule::RequestNoResult(HttpMethod method, const std::string& url,
                                                     const Args&... arguments) {
     HostResponse response{};
-    PluginDetail::ResponseCleanup cleanup(&response);
+    Internal::ResponseCleanup cleanup(&response);
     MaybeType<Failure, void> sent = SendRequestWithArgs(&response, method, url, arguments...);
-    PluginDetail::ReleaseStream(&response);
+    Internal::ReleaseStream(&response);
     return sent;
 }
 

@@ -31,7 +31,7 @@
 namespace Ostrel {
 namespace {
 
-using namespace testing_dispatch;
+using namespace Testing;
 
 // The bound arguments as JSON, or the start of the error message (a reader's own text may
 // follow its frame). Binding failures set no status.

@@ -13,7 +13,7 @@
 namespace Ostrel {
 namespace {
 
-using namespace testing_dispatch;
+using namespace Testing;
 
 TEST_F(ApiDispatchTest, ExportLinksOneDescriptorPerFunction) {
     ASSERT_EQ(Value(description_.functionCount), 4u);

@@ -26,7 +26,7 @@
 #include "binding/value/binding_result.h"
 #include "tests/api/host_reply.h"
 
-namespace Ostrel::testing_dispatch {
+namespace Ostrel::Testing {
 
 // Answers with the bound arguments: a structure of every parameter that holds a value, by name.
 class EchoInvoker : public FunctionInvoker {
@@ -175,4 +175,4 @@ protected:
 inline constexpr uint32_t kGet = 2;
 inline constexpr uint32_t kPost = 6;
 
-}  // namespace Ostrel::testing_dispatch
+}  // namespace Ostrel::Testing

@@ -11,7 +11,7 @@
 #include "binding/converters/composite_converters.h"
 #include "binding/types/binding_registry.h"
 
-namespace Ostrel::testing_shapes {
+namespace Ostrel::Testing {
 
 struct Loot {
     std::string lootId;
@@ -40,4 +40,4 @@ inline void RegisterShapes(BindingRegistry& registry) {
         .Field("removed", &LootUpdate::removed);
 }
 
-}  // namespace Ostrel::testing_shapes
+}  // namespace Ostrel::Testing

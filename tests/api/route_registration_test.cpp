@@ -16,7 +16,7 @@
 namespace Ostrel {
 namespace {
 
-using namespace testing_shapes;
+using namespace Testing;
 using ::testing::ElementsAre;
 
 class RouteRegistrationTest : public ::testing::Test {

@@ -17,7 +17,7 @@
 namespace Ostrel {
 namespace {
 
-using namespace testing_shapes;
+using namespace Testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;

@@ -13,8 +13,8 @@
 namespace Ostrel {
 namespace {
 
-using internal::kPageSize;
-using internal::kRegionSize;
+using Internal::kPageSize;
+using Internal::kRegionSize;
 
 // One allocator, destroyed with every block it handed out given back first.
 class PoolTest : public ::testing::Test {
@@ -88,9 +88,9 @@ constexpr ClassFigures kFigures[] = {
 #endif
 
 TEST(PoolGeometryTest, HeaderAndFirstBlocksMatchThePointerSize) {
-    EXPECT_EQ(internal::kPageHeaderSize, kExpectedHeader);
+    EXPECT_EQ(Internal::kPageHeaderSize, kExpectedHeader);
     for (const ClassFigures& figures : kFigures) {
-        EXPECT_EQ(internal::FirstBlock(figures.blockSize), figures.firstBlock) << figures.blockSize;
+        EXPECT_EQ(Internal::FirstBlock(figures.blockSize), figures.firstBlock) << figures.blockSize;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(PoolTest, AFullPageWithOneBlockBackServesThatBlockNext) {
 TEST_F(PoolTest, FreeingTheLastInlineBlockKeepsTheInlinePage) {
     void* block = Take(72);
     Give(block);
-    const internal::SizeClass* sizeClass = allocator_->SizeClassOf(72);
+    const Internal::SizeClass* sizeClass = allocator_->SizeClassOf(72);
     EXPECT_EQ(sizeClass->current, sizeClass->InlinePage());
     EXPECT_EQ(sizeClass->current->used, 0u);
     EXPECT_EQ(PagesTaken(), 0u);
@@ -189,15 +189,15 @@ TEST(PoolSupplyTest, RegionsAreMappedOnDemandAlignedAndReleasedWhenAllPagesRetur
     uint32_t regionsBefore = pool.RegionsMapped();
     uint32_t pagesBefore = pool.PagesOut();
     std::vector<void*> pages;
-    for (uint32_t i = 0; i < internal::kPagesPerRegion + 1; ++i) {
+    for (uint32_t i = 0; i < Internal::kPagesPerRegion + 1; ++i) {
         pages.push_back(pool.AcquirePage());
     }
-    EXPECT_EQ(pool.PagesOut(), pagesBefore + internal::kPagesPerRegion + 1);
+    EXPECT_EQ(pool.PagesOut(), pagesBefore + Internal::kPagesPerRegion + 1);
     if (regionsBefore == 0) {
         EXPECT_EQ(pool.RegionsMapped(), 2u);
         // A new region is handed out from its base upward.
         EXPECT_EQ(reinterpret_cast<uintptr_t>(pages[0]) % kRegionSize, 0u);
-        for (uint32_t i = 1; i < internal::kPagesPerRegion; ++i) {
+        for (uint32_t i = 1; i < Internal::kPagesPerRegion; ++i) {
             EXPECT_EQ(static_cast<char*>(pages[i]), static_cast<char*>(pages[0]) + i * kPageSize);
         }
     }

@@ -18,7 +18,7 @@
 namespace Ostrel {
 namespace {
 
-using internal::InternedStringSet;
+using Internal::InternedStringSet;
 
 // A set over its own tree allocator, emptied before the allocator goes.
 class StringSetTest : public ::testing::Test {
@@ -78,10 +78,10 @@ TEST_F(StringSetTest, NodesComeFromThePoolAndOnlyGrowthUsesTheHeap) {
     };
     // The allocator's size-class table and a page from the supply come from the heap once;
     // held here (one block more than the inline page has), they leave the nodes only the pool.
-    constexpr uint32_t kNodeSize = sizeof(internal::StringSetNode);
+    constexpr uint32_t kNodeSize = sizeof(Internal::StringSetNode);
     std::vector<void*> held(
-        internal::BlocksPerPage(internal::ClassBlockSize(internal::SizeClassIndex(kNodeSize)),
-                                internal::kInlinePageSize) +
+        Internal::BlocksPerPage(Internal::ClassBlockSize(Internal::SizeClassIndex(kNodeSize)),
+                                Internal::kInlinePageSize) +
         1);
     for (void*& block : held) {
         block = allocator_->Allocate(kNodeSize);

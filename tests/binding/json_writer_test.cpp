@@ -211,10 +211,10 @@ TEST(JsonWriterTest, EscapeScanFindsTheFirstMarkInEitherByteOrder) {
                 }
                 const char* begin = text.data();
                 const char* end = begin + text.size();
-                EXPECT_EQ(internal::FindJsonEscape<std::endian::little>(begin, end) - begin,
+                EXPECT_EQ(Internal::FindJsonEscape<std::endian::little>(begin, end) - begin,
                           static_cast<std::ptrdiff_t>(at))
                     << "length " << length << " at " << at;
-                EXPECT_EQ(internal::FindJsonEscape<std::endian::big>(begin, end) - begin,
+                EXPECT_EQ(Internal::FindJsonEscape<std::endian::big>(begin, end) - begin,
                           static_cast<std::ptrdiff_t>(at))
                     << "length " << length << " at " << at;
             }
@@ -226,11 +226,11 @@ TEST(JsonWriterTest, EscapeScanFindsTheFirstMarkInEitherByteOrder) {
 // what that count holds is refused before anything is written.
 TEST(JsonWriterTest, StringLengthGuardStopsWhereTheReservationWouldWrap) {
     constexpr size_t kLongest = (size_t{UINT32_MAX} - 2) / 6;
-    EXPECT_TRUE(internal::FitsJsonStringReserve(0));
-    EXPECT_TRUE(internal::FitsJsonStringReserve(kLongest));
+    EXPECT_TRUE(Internal::FitsJsonStringReserve(0));
+    EXPECT_TRUE(Internal::FitsJsonStringReserve(kLongest));
     EXPECT_LE(2 + kLongest * 6, size_t{UINT32_MAX});
-    EXPECT_FALSE(internal::FitsJsonStringReserve(kLongest + 1));
-    EXPECT_FALSE(internal::FitsJsonStringReserve(SIZE_MAX));
+    EXPECT_FALSE(Internal::FitsJsonStringReserve(kLongest + 1));
+    EXPECT_FALSE(Internal::FitsJsonStringReserve(SIZE_MAX));
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST(StaticTypeTest, IdFormNamesTheIdInEightUpperCaseDigits) {
 
 TEST(StaticTypeTest, IdsWithAZeroHighDigitKeepTheirLeadingZeros) {
     StaticTypeRecord record{};
-    EXPECT_STREQ(internal::BuildIdFormRecord(record, 0x00ABCDEFu)->name, "#00ABCDEF");
-    EXPECT_STREQ(internal::BuildIdFormRecord(record, 0x7u)->name, "#00000007");
-    EXPECT_STREQ(internal::BuildIdFormRecord(record, 0xFFFFFFFFu)->name, "#FFFFFFFF");
+    EXPECT_STREQ(Internal::BuildIdFormRecord(record, 0x00ABCDEFu)->name, "#00ABCDEF");
+    EXPECT_STREQ(Internal::BuildIdFormRecord(record, 0x7u)->name, "#00000007");
+    EXPECT_STREQ(Internal::BuildIdFormRecord(record, 0xFFFFFFFFu)->name, "#FFFFFFFF");
 }
 
 TEST(StaticTypeTest, FullFormSharesTheIdAndNamesTheQualifiedType) {
@@ -80,15 +80,15 @@ uint32_t FreshIdBlock() {
 
 TEST(StaticTypeTest, AnIdTakenByAnotherNameMovesToTheNextFreeOne) {
     const uint32_t taken = StaticType<FirstProbe>::Get()->id;
-    EXPECT_GT(internal::ClaimStaticTypeId(taken, "some::OtherType"), taken);
+    EXPECT_GT(Internal::ClaimStaticTypeId(taken, "some::OtherType"), taken);
     EXPECT_EQ(StaticType<FirstProbe>::Get()->id, taken);
 
     const uint32_t block = FreshIdBlock();
-    EXPECT_EQ(internal::ClaimStaticTypeId(block, "some::BlockType"), block);
-    EXPECT_EQ(internal::ClaimStaticTypeId(block, "some::NextType"), block + 1);
+    EXPECT_EQ(Internal::ClaimStaticTypeId(block, "some::BlockType"), block);
+    EXPECT_EQ(Internal::ClaimStaticTypeId(block, "some::NextType"), block + 1);
     // Even under the same spelling: two anonymous-namespace types print alike.
-    EXPECT_EQ(internal::ClaimStaticTypeId(block, "some::NextType"), block + 2);
-    EXPECT_EQ(internal::ClaimStaticTypeId(block + 1, "some::LastType"), block + 3);
+    EXPECT_EQ(Internal::ClaimStaticTypeId(block, "some::NextType"), block + 2);
+    EXPECT_EQ(Internal::ClaimStaticTypeId(block + 1, "some::LastType"), block + 3);
 }
 
 struct RacedProbe {};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // The bytes JSON must escape in a string: the control characters, the quotation mark and the
 // backslash. Every other byte, UTF-8 sequences included, is written as it is.
@@ -94,4 +94,4 @@ inline void CopyRun(char* to, const char* from, size_t count) {
     }
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

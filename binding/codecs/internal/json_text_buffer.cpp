@@ -6,7 +6,7 @@
 
 #include "common/memory.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 namespace {
 
@@ -42,4 +42,4 @@ void JsonTextBuffer::Grow(size_t count) {
 
 std::string JsonTextBuffer::Text() const { return std::string(begin_, cursor_); }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // The output stream under RapidJSON's writers: one block of the counted heap, grown as needed.
 // The writers reach it directly, so a character costs a store and, where the writer has not
@@ -59,4 +59,4 @@ inline void PutN(JsonTextBuffer& buffer, char c, size_t count) {
     std::memset(buffer.Push(count), c, count);
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

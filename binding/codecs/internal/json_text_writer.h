@@ -12,7 +12,7 @@
 #include "binding/codecs/internal/json_text_buffer.h"
 #include "common/rapidjson_allocator.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 using JsonCompactWriter = rapidjson::Writer<JsonTextBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
                                             RapidJsonMemoryAllocator>;
@@ -38,7 +38,7 @@ constexpr bool FitsJsonStringReserve(size_t length) {
     return length <= (kLimit - 2) / 6;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal
 
 // RapidJSON formats numbers straight into the buffer only for its own string buffer; for any
 // other stream it formats into a local array and copies it over a character at a time. These
@@ -48,36 +48,36 @@ namespace rapidjson {
 static_assert((kWriteDefaultFlags & kWriteNanAndInfFlag) == 0);
 
 template <>
-inline bool Ostrel::internal::JsonCompactWriter::WriteInt(int i) {
-    return Ostrel::internal::PushFormatted<11>(*os_,
+inline bool Ostrel::Internal::JsonCompactWriter::WriteInt(int i) {
+    return Ostrel::Internal::PushFormatted<11>(*os_,
                                                [i](char* at) { return internal::i32toa(i, at); });
 }
 
 template <>
-inline bool Ostrel::internal::JsonCompactWriter::WriteUint(unsigned u) {
-    return Ostrel::internal::PushFormatted<10>(*os_,
+inline bool Ostrel::Internal::JsonCompactWriter::WriteUint(unsigned u) {
+    return Ostrel::Internal::PushFormatted<10>(*os_,
                                                [u](char* at) { return internal::u32toa(u, at); });
 }
 
 template <>
-inline bool Ostrel::internal::JsonCompactWriter::WriteInt64(int64_t i64) {
-    return Ostrel::internal::PushFormatted<21>(
+inline bool Ostrel::Internal::JsonCompactWriter::WriteInt64(int64_t i64) {
+    return Ostrel::Internal::PushFormatted<21>(
         *os_, [i64](char* at) { return internal::i64toa(i64, at); });
 }
 
 template <>
-inline bool Ostrel::internal::JsonCompactWriter::WriteUint64(uint64_t u64) {
-    return Ostrel::internal::PushFormatted<20>(
+inline bool Ostrel::Internal::JsonCompactWriter::WriteUint64(uint64_t u64) {
+    return Ostrel::Internal::PushFormatted<20>(
         *os_, [u64](char* at) { return internal::u64toa(u64, at); });
 }
 
 // With the default write flags NaN and the infinities are refused, as by the generic form.
 template <>
-inline bool Ostrel::internal::JsonCompactWriter::WriteDouble(double d) {
+inline bool Ostrel::Internal::JsonCompactWriter::WriteDouble(double d) {
     if (internal::Double(d).IsNanOrInf()) {
         return false;
     }
-    return Ostrel::internal::PushFormatted<25>(
+    return Ostrel::Internal::PushFormatted<25>(
         *os_, [d, this](char* at) { return internal::dtoa(d, at, maxDecimalPlaces_); });
 }
 
@@ -85,14 +85,14 @@ inline bool Ostrel::internal::JsonCompactWriter::WriteDouble(double d) {
 // escaping; the generic form copies nothing. Copying the run in one piece leaves the escaping
 // itself to the writer. The writer has reserved the room for the whole string before.
 template <>
-inline bool Ostrel::internal::JsonCompactWriter::ScanWriteUnescapedString(StringStream& is,
+inline bool Ostrel::Internal::JsonCompactWriter::ScanWriteUnescapedString(StringStream& is,
                                                                           size_t length) {
     const char* begin = is.src_;
     const char* end = is.head_ + length;
-    const char* stop = Ostrel::internal::FindJsonEscape(begin, end);
+    const char* stop = Ostrel::Internal::FindJsonEscape(begin, end);
     const auto run = static_cast<size_t>(stop - begin);
     if (run != 0) {
-        Ostrel::internal::CopyRun(os_->Push(run), begin, run);
+        Ostrel::Internal::CopyRun(os_->Push(run), begin, run);
         is.src_ = stop;
     }
     return stop != end;

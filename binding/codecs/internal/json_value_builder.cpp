@@ -3,7 +3,7 @@
 #include "common/format.h"
 #include "common/nesting_limit.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 JsonValueBuilder::JsonValueBuilder() : current_(&root_), array_(nullptr) {}
 
@@ -53,4 +53,4 @@ bool JsonValueBuilder::Key(const char* text, rapidjson::SizeType, bool) {
     return true;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

@@ -8,7 +8,7 @@
 
 #include "binding/value/binding_property.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // RapidJSON SAX handler that builds a value tree during the reader's single pass. A handler
 // call that returns false stops the reader; failure() then says why. The value handlers are
@@ -89,4 +89,4 @@ private:
     std::string failure_;
 };
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

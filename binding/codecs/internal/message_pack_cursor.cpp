@@ -4,7 +4,7 @@
 #include "common/format.h"
 #include "common/nesting_limit.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 bool MessagePackCursor::Fail(const std::string& message) {
     result_.SetError(message);
@@ -46,4 +46,4 @@ bool MessagePackCursor::FailArrayCount(uint32_t count, uint32_t countPosition) {
                count, countPosition, BindingProperty::kMaxElementCount));
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

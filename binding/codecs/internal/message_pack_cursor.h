@@ -8,7 +8,7 @@
 #include "binding/value/binding_result.h"
 #include "common/hash.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // What a truncated payload is reported as.
 enum class MessagePackPayload : uint8_t { kString, kBlob };
@@ -102,4 +102,4 @@ bool MessagePackCursor::ReadField(T& out) {
     return true;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

@@ -4,7 +4,7 @@
 
 // Type bytes 0xC0-0xDF each have a case of their own, numbered from 0; the fix ranges share one
 // case each after them. One table look-up and one dense switch then pick any type byte's case.
-namespace Ostrel::internal::MessagePackTypeCases {
+namespace Ostrel::Internal::MessagePackTypeCases {
 
 constexpr uint8_t Case(uint8_t type) { return static_cast<uint8_t>(type - 0xC0); }
 inline constexpr uint8_t kPositiveFixint = 32;
@@ -39,4 +39,4 @@ constexpr TypeCases MakeTypeCases() {
 
 inline constexpr TypeCases kTypeCases = MakeTypeCases();
 
-}  // namespace Ostrel::internal::MessagePackTypeCases
+}  // namespace Ostrel::Internal::MessagePackTypeCases

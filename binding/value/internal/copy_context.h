@@ -5,7 +5,7 @@
 
 #include "binding/value/binding_allocator.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // Maps the source tree's string records to the target tree's during one copy. Equal texts of a
 // tree share one record, so keys and repeated values hit the memo and skip probing the target
@@ -65,4 +65,4 @@ private:
     const InternedString* to_[1u << kSlotBits];
 };
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

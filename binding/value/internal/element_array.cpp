@@ -5,7 +5,7 @@
 #include "binding/value/binding_property.h"
 #include "common/memory.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 void ElementArray::Grow(uint32_t minimum) {
     if (minimum <= capacity) {
@@ -40,4 +40,4 @@ void ElementArray::Release() {
     capacity = 0;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

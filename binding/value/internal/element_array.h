@@ -6,7 +6,7 @@ namespace Ostrel {
 
 class BindingProperty;
 
-namespace internal {
+namespace Internal {
 
 // The elements of a collection, in one block of the counted heap. Growing relocates the
 // elements as plain bytes: a value holds no pointer into itself and nothing points at an
@@ -27,5 +27,5 @@ struct ElementArray {
     void Release();
 };
 
-}  // namespace internal
+}  // namespace Internal
 }  // namespace Ostrel

@@ -7,7 +7,7 @@
 
 #include "common/memory.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // A standard allocator over the counted heap, for the binding layer's own containers.
 template <typename T>
@@ -36,4 +36,4 @@ struct HeapAllocator {
     }
 };
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

@@ -6,7 +6,7 @@
 #include "binding/value/binding_allocator.h"
 #include "binding/value/internal/heap_allocator.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 namespace {
 
@@ -105,4 +105,4 @@ void InternedStringSet::Clear() {
     size_ = 0;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

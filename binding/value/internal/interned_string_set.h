@@ -12,7 +12,7 @@ namespace Ostrel {
 
 class BindingAllocator;
 
-namespace internal {
+namespace Internal {
 
 // A record of the set with the link to the next node of its bucket. The record handed out is
 // part of its node, so a release finds the node by address and never compares or hashes text.
@@ -76,5 +76,5 @@ private:
     uint32_t size_;
 };
 
-}  // namespace internal
+}  // namespace Internal
 }  // namespace Ostrel

@@ -12,7 +12,7 @@ namespace Ostrel {
 
 class BindingProperty;
 
-namespace internal {
+namespace Internal {
 
 class CopyContext;
 
@@ -64,5 +64,5 @@ private:
     CopyContext* copy_;
 };
 
-}  // namespace internal
+}  // namespace Internal
 }  // namespace Ostrel

@@ -14,7 +14,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // Under AddressSanitizer, free pool blocks are poisoned, so a value or string used after it was
 // destroyed is reported like a heap use-after-free. Poisoning may cover less than asked and
@@ -31,4 +31,4 @@ inline void UnpoisonBlock([[maybe_unused]] void* block, [[maybe_unused]] size_t 
 #endif
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

@@ -10,7 +10,7 @@ namespace Ostrel {
 
 class BindingAllocator;
 
-namespace internal {
+namespace Internal {
 
 // Templates so that the calls resolve where the tree's allocator is complete, and inline there.
 template <typename Allocator>
@@ -68,5 +68,5 @@ private:
     BindingAllocator* allocator_;
 };
 
-}  // namespace internal
+}  // namespace Internal
 }  // namespace Ostrel

@@ -6,7 +6,7 @@
 
 #include "binding/value/internal/poison.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // The pool's geometry. Pages are 4 KB and come from 64 KB regions aligned to their size, so the
 // page of any block outside an inline page is its address with the low 12 bits cleared.
@@ -173,4 +173,4 @@ inline PageHeader* ReturnBlock(SizeClass& sizeClass, uint32_t index, PageHeader*
     return nullptr;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

@@ -10,7 +10,7 @@
 #include "binding/value/internal/element_array.h"
 #include "binding/value/internal/size_class.h"
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // The pooled records behind the kinds that do not fit the payload.
 using BlobRecord = std::vector<uint8_t>;
@@ -51,4 +51,4 @@ void DeleteRecord(BindingAllocator* allocator, Record* record) {
     allocator->Free(record, sizeof(Record));
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal
