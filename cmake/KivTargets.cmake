@@ -2,7 +2,10 @@
 # (public headers at its top, private helpers in internal/), strict warnings on our own code.
 
 set(KIV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
-    -Wformat=2 -Wimplicit-fallthrough -Werror)
+    -Wformat=2 -Wimplicit-fallthrough)
+if(KIV_WERROR)
+  list(APPEND KIV_WARNINGS -Werror)
+endif()
 
 if(KIV_SANITIZE)
   set(KIV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all

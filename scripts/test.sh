@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, then builds and runs every test in both legs,
-# 64-bit with AddressSanitizer and UndefinedBehaviorSanitizer, and 32-bit (-m32).
+# 64-bit with AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit (-m32) and an optimised
+# Release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/format.sh --check
+scripts/check-layers.sh
 
 # KIV_JOBS caps the parallel jobs (several checkouts may build on one machine at once).
 jobs=${KIV_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
+# Every test binary once more on its own, shuffled and repeated: each case must own the
+# process-wide state it checks, since CTest's one process per case would hide a leak between them.
+run_binaries_shuffled() {
+  local name=$1 binary
+  for binary in "build/${name}"/tests/*_tests; do
+    echo "--- ${binary} --gtest_shuffle --gtest_repeat=2"
+    KIV_TEST_DATA="${PWD}/tests/data" "${binary}" --gtest_shuffle --gtest_repeat=2 --gtest_brief=1
+  done
+}
+
 run_leg() {
   local name=$1
   shift
   echo "=== ${name} ==="
-  cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@"
+  cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON "$@"
   cmake --build "build/${name}" -j "${jobs}"
   ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}" --timeout 300
+  run_binaries_shuffled "${name}"
   # One iteration of each benchmark, only to keep them working; speed is measured by bench.sh.
   "build/${name}/bench/kiv_bench" --benchmark_min_time=0 --benchmark_color=false
 }
@@ -26,6 +39,13 @@ run_leg() {
 run_leg x64-sanitize -DKIV_SANITIZE=ON
 run_leg x86 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-m32.cmake \
   -DKIV_GTEST_SOURCE_DIR=/usr/src/googletest
+
+# A plain optimised build with the tests and benchmarks, as anyone would configure it (warnings
+# reported, not errors); its tests run once, since optimisation is where undefined behaviour shows.
+echo "=== release ==="
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "${jobs}"
+ctest --test-dir build/release --output-on-failure -j "${jobs}" --timeout 300
 
 # Fuzz smoke run: every libFuzzer target for a bounded time on a copy of its seed corpus. Any
 # crash, leak, sanitizer report or stuck input ends the run with a non-zero status.
