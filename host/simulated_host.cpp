@@ -34,8 +34,8 @@ std::string LogLevelName(int32_t level) {
 
 SimulatedHost::SimulatedHost(HostOptions options)
     : options_(options),
-      queue_(std::make_unique<internal::WorkQueue>()),
-      ledger_(std::make_unique<internal::ResponseLedger>(*this)),
+      queue_(std::make_unique<Internal::WorkQueue>()),
+      ledger_(std::make_unique<Internal::ResponseLedger>(*this)),
       peers_(std::make_unique<PeerPlugins>(*this)),
       backend_(std::make_unique<BackendServices>(*this)) {}
 
@@ -154,7 +154,7 @@ std::vector<std::string> SimulatedHost::OutstandingResponses() const {
 
 void SimulatedHost::Enqueue(WorkKind kind, Duration delay, uint64_t yields, uint32_t clientHandle,
                             std::string label, std::function<void()> work) {
-    internal::WorkItem item;
+    Internal::WorkItem item;
     item.kind = kind;
     item.clientHandle = clientHandle;
     item.label = std::move(label);
@@ -195,7 +195,7 @@ bool SimulatedHost::RunReady(bool releaseYieldBound, size_t& ran) {
     }
     bool any = false;
     for (;;) {
-        std::optional<internal::WorkItem> item;
+        std::optional<Internal::WorkItem> item;
         {
             std::lock_guard lock(mutex_);
             item = queue_->TakeNextReady(Nanoseconds(Now()), yieldCount_, releaseYieldBound,
@@ -364,7 +364,7 @@ void SimulatedHost::PublishNow(const std::string& name, const BindingProperty& p
 
 void SimulatedHost::PublishFromHost(const std::string& name, const BindingProperty& payload,
                                     bool immediate) {
-    RecordFor(CrossingKind::Note, 0, "publish " + name, internal::ValueText(payload));
+    RecordFor(CrossingKind::Note, 0, "publish " + name, Internal::ValueText(payload));
     {
         std::lock_guard lock(mutex_);
         published_.push_back(PublishedEvent{0, name, payload, 0, 0});
@@ -381,12 +381,12 @@ void SimulatedHost::Deliver(const Subscription& subscriber, const std::string& n
     HostEvent event{};
     event.eventName = name.c_str();
     std::string error;
-    if (!internal::MakeHostValue(payload, event.payload, error)) {
+    if (!Internal::MakeHostValue(payload, event.payload, error)) {
         Fault("couldn't deliver " + name + ": " + error, subscriber.clientHandle);
         return;
     }
     event.context = subscriber.context;
-    Record(CrossingKind::DeliverEvent, plugin, name, internal::ValueText(payload));
+    Record(CrossingKind::DeliverEvent, plugin, name, Internal::ValueText(payload));
     subscriber.callback(&event);
     FreeHostValue(event.payload);
 }
