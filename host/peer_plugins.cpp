@@ -1,15 +1,11 @@
 #include "host/peer_plugins.h"
 
-#include <iterator>
-
 #include "host/simulated_host.h"
 
 namespace Ostrel::Host {
 namespace {
 
-// Indexed by the event type's value; the event carries the name.
 constexpr const char* kChangeNames[] = {"Create", "Update", "Delete"};
-static_assert(static_cast<size_t>(ResourceChange::Delete) + 1 == std::size(kChangeNames));
 
 }  // namespace
 

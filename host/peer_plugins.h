@@ -29,7 +29,6 @@
 #include "binding/value/binding_property.h"
 #include "host/front_end.h"
 #include "host/peer_reply.h"
-#include "plugin/core_types.h"
 
 namespace Ostrel::Host {
 
@@ -41,8 +40,7 @@ class SimulatedHost;
 // "OnVarnEvent_" and the type name, every "." of the whole text made "_".
 [[nodiscard]] std::string VarnEventName(const std::string& typeName);
 
-// The plugin runtime's own event types, so the two sides cannot drift apart.
-using ResourceChange = PluginResourceEventType;
+enum class ResourceChange : uint8_t { Create = 0, Update = 1, Delete = 2 };
 
 class PeerPlugins {
 public:

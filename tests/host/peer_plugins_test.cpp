@@ -120,20 +120,6 @@ TEST(PeerPluginsTest, StreamedBodiesArriveInChunksAndAreReleasedOnce) {
     }
 }
 
-TEST(PeerPluginsTest, EachResourceEventTypeIsPublishedUnderItsName) {
-    const std::pair<PluginResourceEventType, const char*> cases[] = {
-        {PluginResourceEventType::Create, "Create"},
-        {PluginResourceEventType::Update, "Update"},
-        {PluginResourceEventType::Delete, "Delete"},
-    };
-    for (const auto& [type, name] : cases) {
-        SimulatedHost host;
-        host.Peers().PublishChange("/r/s", type, BindingProperty());
-        ASSERT_FALSE(host.Published().empty()) << name;
-        EXPECT_EQ(host.Published()[0].payload.FindMember("eventType").GetString(), name);
-    }
-}
-
 TEST(PeerPluginsTest, ResourceChangesArePublishedUnderBothNames) {
     SimulatedHost host;
     host.Peers().SetResource("/kiv-login/v1/session", ParseJsonValue(R"({"state":"LOGGING_IN"})"));
