@@ -21,6 +21,7 @@
 #include "binding/types/binding_registry.h"
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
+#include "plugin/serialize_to_json.h"
 
 namespace Ostrel::Client::Loot {
 
@@ -44,12 +45,6 @@ void MakePlayerLootDeltas(const std::vector<VARN::PlayerLootDTO>& entries,
 // One delta of count 1 per redeemed loot name.
 void MakeRedeemedLootDeltas(const std::vector<std::string>& lootNames,
                             std::vector<Api::PlayerLootDelta>& deltas);
-
-}  // namespace Ostrel::Client::Loot
-
-#include "plugin/serialize_to_json.h"
-
-namespace Ostrel::Client::Loot {
 
 template <typename T>
 MaybeType<Failure, std::string> TransactionText(const T& transaction, BindingRegistry* registry) {
