@@ -129,10 +129,43 @@ void BindBody(CallResult& result, std::vector<BindingProperty>& arguments,
     }
 }
 
-// Stores value as a string at the dotted path below target.
+// What is left of one request's element budget.
+struct BoundElementBudget {
+    uint32_t left = kMaxBoundElements;
+};
+
+// The element at index of node, charged to the budget for every element it adds. False, with
+// result failed, when the budget or the heap cannot give them: growth here is driven by the
+// request, so it must fail the call rather than end the process.
+bool TakeIndexedElement(CallResult& result, BindingProperty*& node, const std::string& segment,
+                        uint32_t index, BoundElementBudget& budget) {
+    const uint32_t held = node->IsCollection() ? static_cast<uint32_t>(node->Size()) : 0;
+    const uint32_t added = index >= held ? index + 1 - held : 0;
+    if (added > budget.left) {
+        result.SetError(
+            Format("Index %1 makes more than %2 elements in the arguments of one request", segment,
+                   kMaxBoundElements));
+        result.Response().status = 400;
+        return false;
+    }
+    if (added != 0) {
+        node->MakeCollection();
+        if (!node->Reserve(uint64_t{index} + 1)) {
+            result.SetError(Format("Not enough memory for the elements of index %1", segment));
+            result.Response().status = 500;
+            return false;
+        }
+        budget.left -= added;
+    }
+    node = &(*node)[index];
+    return true;
+}
+
+// Stores value as a string at the dotted path below target. Elements beyond the budget fail the
+// call with status 400, elements the heap has no room for with status 500.
 void BindIndexedArgument(CallResult& result, BindingProperty& target,
                          const BindingFunctionDescriptor* function, const std::string& path,
-                         const std::string& value) {
+                         const std::string& value, BoundElementBudget& budget) {
     // A loop, not recursion: the path comes from the request and may be long.
     BindingProperty* node = &target;
     size_t start = 0;
@@ -147,10 +180,10 @@ void BindIndexedArgument(CallResult& result, BindingProperty& target,
             node = &(*node)[segment];
         } else {
             uint32_t index = 0;
-            if (!ReadIndex(result, segment, index)) {
+            if (!ReadIndex(result, segment, index) ||
+                !TakeIndexedElement(result, node, segment, index, budget)) {
                 return;
             }
-            node = &(*node)[index];
         }
         if (dot == std::string::npos) {
             DeserializeParameter(result, *node, function, segment, value, false);
@@ -160,11 +193,12 @@ void BindIndexedArgument(CallResult& result, BindingProperty& target,
     }
 }
 
-// One named text from a source at location query, path or header.
+// One named text from a source at location query, path or header, drawing the elements its
+// dotted indexes add from the request's budget.
 void BindArgument(CallResult& result, std::vector<BindingProperty>& arguments,
                   const ParameterIndex& nameIndex, const BindingFunctionDescriptor* function,
                   const FunctionRecord* record, const std::string& name, const std::string& value,
-                  ArgumentLocation location) {
+                  ArgumentLocation location, BoundElementBudget& budget) {
     const size_t dot = name.find('.');
     const std::string base = name.substr(0, dot);
     const auto found = nameIndex.find(base);
@@ -181,7 +215,7 @@ void BindArgument(CallResult& result, std::vector<BindingProperty>& arguments,
     }
     BindingProperty& argument = arguments[index];
     if (dot != std::string::npos) {
-        BindIndexedArgument(result, argument, function, name.substr(dot + 1), value);
+        BindIndexedArgument(result, argument, function, name.substr(dot + 1), value, budget);
         return;
     }
     const BindingParameter& parameter = function->parameters[index];
@@ -242,6 +276,7 @@ void BindArguments(CallResult& result, std::vector<BindingProperty>& arguments,
             arguments[i].SetBool(0);
         }
     }
+    BoundElementBudget budget;
     const struct {
         const ArgumentMap& source;
         ArgumentLocation location;
@@ -253,7 +288,7 @@ void BindArguments(CallResult& result, std::vector<BindingProperty>& arguments,
     for (const auto& source : kSources) {
         for (const auto& [name, value] : source.source) {
             BindArgument(result, arguments, nameIndex, function, record, name, value,
-                         source.location);
+                         source.location, budget);
             if (!result.IsOk()) {
                 return;
             }

@@ -26,6 +26,11 @@ struct HostResponse;
 // before it.
 inline constexpr uint32_t kMaxBoundElementIndex = (1u << 20) - 1;
 
+// The elements the dotted indexes of one request may materialise in all: one greatest index,
+// far more than any real request names, while a few hundred bytes of query such as
+// list.1048575.1048575=x would otherwise ask for gigabytes.
+inline constexpr uint32_t kMaxBoundElements = kMaxBoundElementIndex + 1;
+
 // Binds, invokes and encodes the result into response, which the caller released and zeroed.
 void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiRequest& matched);
 

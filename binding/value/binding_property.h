@@ -158,7 +158,8 @@ public:
     void MakeCollection();
     void MakeStructure();
     // For a collection, grows the capacity to at least count; no effect on other kinds. False
-    // (and nothing changed) when count is above kMaxElementCount.
+    // (and nothing changed) when count is above kMaxElementCount or the heap refuses the room,
+    // so input-driven growth can fail where operator[] and AppendElement would end the process.
     bool Reserve(uint64_t count);
     // Back to empty; the allocator stays.
     void Destroy();

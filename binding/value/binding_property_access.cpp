@@ -30,7 +30,8 @@ bool BindingProperty::Reserve(uint64_t count) {
         return false;
     }
     if (type_ == BindingPropertyType::Collection) {
-        static_cast<CollectionRecord*>(payload_.record)->Grow(static_cast<uint32_t>(count));
+        return static_cast<CollectionRecord*>(payload_.record)
+            ->TryGrow(static_cast<uint32_t>(count));
     }
     return true;
 }

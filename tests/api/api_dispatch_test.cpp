@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "binding/types/type_descriptor.h"
 #include "binding/value/binding_property.h"
 #include "binding/value/binding_result.h"
+#include "common/memory.h"
 #include "common/nesting_limit.h"
 #include "tests/api/dispatch_fixture.h"
 #include "tests/api/host_reply.h"
@@ -109,6 +111,60 @@ TEST_F(ApiDispatchTest, RefusesDottedPathsDeeperThanValuesNest) {
     }
     deep += "=x";
     ExpectOutcome(Call("PostItemsById", kPost, deep.c_str()), Fails(kNestingLimitMessage), "deep");
+}
+
+// A few bytes of query can name a million elements per index; the request as a whole may make
+// no more than one greatest index's worth, and the call fails as a bad request past that.
+TEST_F(ApiDispatchTest, DottedIndexesShareOneElementBudgetPerRequest) {
+    const std::string tooMany =
+        "Index 1048575 makes more than 1048576 elements in the arguments of one request";
+    const struct {
+        const char* url;
+        const char* message;  // null when it binds
+    } cases[] = {
+        {"/items/7?list.1048575.1048575=x", tooMany.c_str()},
+        {"/items/7?list.1048575.0=x", "Index 0 makes more than 1048576 elements"},
+        {"/items/7?list.600000=a&filter.t.600000=b", "Index 600000 makes more than"},
+        // Elements bound before are not counted again.
+        {"/items/7?list.600000=a&list.600000=b&list.300000=c", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const HostReply reply = Call("PostItemsById", kPost, c.url);
+        if (c.message == nullptr) {
+            EXPECT_FALSE(reply.failed) << reply.error;
+            EXPECT_EQ(reply.status, 0u);
+            continue;
+        }
+        EXPECT_TRUE(reply.failed);
+        EXPECT_EQ(reply.error.rfind(c.message, 0), 0u) << reply.error;
+        EXPECT_EQ(reply.status, 400u);
+    }
+}
+
+// A heap that refuses every block above a size, for the calls between install and restore.
+struct SmallHeap {
+    static constexpr uint32_t kLargest = 1u << 20;
+    static void* Alloc(uint32_t size, void*) {
+        return size > kLargest ? nullptr : std::malloc(size);
+    }
+    static void Free(void* block, void*) { std::free(block); }
+    static void* Realloc(void* block, uint32_t size, void*) {
+        return size > kLargest ? nullptr : std::realloc(block, size);
+    }
+    static char* StrDup(const char* text, void*) { return strdup(text); }
+};
+
+// On the 32-bit target even the budget can be more than the heap has: the call fails instead of
+// ending the host process.
+TEST_F(ApiDispatchTest, ElementsTheHeapRefusesFailTheCall) {
+    SetAllocationHooks(SmallHeap::Alloc, SmallHeap::Free, SmallHeap::Realloc, SmallHeap::StrDup,
+                       nullptr, nullptr);
+    const HostReply reply = Call("PostItemsById", kPost, "/items/7?list.1000000=v");
+    InstallAllocationCounters();
+    EXPECT_TRUE(reply.failed);
+    EXPECT_EQ(reply.error, "Not enough memory for the elements of index 1000000");
+    EXPECT_EQ(reply.status, 500u);
 }
 
 TEST_F(ApiDispatchTest, BindsHeadersByLowerCasedParameterNames) {

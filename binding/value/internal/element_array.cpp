@@ -8,8 +8,14 @@
 namespace Ostrel::Internal {
 
 void ElementArray::Grow(uint32_t minimum) {
+    if (!TryGrow(minimum)) {
+        std::abort();
+    }
+}
+
+bool ElementArray::TryGrow(uint32_t minimum) {
     if (minimum <= capacity) {
-        return;
+        return true;
     }
     if (minimum > BindingProperty::kMaxElementCount) {
         std::abort();
@@ -18,10 +24,11 @@ void ElementArray::Grow(uint32_t minimum) {
     // A first block needs no reallocation and its bookkeeping.
     void* block = data == nullptr ? MemAlloc(bytes) : MemRealloc(data, bytes);
     if (block == nullptr) {
-        std::abort();
+        return false;
     }
     data = static_cast<BindingProperty*>(block);
     capacity = minimum;
+    return true;
 }
 
 void ElementArray::GrowFor(uint32_t needed) {

@@ -16,8 +16,11 @@ struct ElementArray {
     uint32_t count = 0;
     uint32_t capacity = 0;
 
-    // Capacity of at least the count; the count must not exceed the element limit.
+    // Capacity of at least the count; the count must not exceed the element limit. A block the
+    // heap refuses ends the process: callers that can fail use TryGrow.
     void Grow(uint32_t minimum);
+    // As Grow; false, with the array unchanged, when the heap refuses the block.
+    [[nodiscard]] bool TryGrow(uint32_t minimum);
     // Room for at least needed elements, doubling the capacity (from four) when short, so a
     // run of appends moves the array only a logarithmic number of times.
     void GrowFor(uint32_t needed);
