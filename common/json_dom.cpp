@@ -4,6 +4,11 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "common/nesting_limit.h"
@@ -92,6 +97,51 @@ bool JsonElement::AsBoolean() const { return Get<bool>(*this); }
 
 namespace {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a number that from_chars finds out of range lies above the range rather than below:
+// the power of ten of its first significant digit decides, and only its sign matters.
+bool AboveDoubleRange(const char* p, const char* end) {
+    p += *p == '-' ? 1 : 0;
+    int64_t power = 0;
+    bool significant = false;
+    for (; p != end && IsDigit(*p); ++p) {
+        significant = significant || *p != '0';
+        power += significant ? 1 : 0;
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsDigit(*p); ++p) {
+            significant = significant || *p != '0';
+            power -= significant ? 0 : 1;
+        }
+    }
+    int64_t exponent = 0;
+    bool negative = false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        negative = p != end && *p == '-';
+        p += p != end && (*p == '-' || *p == '+') ? 1 : 0;
+        for (; p != end && IsDigit(*p); ++p) {
+            exponent = exponent < 1000000 ? exponent * 10 + (*p - '0') : exponent;
+        }
+    }
+    return power + (negative ? -exponent : exponent) > 0;
+}
+
+// A JSON number token, as the reader checked it, as the nearest double; beyond the range, an
+// infinity or a zero of its sign.
+double ReadNumber(const char* text, size_t length) {
+    double value = 0.0;
+    const char* end = text + length;
+    const std::from_chars_result read = std::from_chars(text, end, value);
+    if (read.ec == std::errc::result_out_of_range) {
+        const double magnitude =
+            AboveDoubleRange(text, end) ? std::numeric_limits<double>::infinity() : 0.0;
+        value = *text == '-' ? -magnitude : magnitude;
+    }
+    return value;
+}
+
 // Builds the tree from the reader's events. The reader stops at the first handler that returns
 // false; the handler keeps its own message for those stops.
 class TreeBuilder {
@@ -108,7 +158,11 @@ public:
     bool Int64(int64_t value) { return Add(JsonElement(static_cast<double>(value))); }
     bool Uint64(uint64_t value) { return Add(JsonElement(static_cast<double>(value))); }
     bool Double(double value) { return Add(JsonElement(value)); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not requested
+    // The reader's own conversion is not always the nearest double, and with some exponents it
+    // overflows: numbers come as their text instead.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        return Add(JsonElement(ReadNumber(text, length)));
+    }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         return Add(JsonElement(std::string(text, length)));
     }
@@ -177,11 +231,26 @@ private:
 }  // namespace
 
 JsonObject ParseJsonObject(std::string_view text) {
+    // The reader counts a number's digits in int, which a number of some 200 million
+    // characters would overflow; no document here comes near this.
+    constexpr size_t kMaxTextLength = size_t{1} << 24;
+    if (text.size() > kMaxTextLength) {
+        throw JsonParseError("The text is longer than " + std::to_string(kMaxTextLength) +
+                             " bytes. (at offset 0)");
+    }
     TreeBuilder builder;
     rapidjson::MemoryStream stream(text.data(), text.size());
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonMemoryAllocator> reader;
-    const rapidjson::ParseResult result =
-        reader.Parse<rapidjson::kParseIterativeFlag>(stream, builder);
+    rapidjson::ParseResult result;
+    try {
+        rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonMemoryAllocator>
+            reader;
+        result =
+            reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(
+                stream, builder);
+    } catch (const std::bad_alloc&) {
+        throw JsonParseError("Not enough memory to read the text. (at offset " +
+                             std::to_string(stream.Tell()) + ")");
+    }
     std::string message;
     size_t offset = result.Offset();
     if (result.IsError()) {

@@ -3,14 +3,51 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cstring>
+#include <memory>
+
 #include "binding/codecs/internal/json_value_builder.h"
 #include "common/format.h"
+#include "common/memory.h"
 #include "common/rapidjson_allocator.h"
 
 namespace Ostrel {
 namespace {
 
+// The reader counts a number's fraction digits and its exponent in int: a number of some 200
+// million characters could overflow them. Longer numbers are refused, which only a text at least
+// that long can hold, so shorter texts are not searched for them.
+constexpr size_t kMaxNumberLength = size_t{1} << 24;
+
 bool IsJsonWhiteSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+bool IsNumberCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+// The offset of the first run of number characters outside strings longer than the limit, or
+// the length when there is none.
+size_t FindOverlongNumber(const char* text, size_t length) {
+    size_t run = 0;
+    bool inString = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        inString = c == '"';
+        run = IsNumberCharacter(c) ? run + 1 : 0;
+        if (run > kMaxNumberLength) {
+            return i + 1 - run;
+        }
+    }
+    return length;
+}
 
 // The reader reports a raw control character inside a string as an invalid escape, at the
 // character itself; a real invalid escape is reported at its backslash.
@@ -23,6 +60,15 @@ rapidjson::ParseErrorCode Classify(rapidjson::ParseErrorCode code, const char* t
     return code;
 }
 
+BindingResult ReaderError(const char* message, size_t offset) {
+    return BindingResult::Error(
+        Format("Error: %s at offset %u.", message, static_cast<unsigned int>(offset)));
+}
+
+struct MemoryRelease {
+    void operator()(char* block) const { MemFree(block); }
+};
+
 }  // namespace
 
 BindingResult ParseJson(const char* text) {
@@ -34,19 +80,36 @@ BindingResult ParseJson(const char* text) {
     if (*first == '\0') {
         return BindingResult();
     }
+    const size_t length = std::strlen(start);
+    if (length > kMaxNumberLength) {
+        const size_t overlong = FindOverlongNumber(start, length);
+        if (overlong != length) {
+            return ReaderError(rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
+                               overlong);
+        }
+    }
 
-    // The whole text goes to the reader, so its offsets count the leading white space.
-    rapidjson::GenericStringStream<rapidjson::UTF8<>> stream(start);
+    // The reader works in a copy it may write to: strings are unescaped in place and numbers
+    // come as their text, so neither goes through the reader's stack. The whole text is copied,
+    // so offsets count the leading white space.
+    std::unique_ptr<char, MemoryRelease> copy(
+        length < UINT32_MAX ? static_cast<char*>(MemAlloc(static_cast<uint32_t>(length + 1)))
+                            : nullptr);
+    if (copy == nullptr) {
+        return ReaderError("Not enough memory for the text.", 0);
+    }
+    std::memcpy(copy.get(), start, length + 1);
+    rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(copy.get());
     Internal::JsonValueBuilder builder;
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonMemoryAllocator> reader;
-    rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseDefaultFlags>(stream, builder);
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+    rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
     if (parsed.IsError()) {
         const char* message =
             parsed.Code() == rapidjson::kParseErrorTermination && !builder.failure().empty()
                 ? builder.failure().c_str()
                 : rapidjson::GetParseError_En(Classify(parsed.Code(), start, parsed.Offset()));
-        return BindingResult::Error(
-            Format("Error: %s at offset %u.", message, static_cast<unsigned int>(parsed.Offset())));
+        return ReaderError(message, parsed.Offset());
     }
     return BindingResult(std::move(builder.root()));
 }

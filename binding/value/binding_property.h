@@ -207,6 +207,19 @@ public:
         return AppendElementSlow();
     }
 
+    // As AppendElement on a collection, for growth driven by input: null (and nothing changed)
+    // when the heap refuses the room or the collection is full, where AppendElement would end
+    // the process. Other kinds become a collection first.
+    BindingProperty* TryAppendElement() {
+        if (type_ == BindingPropertyType::Collection) {
+            auto* elements = static_cast<internal::ElementArray*>(payload_.record);
+            if (elements->count < elements->capacity) {
+                return &NewChild(&elements->data[elements->count++]);
+            }
+        }
+        return TryAppendElementSlow();
+    }
+
     // Read-only access: the static empty value when there is no such element or member.
     const BindingProperty& GetElement(uint64_t index) const;
     const BindingProperty& FindMember(const char* name) const;
@@ -277,6 +290,7 @@ private:
     BindingProperty& MemberOf(const InternedString* key);
     BindingProperty& ElementAt(uint32_t index);
     BindingProperty& AppendElementSlow();
+    BindingProperty* TryAppendElementSlow();
     // Turns a freshly constructed value into a child of this value's tree.
     void AdoptAsChild(BindingProperty& child) const {
         child.allocator_ = allocator_;

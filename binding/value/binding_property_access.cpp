@@ -64,6 +64,15 @@ BindingProperty& BindingProperty::AppendElementSlow() {
     return NewChild(&elements->data[elements->count++]);
 }
 
+BindingProperty* BindingProperty::TryAppendElementSlow() {
+    MakeCollection();
+    auto* elements = static_cast<CollectionRecord*>(payload_.record);
+    if (elements->count >= kMaxElementCount || !elements->TryGrowForAppend()) {
+        return nullptr;
+    }
+    return &NewChild(&elements->data[elements->count++]);
+}
+
 BindingProperty& BindingProperty::operator[](const char* name) {
     return MemberOf(GetAllocator()->InternString(name));
 }

@@ -3,8 +3,37 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
+#include <vector>
+
+#include "tests/common/coordinate_texts.h"
+
+namespace {
+
+// This test program's global operator new, which can refuse one chosen request: the DOM takes
+// every block from the global operators, as it does in the plugin from the memory layer's.
+std::atomic<int64_t> gRequestsBeforeRefusal{-1};  // negative: refuse nothing
+std::atomic<uint64_t> gRequests{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gRequests.fetch_add(1);
+    if (gRequestsBeforeRefusal.load() >= 0 && gRequestsBeforeRefusal.fetch_sub(1) == 0) {
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size != 0 ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 #include "common/nesting_limit.h"
 
@@ -148,6 +177,74 @@ TEST(JsonDomTest, InsertReplacesAndCopiesAreDeep) {
     const JsonObject repeated = ParseJsonObject("{\"a\":1,\"b\":2,\"a\":3}");
     ASSERT_EQ(repeated.Size(), 2u);
     EXPECT_EQ(repeated.begin()->value.AsNumber(), 3.0);
+}
+
+// The reader's own number conversion added the exponent to the count of fraction digits in int,
+// which these overflowed, and then read its power-of-ten table far out of bounds. Numbers are
+// the nearest double.
+TEST(JsonDomTest, NumbersAreTheNearestDoubleWhateverTheirExponent) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.0000000001e-2147483639", 0.0},
+        {"-0.0000000001e-2147483639", -0.0},
+        {"1.5e-99999999999999999999", 0.0},
+        {"0.0000000001e-2147483648", 0.0},
+        {"9.99e308", HUGE_VAL},
+        {"-9.99e308", -HUGE_VAL},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"1e-400", 0.0},
+        {"-12", -12.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const JsonObject object = ParseJsonObject(std::string("{\"n\": ") + c.text + "}");
+        const double value = object.Find("n")->AsNumber();
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+    }
+    for (const std::string& text : Ostrel::Testing::CoordinateTexts(5000)) {
+        const JsonObject object = ParseJsonObject("{\"n\": " + text + "}");
+        ASSERT_EQ(object.Find("n")->AsNumber(), std::strtod(text.c_str(), nullptr)) << text;
+    }
+}
+
+// Every refused block, the reader's own stack among them, ends the parse with a parse error;
+// none is written through.
+TEST(JsonDomTest, RunningOutOfMemoryAnywhereIsAParseError) {
+    const std::string text =
+        R"({"sub": "a long enough subject to need a block", "exp": 1.7e9, "list": [1, [2, {}],)"
+        R"( "x"], "inner": {"k": "v", "deep": [[[[null]]]]}, "t": true})";
+    gRequests = 0;
+    (void)ParseJsonObject(text);
+    const uint64_t needed = gRequests.load();
+    EXPECT_GT(needed, 5u);
+    for (uint64_t refuse = 0; refuse < needed; ++refuse) {
+        SCOPED_TRACE(refuse);
+        gRequestsBeforeRefusal = static_cast<int64_t>(refuse);
+        try {
+            (void)ParseJsonObject(text);
+            gRequestsBeforeRefusal = -1;
+            ADD_FAILURE() << "read without the refused block";
+        } catch (const JsonParseError& error) {
+            gRequestsBeforeRefusal = -1;
+            EXPECT_THAT(error.what(), HasSubstr("Not enough memory to read the text."));
+        }
+    }
+}
+
+// A text longer than the reader can count safely is refused before it is read.
+TEST(JsonDomTest, RefusesTextsLongerThanTwoToTheTwentyFourBytes) {
+    std::string text = "{\"a\": \"" + std::string((size_t{1} << 24) - 9, 'x') + "\"}";
+    EXPECT_EQ(ParseJsonObject(text).Find("a")->AsString().size(), (size_t{1} << 24) - 9);
+    text.insert(7, "x");
+    try {
+        (void)ParseJsonObject(text);
+        ADD_FAILURE() << "accepted a long text";
+    } catch (const JsonParseError& error) {
+        EXPECT_STREQ(error.what(), "The text is longer than 16777216 bytes. (at offset 0)");
+    }
 }
 
 }  // namespace

@@ -10,9 +10,15 @@
 
 namespace Ostrel::Internal {
 
+// Stores a JSON number token (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as the reader
+// checked it): a whole number that fits stays an integer, unsigned or (when negative) signed;
+// every other number becomes the nearest double.
+void StoreJsonNumber(BindingProperty& target, const char* text, uint32_t length);
+
 // RapidJSON SAX handler that builds a value tree during the reader's single pass. A handler
 // call that returns false stops the reader; failure() then says why. The value handlers are
-// inline so the reader's loop does not pay a call per token.
+// inline so the reader's loop does not pay a call per token. Numbers arrive as their text
+// (kParseNumbersAsStringsFlag): the reader's own conversion is not always the nearest double.
 class JsonValueBuilder {
 public:
     JsonValueBuilder();
@@ -48,9 +54,13 @@ public:
         current_->SetDouble(value);
         return true;
     }
-    // Only called with kParseNumbersAsStringsFlag, which the reader does not use.
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
-        return String(text, length, copy);
+    // A number token as the reader checked it, not zero-terminated.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        if (!Position()) {
+            return false;
+        }
+        StoreJsonNumber(*current_, text, length);
+        return true;
     }
     bool String(const char* text, rapidjson::SizeType length, bool copy);
     bool StartObject() { return Open(true); }
@@ -73,10 +83,11 @@ private:
         if (array_->Size() >= BindingProperty::kMaxElementCount) {
             return RefuseElement();
         }
-        current_ = &array_->AppendElement();
-        return true;
+        current_ = array_->TryAppendElement();
+        return current_ != nullptr || RefuseMemory();
     }
     bool RefuseElement();
+    bool RefuseMemory();
     bool Open(bool structure);
     bool Close();
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "binding/codecs/internal/decimal_to_double.h"
 #include "binding/converters/number_parsing.h"
@@ -11,8 +12,19 @@ namespace Ostrel {
 namespace {
 
 // strtod's own reading: white space first, hexadecimal, "inf" and "nan" texts go through here.
-bool ReadWithStrtod(const char* text, double& value) {
-    const Internal::NumberRead<double> read = Internal::ReadFloatNumber(text);
+// strtod reads up to a zero, which the text need not have: it reads a terminated copy.
+bool ReadWithStrtod(const char* text, uint32_t length, double& value) {
+    char shortCopy[64];
+    std::string longCopy;
+    const char* terminated = shortCopy;
+    if (length < sizeof shortCopy) {
+        std::memcpy(shortCopy, text, length);
+        shortCopy[length] = '\0';
+    } else {
+        longCopy.assign(text, length);
+        terminated = longCopy.c_str();
+    }
+    const Internal::NumberRead<double> read = Internal::ReadFloatNumber(terminated);
     value = read.value;
     return read.status != Internal::NumberReadStatus::Leftover;
 }
@@ -98,7 +110,7 @@ bool ReadWholeDouble(const char* text, uint32_t length, double& value) {
     const char* p = text;
     const char* end = text + length;
     if (p == end || IsCSpace(*p)) {
-        return p != end && ReadWithStrtod(text, value);
+        return p != end && ReadWithStrtod(text, length, value);
     }
     const bool negative = *p == '-';
     if (*p == '+' || negative) {
@@ -110,7 +122,7 @@ bool ReadWholeDouble(const char* text, uint32_t length, double& value) {
     const char first = *p;
     if (first == 'i' || first == 'I' || first == 'n' || first == 'N' ||
         (first == '0' && end - p > 1 && (p[1] == 'x' || p[1] == 'X'))) {
-        return ReadWithStrtod(text, value);
+        return ReadWithStrtod(text, length, value);
     }
     if (!IsDigit(first) && first != '.') {
         return false;  // strtod finds no number at all
@@ -161,7 +173,7 @@ bool ReadWholeDouble(const char* text, uint32_t length, double& value) {
             return true;
         }
     }
-    return ReadWithStrtod(text, value);
+    return ReadWithStrtod(text, length, value);
 }
 
 }  // namespace Ostrel

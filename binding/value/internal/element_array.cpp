@@ -31,13 +31,26 @@ bool ElementArray::TryGrow(uint32_t minimum) {
     return true;
 }
 
+namespace {
+
+// Doubling from four, so a run of appends moves the array a logarithmic number of times.
+uint32_t GrownCapacity(uint32_t capacity, uint32_t needed) {
+    uint32_t limit = BindingProperty::kMaxElementCount;
+    uint32_t grown = capacity < 4 ? 4 : (capacity > limit / 2 ? limit : capacity * 2);
+    return needed > grown ? needed : grown;
+}
+
+}  // namespace
+
 void ElementArray::GrowFor(uint32_t needed) {
     if (needed <= capacity) {
         return;
     }
-    uint32_t limit = BindingProperty::kMaxElementCount;
-    uint32_t grown = capacity < 4 ? 4 : (capacity > limit / 2 ? limit : capacity * 2);
-    Grow(needed > grown ? needed : grown);
+    Grow(GrownCapacity(capacity, needed));
+}
+
+bool ElementArray::TryGrowForAppend() {
+    return count < capacity || TryGrow(GrownCapacity(capacity, count + 1));
 }
 
 void ElementArray::Release() {

@@ -26,6 +26,8 @@ struct ElementArray {
     void GrowFor(uint32_t needed);
     // Room for one more element.
     void GrowForAppend() { GrowFor(count + 1); }
+    // As GrowForAppend; false, with the array unchanged, when the heap refuses the room.
+    [[nodiscard]] bool TryGrowForAppend();
     // The storage only; the elements must have been destroyed.
     void Release();
 };

@@ -13,6 +13,7 @@
 #include "binding/value/binding_property.h"
 #include "common/memory.h"
 #include "common/nesting_limit.h"
+#include "tests/binding/refusing_heap.h"
 
 namespace Ostrel {
 namespace {
@@ -288,55 +289,16 @@ TEST(HostValueConversionTest, NestingIsBoundedByTheSharedLimit) {
     }
 }
 
-// A heap that refuses one chosen request and counts the blocks it has out, installed only
-// around the conversion under test.
-struct RefusingHeap {
-    uint32_t refuseAt = 0;  // 1-based; 0 refuses nothing
-    uint32_t requests = 0;
-    int64_t live = 0;
-
-    static RefusingHeap& Get() {
-        static RefusingHeap heap;
-        return heap;
-    }
-    static bool Refuses() {
-        RefusingHeap& heap = Get();
-        return ++heap.requests == heap.refuseAt;
-    }
-    static void* Alloc(uint32_t size, void*) {
-        void* block = Refuses() ? nullptr : std::malloc(size);
-        Get().live += block != nullptr ? 1 : 0;
-        return block;
-    }
-    static void Free(void* block, void*) {
-        Get().live -= block != nullptr ? 1 : 0;
-        std::free(block);
-    }
-    static void* Realloc(void* block, uint32_t size, void*) {
-        if (Refuses()) {
-            return nullptr;
-        }
-        Get().live += block == nullptr ? 1 : 0;
-        return std::realloc(block, size);
-    }
-    static char* StrDup(const char* text, void*) {
-        char* copy = Refuses() ? nullptr : strdup(text);
-        Get().live += copy != nullptr ? 1 : 0;
-        return copy;
-    }
-};
-
 // Running out of memory at any request leaves no record half built and nothing unreleased.
 TEST(HostValueConversionTest, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
     InitMemory();
     const BindingProperty value = MixedValue();
+    using Testing::RefusingHeap;
     RefusingHeap& heap = RefusingHeap::Get();
     uint32_t needed = 0;
     for (uint32_t refuseAt = 0; refuseAt == 0 || refuseAt <= needed; ++refuseAt) {
         SCOPED_TRACE(refuseAt);
-        heap = RefusingHeap{refuseAt, 0, 0};
-        SetAllocationHooks(RefusingHeap::Alloc, RefusingHeap::Free, RefusingHeap::Realloc,
-                           RefusingHeap::StrDup, nullptr, nullptr);
+        RefusingHeap::Install(refuseAt);
         HostValueResult error{};
         HostValue record{};
         const bool converted = ToHostValue(error, record, value, nullptr);

@@ -1,11 +1,24 @@
 #include "binding/codecs/json_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "binding/codecs/json_writer.h"
+#include "common/memory.h"
 #include "common/nesting_limit.h"
+#include "tests/binding/refusing_heap.h"
+#include "tests/common/coordinate_texts.h"
 
 namespace Ostrel {
 namespace {
@@ -231,6 +244,186 @@ TEST(JsonReaderTest, NestingBeyondTheLimitFailsCleanly) {
     EXPECT_FALSE(result.IsOk());
     EXPECT_NE(result.GetErrorMessage().find(kNestingLimitMessage), std::string::npos)
         << result.GetErrorMessage();
+}
+
+// The reader adds an exponent to the count of fraction digits in int: these overflowed it, and
+// its table of powers of ten was then read far out of bounds.
+TEST(JsonReaderTest, ExponentsBeyondTheIntRangeReadSafely) {
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.0000000001e-2147483639", 0.0},
+        {"-0.0000000001e-2147483639", -0.0},
+        {"0.0000000001e-2147483648", 0.0},
+        {"1.5e-99999999999999999999", 0.0},
+        {"0." + std::string(40, '0') + "1e-2147483600", 0.0},
+        {"123456789.123456789e-2147483647", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const std::string& text : {c.text, "[" + c.text + ",1]"}) {
+            BindingResult result = ParseJson(text);
+            ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
+            const BindingProperty& number =
+                result.value.IsCollection() ? result.value.GetElement(0) : result.value;
+            EXPECT_EQ(number.GetType(), BindingPropertyType::Float);
+            EXPECT_EQ(number.GetDouble(1.0), c.value);
+            EXPECT_EQ(std::signbit(number.GetDouble()), std::signbit(c.value));
+        }
+    }
+}
+
+// A number of some 200 million characters could overflow the reader's digit counts: one longer
+// than 2^24 characters is refused. Only a text that long can hold one; strings may.
+TEST(JsonReaderTest, NumbersBeyondTwoToTheTwentyFourCharactersAreRefused) {
+    const size_t limit = size_t{1} << 24;
+    const std::string zeros(limit, '0');
+    BindingResult number = ParseJson("[1, 0." + zeros + "1]");
+    EXPECT_FALSE(number.IsOk());
+    EXPECT_EQ(number.GetErrorMessage(),
+              "Error: Number too big to be stored in double. at offset 4.");
+
+    BindingResult text = ParseJson("[\"0." + zeros + "1\", \"\\\"0." + zeros + "\"]");
+    ASSERT_TRUE(text.IsOk()) << text.GetErrorMessage();
+    EXPECT_EQ(text.value.GetElement(0).Size(), limit + 3);
+
+    BindingResult justShort = ParseJson("0." + zeros.substr(3) + "1");  // limit characters
+    ASSERT_TRUE(justShort.IsOk()) << justShort.GetErrorMessage();
+    EXPECT_EQ(justShort.value.GetDouble(1.0), 0.0);
+}
+
+// Every number reads as the double nearest to it, as strtod gives it here (the C library rounds
+// correctly); the reader's own conversion missed one in eight of these by a unit.
+TEST(JsonReaderTest, NumbersAreTheNearestDouble) {
+    const std::vector<std::string> texts = Testing::CoordinateTexts(20000);
+    std::string array = "[";
+    for (const std::string& text : texts) {
+        array += text + ",";
+    }
+    array += "0]";
+    BindingResult result = ParseJson(array);
+    ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
+    uint32_t wrong = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const double expected = std::strtod(texts[i].c_str(), nullptr);
+        const BindingProperty& number = result.value.GetElement(i);
+        if (number.GetDouble() != expected) {
+            ADD_FAILURE_AT(__FILE__, __LINE__) << texts[i] << " read as " << number.GetDouble();
+            if (++wrong == 10) {
+                break;
+            }
+        }
+    }
+    const struct {
+        const char* text;
+        double value;
+    } edges[] = {
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},  // the largest subnormal, nearly
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"9007199254740993", 9007199254740993.0},    // a whole number, but unsigned: exact
+        {"9007199254740993.0", 9007199254740992.0},  // the tie goes to even
+        {"0.1", 0.1},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+    };
+    for (const auto& edge : edges) {
+        BindingResult read = ParseJson(edge.text);
+        ASSERT_TRUE(read.IsOk()) << edge.text;
+        if (read.value.GetType() == BindingPropertyType::Float) {
+            EXPECT_EQ(read.value.GetDouble(), edge.value) << edge.text;
+        } else {
+            EXPECT_EQ(static_cast<double>(read.value.GetUnsigned()), edge.value) << edge.text;
+        }
+    }
+}
+
+// Each finite double is written as the shortest text that reads back as it; reading it back
+// gives the same tree, whatever the bits.
+TEST(JsonReaderTest, WrittenDoublesReadBackUnchanged) {
+    BindingProperty tree;
+    uint64_t state = 0x2545F4914F6CDD1Du;
+    for (uint32_t i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double value = 0;
+        std::memcpy(&value, &state, sizeof value);
+        if (std::isfinite(value)) {
+            tree.AppendElement().SetDouble(value);
+        }
+    }
+    for (const std::string& text : Testing::CoordinateTexts(2000)) {
+        tree.AppendElement().SetDouble(std::strtod(text.c_str(), nullptr));
+    }
+    BindingResult read = ParseJson(ToJson(tree, nullptr, nullptr));
+    ASSERT_TRUE(read.IsOk()) << read.GetErrorMessage();
+    EXPECT_TRUE(read.value == tree);
+}
+
+// Reading, writing and reading the geometry corpus gives the same tree twice. The corpus lies
+// beside the repository (KIV_BENCH_DATA names another folder); without it the test is skipped.
+TEST(JsonReaderTest, CorpusReadsBackUnchangedAfterWriting) {
+    const char* folder = std::getenv("KIV_BENCH_DATA");
+    const std::filesystem::path path = folder != nullptr && *folder != '\0'
+                                           ? std::filesystem::path(folder) / "canada.json"
+                                           : std::filesystem::path(__FILE__).parent_path() /
+                                                 "../../../shared/bench-data/canada.json";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        GTEST_SKIP() << "no corpus at " << path.string();
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    BindingResult first = ParseJson(text);
+    ASSERT_TRUE(first.IsOk()) << first.GetErrorMessage();
+    BindingResult second = ParseJson(ToJson(first.value, nullptr, nullptr));
+    ASSERT_TRUE(second.IsOk()) << second.GetErrorMessage();
+    EXPECT_TRUE(second.value == first.value);
+}
+
+// Exits 0 when the child's parse failed cleanly, and nothing else.
+bool FailedCleanlyOrAborted(int status) {
+    return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+           (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+}
+
+// Each refused heap request either fails the parse with a message and leaves nothing allocated
+// (the text's copy, an array's growth) or ends the process the way the value tree does when its
+// heap runs out. None is written through: the sanitizer would report that, and the child would
+// exit otherwise.
+TEST(JsonReaderDeathTest, RunningOutOfMemoryAnywhereFailsOrAborts) {
+    using Testing::RefusingHeap;
+    InitMemory();
+    std::string text = R"({"list": [)";
+    for (int i = 0; i < 6; ++i) {
+        text += std::to_string(i * 7) + ", \"t\u00e9xt\", [1.5, -2e3], ";
+    }
+    text += R"({"deep": [[[]]]}], "n": null, "k": "v"})";
+    // Once first, so that what stays for later trees (the pool's pages) is there before.
+    ASSERT_TRUE(ParseJson(text).IsOk());
+    RefusingHeap::Install(0);
+    ASSERT_TRUE(ParseJson(text).IsOk());
+    const uint32_t needed = RefusingHeap::Get().requests;
+    EXPECT_EQ(RefusingHeap::Get().live, 0);
+    InstallAllocationCounters();
+    EXPECT_GT(needed, 5u);
+    for (uint32_t refuseAt = 1; refuseAt <= needed; ++refuseAt) {
+        SCOPED_TRACE(refuseAt);
+        EXPECT_EXIT(
+            {
+                RefusingHeap::Install(refuseAt);
+                bool clean = false;
+                {
+                    BindingResult result = ParseJson(text);
+                    clean = !result.IsOk() &&
+                            result.GetErrorMessage().rfind("Error: Not enough memory", 0) == 0;
+                }
+                std::_Exit(clean && RefusingHeap::Get().live == 0 ? 0 : 3);
+            },
+            FailedCleanlyOrAborted, "");
+    }
 }
 
 }  // namespace
