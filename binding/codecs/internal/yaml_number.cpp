@@ -4,12 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "binding/codecs/internal/decimal_digits.h"
 #include "binding/codecs/internal/decimal_to_double.h"
 #include "binding/converters/number_parsing.h"
 
 namespace Ostrel {
 
 namespace {
+
+using internal::AreEightDigits;
+using internal::EightDigitsValue;
+using internal::LoadEight;
 
 // strtod's own reading: white space first, hexadecimal, "inf" and "nan" texts go through here.
 // strtod reads up to a zero, which the text need not have: it reads a terminated copy.
@@ -33,32 +38,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Eight text bytes at once, the first in the lowest byte.
-uint64_t LoadEight(const char* p) {
-    uint64_t chunk = 0;
-    std::memcpy(&chunk, p, sizeof chunk);
-    return chunk;
-}
-
-// Each byte is 0x30 to 0x39: its high half is 3 and adding 6 does not carry out of the low one.
-bool AreEightDigits(uint64_t chunk) {
-    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
-    return ((chunk & kHighHalves) | (((chunk + 0x0606060606060606u) & kHighHalves) >> 4)) ==
-           0x3333333333333333u;
-}
-
-// The eight digits as a number, the first byte the most significant digit: pairs, then fours,
-// then the whole, each step one multiply.
-uint64_t EightDigitsValue(uint64_t chunk) {
-    uint64_t value = chunk - 0x3030303030303030u;
-    value = value * 10 + (value >> 8);
-    constexpr uint64_t kPairs = 0x000000FF000000FFu;
-    value = (((value & kPairs) * (100 + (uint64_t{1000000} << 32))) +
-             (((value >> 16) & kPairs) * (1 + (uint64_t{10000} << 32)))) >>
-            32;
-    return value & 0xFFFFFFFFu;
 }
 
 // The digits of a decimal form as one number: leading zeros skipped, and up to 19 significant
