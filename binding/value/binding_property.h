@@ -212,7 +212,7 @@ public:
     // the process. Other kinds become a collection first.
     BindingProperty* TryAppendElement() {
         if (type_ == BindingPropertyType::Collection) {
-            auto* elements = static_cast<internal::ElementArray*>(payload_.record);
+            auto* elements = static_cast<Internal::ElementArray*>(payload_.record);
             if (elements->count < elements->capacity) {
                 return &NewChild(&elements->data[elements->count++]);
             }

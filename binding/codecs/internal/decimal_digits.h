@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Ostrel::internal {
+namespace Ostrel::Internal {
 
 // Eight text bytes at once, the first in the lowest byte.
 inline uint64_t LoadEight(const char* p) {
@@ -34,4 +34,4 @@ inline uint64_t EightDigitsValue(uint64_t chunk) {
     return value & 0xFFFFFFFFu;
 }
 
-}  // namespace Ostrel::internal
+}  // namespace Ostrel::Internal

@@ -46,8 +46,8 @@ struct JsonMantissa {
         if constexpr (std::endian::native == std::endian::little) {
             uint64_t chunk = 0;
             while (end - p >= 8 && digits <= kExactDigits - 8 &&
-                   internal::AreEightDigits(chunk = internal::LoadEight(p))) {
-                value = value * 100000000 + internal::EightDigitsValue(chunk);
+                   Internal::AreEightDigits(chunk = Internal::LoadEight(p))) {
+                value = value * 100000000 + Internal::EightDigitsValue(chunk);
                 digits += 8;
                 taken += 8;
                 p += 8;

@@ -12,9 +12,9 @@ namespace Ostrel {
 
 namespace {
 
-using internal::AreEightDigits;
-using internal::EightDigitsValue;
-using internal::LoadEight;
+using Internal::AreEightDigits;
+using Internal::EightDigitsValue;
+using Internal::LoadEight;
 
 // strtod's own reading: white space first, hexadecimal, "inf" and "nan" texts go through here.
 // strtod reads up to a zero, which the text need not have: it reads a terminated copy.
