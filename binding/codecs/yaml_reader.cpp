@@ -15,8 +15,8 @@
 #include "binding/codecs/internal/yaml_scalar.h"
 #include "binding/value/binding_property.h"
 #include "common/format.h"
-#include "common/hash.h"
 #include "common/nesting_limit.h"
+#include "common/seeded_hash.h"
 
 namespace Ostrel {
 
@@ -28,8 +28,12 @@ struct YamlAnchor {
     YamlPath path;
 };
 
+// Anchor names come from the input: a fixed hash would let a document pile them into one
+// bucket.
 struct AnchorNameHash {
-    size_t operator()(const std::string& name) const { return HashName(name.c_str()); }
+    size_t operator()(const std::string& name) const {
+        return static_cast<size_t>(SeededHash(name.data(), name.size()));
+    }
 };
 
 class YamlReader {

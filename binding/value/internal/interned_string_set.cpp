@@ -5,6 +5,7 @@
 
 #include "binding/value/binding_allocator.h"
 #include "binding/value/internal/heap_allocator.h"
+#include "common/seeded_hash.h"
 
 namespace Ostrel::Internal {
 
@@ -38,11 +39,26 @@ StringSetNode* InternedStringSet::NewNode() {
     return static_cast<StringSetNode*>(allocator_->Allocate(sizeof(StringSetNode)));
 }
 
+uint32_t InternedStringSet::KeyedSlot(const char* text, size_t length) {
+    return static_cast<uint32_t>(SeededHash(text, length));
+}
+
 InternedString* InternedStringSet::Link(StringSetNode* node) {
-    StringSetNode*& head = buckets_[node->hash & (bucketCount_ - 1)];
+    StringSetNode*& head = buckets_[SlotOf(node) & (bucketCount_ - 1)];
     node->next = head;
     head = node;
     ++size_;
+    if (!keyed_) {
+        uint32_t chain = 0;
+        for (const StringSetNode* link = head; link != nullptr && chain <= kLongChain;
+             link = link->next) {
+            ++chain;
+        }
+        if (chain > kLongChain) [[unlikely]] {
+            keyed_ = true;
+            Rehash(bucketCount_);
+        }
+    }
     return node;
 }
 
@@ -56,14 +72,15 @@ InternedString* InternedStringSet::Insert(std::string&& text, uint32_t hash) {
     return Link(new (node) StringSetNode{{std::move(text), hash, 0}, nullptr});
 }
 
-void InternedStringSet::Grow() {
-    const uint32_t count = bucketCount_ * 2;
+void InternedStringSet::Grow() { Rehash(bucketCount_ * 2); }
+
+void InternedStringSet::Rehash(uint32_t count) {
     StringSetNode** buckets = NewBuckets(count);
     for (uint32_t i = 0; i < bucketCount_; ++i) {
         StringSetNode* node = buckets_[i];
         while (node != nullptr) {
             StringSetNode* next = node->next;
-            StringSetNode*& head = buckets[node->hash & (count - 1)];
+            StringSetNode*& head = buckets[SlotOf(node) & (count - 1)];
             node->next = head;
             head = node;
             node = next;
@@ -80,7 +97,9 @@ void InternedStringSet::FreeNode(StringSetNode* node) {
 }
 
 void InternedStringSet::Erase(const InternedString* record) {
-    StringSetNode** link = &buckets_[record->hash & (bucketCount_ - 1)];
+    const uint32_t slot =
+        keyed_ ? KeyedSlot(record->text.data(), record->text.size()) : record->hash;
+    StringSetNode** link = &buckets_[slot & (bucketCount_ - 1)];
     while (*link != nullptr && *link != record) {
         link = &(*link)->next;
     }
@@ -90,6 +109,18 @@ void InternedStringSet::Erase(const InternedString* record) {
         --size_;
         FreeNode(node);
     }
+}
+
+uint32_t InternedStringSet::LongestChain() const {
+    uint32_t longest = 0;
+    for (uint32_t i = 0; i < bucketCount_; ++i) {
+        uint32_t chain = 0;
+        for (const StringSetNode* node = buckets_[i]; node != nullptr; node = node->next) {
+            ++chain;
+        }
+        longest = chain > longest ? chain : longest;
+    }
+    return longest;
 }
 
 void InternedStringSet::Clear() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "binding/value/binding_allocator.h"
@@ -123,6 +125,88 @@ TEST_F(StringSetTest, RecordsOfOneChainAreFoundAndReleasedInAnyOrder) {
         }
         EXPECT_EQ(set_.Size(), 0u);
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Texts sharing one FNV-1a hash are cheap to make: two 5-byte blocks that lead one hash state
+// to one next state can follow each other in any choice, so n such pairs give 2^n texts of one
+// hash. Each pair is found by a birthday search from the state the pairs before leave.
+std::vector<std::string> TextsOfOneHash(int pairs) {
+    auto step = [](uint32_t state, const std::string& block) {
+        for (char c : block) {
+            state = HashByte(state, static_cast<unsigned char>(c));
+        }
+        return state;
+    };
+    auto block = [](uint64_t number) {
+        std::string text(5, 'a');
+        for (char& c : text) {
+            c = static_cast<char>('a' + number % 26);
+            number /= 26;
+        }
+        return text;
+    };
+    std::vector<std::string> texts = {""};
+    uint32_t state = kFnvOffsetBasis;
+    uint64_t number = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        std::unordered_map<uint32_t, uint64_t> seen;
+        seen.reserve(1 << 18);
+        std::string first;
+        std::string second;
+        while (first.empty()) {
+            const auto [found, added] = seen.emplace(step(state, block(number)), number);
+            if (!added) {
+                first = block(found->second);
+                second = block(number);
+            }
+            ++number;
+        }
+        std::vector<std::string> longer;
+        for (const std::string& text : texts) {
+            longer.push_back(text + first);
+            longer.push_back(text + second);
+        }
+        texts = std::move(longer);
+        state = step(state, first);
+    }
+    return texts;
+}
+
+// Made to share one chain, such texts would make every lookup walk all of them: past a short
+// chain the set buckets by its keyed hash instead, and no lookup compares more than a few.
+TEST_F(StringSetTest, TextsMadeToShareAHashStillMeetShortChains) {
+    const std::vector<std::string> texts = TextsOfOneHash(11);
+    ASSERT_EQ(texts.size(), 2048u);
+    const uint32_t hash = HashName(texts.front().c_str());
+    std::vector<const InternedString*> records;
+    for (const std::string& text : texts) {
+        ASSERT_EQ(HashName(text.c_str()), hash) << text;
+        ASSERT_EQ(Find(text), nullptr) << text;
+        records.push_back(Add(text));
+        ASSERT_LE(set_.LongestChain(), InternedStringSet::kLongChain + 1) << set_.Size();
+    }
+    EXPECT_TRUE(set_.IsKeyed());
+    EXPECT_LE(set_.LongestChain(), 12u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(Find(texts[i]), records[i]);
+        EXPECT_EQ(records[i]->hash, hash);  // the stored hash stays FNV-1a
+    }
+    for (size_t i = 0; i < texts.size(); i += 2) {
+        set_.Erase(records[i]);
+    }
+    EXPECT_EQ(set_.Size(), texts.size() / 2);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(Find(texts[i]), i % 2 == 0 ? nullptr : records[i]);
+    }
+}
+
+// Ordinary texts never come near the bound: the set keeps bucketing by the stored hash.
+TEST_F(StringSetTest, OrdinaryTextsKeepTheStoredHashForBuckets) {
+    for (int i = 0; i < 20000; ++i) {
+        Add("member" + std::to_string(i));
+    }
+    EXPECT_FALSE(set_.IsKeyed());
+    EXPECT_LT(set_.LongestChain(), InternedStringSet::kLongChain / 2);
 }
 
 }  // namespace
