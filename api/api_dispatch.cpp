@@ -28,14 +28,23 @@ void ApiFunctionEntry(HostResponse* response, const HostRequest* request) {
 
 void InvokeApiFunction(HostResponse* response, const HostRequest* request) {
     const auto* context = static_cast<const FunctionContext*>(request->context);
-    std::vector<Route> routes;
-    if (context != nullptr && context->record != nullptr) {
-        FunctionRecord* record = context->record;
-        const std::string& urlTemplate =
-            record->urlTemplate.empty() ? record->function->name : record->urlTemplate;
-        routes.emplace_back(record->function, record, urlTemplate);
+    if (context == nullptr || context->record == nullptr) {
+        DispatchRequest(response, request, {});
+        return;
     }
+    FunctionRecord* record = context->record;
+    const std::string& urlTemplate = RouteTemplate(*record);
+    if (!context->routes.empty() && context->routeTemplate == urlTemplate) {
+        DispatchRequest(response, request, context->routes);
+        return;
+    }
+    std::vector<Route> routes;
+    routes.emplace_back(record->function, record, urlTemplate);
     DispatchRequest(response, request, routes);
+}
+
+const std::string& RouteTemplate(const FunctionRecord& record) {
+    return record.urlTemplate.empty() ? record.function->name : record.urlTemplate;
 }
 
 void DispatchRequest(HostResponse* response, const HostRequest* request,

@@ -61,7 +61,12 @@ void ApiRouter::ExportApi(ApiDescription& out) {
     for (HostFunctionDescriptor& descriptor : state.descriptors) {
         const std::string name = descriptor.entry.name;
         FunctionContext& context = exportedContexts_[name];
-        context = FunctionContext{this, records.at(name)};
+        FunctionRecord* record = records.at(name);
+        context.router = this;
+        context.record = record;
+        context.routeTemplate = RouteTemplate(*record);
+        context.routes.clear();
+        context.routes.emplace_back(record->function, record, context.routeTemplate);
         descriptor.entry.context = &context;
         descriptor.callback = &ApiFunctionEntry;
     }

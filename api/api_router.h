@@ -15,9 +15,11 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "api/api_export.h"
 #include "api/function_record.h"
+#include "api/route.h"
 #include "binding/types/binding_registry.h"
 
 namespace Ostrel {
@@ -29,6 +31,11 @@ class ApiRouter;
 struct FunctionContext {
     ApiRouter* router = nullptr;
     FunctionRecord* record = nullptr;
+    // The function's route, compiled at export from the template the record had then, and only
+    // read afterwards. Compiling a template's expression costs more than the rest of a call, so
+    // calls use this one while the record keeps that template and build their own otherwise.
+    std::vector<Route> routes;
+    std::string routeTemplate;
 };
 
 using FunctionRecordMap = std::unordered_map<const BindingFunctionDescriptor*, FunctionRecord*>;

@@ -13,6 +13,7 @@
 #include "api/api_dispatch.h"
 #include "api/api_router.h"
 #include "api/call_result.h"
+#include "api/function_record.h"
 #include "api/response_encoding.h"
 #include "api/route_registration.h"
 #include "tests/api/host_reply.h"
@@ -147,6 +148,24 @@ TEST_F(RegisteredRoutesTest, EachDescriptorReachesItsOwnFunction) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DeleteShopItemsById", "GetShopItemsByName",
                                                "GetShopPing", "PostShopItemsByName"}));
+}
+
+TEST_F(RegisteredRoutesTest, CallsFollowATemplateChangedAfterTheExport) {
+    EXPECT_EQ(Call("GetShopItemsByName", kGet, "/shop/items/apple").json, "\"item apple\"");
+    FunctionRecord* record = nullptr;
+    for (const auto& [function, found] : router_.GetFunctions()) {
+        if (function->name == "GetShopItemsByName") {
+            record = found;
+        }
+    }
+    ASSERT_NE(record, nullptr);
+    // Shorter than before, so the exported descriptor's text stays in place.
+    record->urlTemplate = "/store/{name}";
+    EXPECT_EQ(Call("GetShopItemsByName", kGet, "/store/pear").json, "\"item pear\"");
+    const HostReply old = Call("GetShopItemsByName", kGet, "/shop/items/apple");
+    EXPECT_TRUE(old.failed);
+    EXPECT_EQ(old.error, "Invalid function");
+    EXPECT_EQ(old.status, 404u);
 }
 
 TEST(RegisteredRouteExceptionTest, ThrowingHandlerFailsOnlyItsCall) {
