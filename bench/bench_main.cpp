@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/codec_benchmarks.h"
+#include "bench/event_benchmarks.h"
 #include "bench/host_call_benchmarks.h"
 #include "bench/internal/corpus.h"
 #include "bench/internal/isolated_runner.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     CodecBenchmarks codecs(corpora);
     PeerBenchmarks peers(corpora);
     HostCallBenchmarks hostCalls;
+    EventBenchmarks events;
     const RunResults results = RunBenchmarks(SelectBenchmarks(), options);
 
     std::printf("%zu-bit build, %s, best and median of %d round(s):\n", sizeof(void*) * 8,
