@@ -26,6 +26,9 @@ public:
             } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 figures.seconds.push_back(run.GetAdjustedCPUTime() /
                                           benchmark::GetTimeUnitMultiplier(run.time_unit));
+                for (const auto& [name, counter] : run.counters) {
+                    figures.counters[name] = counter.value;
+                }
             }
         }
     }
@@ -71,13 +74,19 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// The child's report: one line "t <seconds>" per run and one "e <message>" for an error.
+// The child's report: one line "t <seconds>" per run, "c <value> <name>" per counter and one
+// "e <message>" for an error.
 std::string EncodeFigures(const RunFigures& figures) {
     std::string text;
     for (double seconds : figures.seconds) {
         char line[64];
         std::snprintf(line, sizeof line, "t %.17g\n", seconds);
         text += line;
+    }
+    for (const auto& [name, value] : figures.counters) {
+        char line[64];
+        std::snprintf(line, sizeof line, "c %.17g ", value);
+        text += line + name + "\n";
     }
     if (!figures.error.empty()) {
         std::string message = figures.error;
@@ -97,6 +106,12 @@ void DecodeFigures(const std::string& text, RunFigures& figures) {
         const std::string line = text.substr(start, end - start);
         if (line.rfind("t ", 0) == 0) {
             figures.seconds.push_back(std::strtod(line.c_str() + 2, nullptr));
+        } else if (line.rfind("c ", 0) == 0) {
+            char* rest = nullptr;
+            const double value = std::strtod(line.c_str() + 2, &rest);
+            if (rest != nullptr && *rest == ' ') {
+                figures.counters[rest + 1] = value;
+            }
         } else if (line.rfind("e ", 0) == 0 && figures.error.empty()) {
             figures.error = line.substr(2);
         }
@@ -196,6 +211,9 @@ RunResults RunBenchmarks(const std::vector<const TimedBenchmark*>& selected,
             RunFigures run = options.isolate ? RunInChild(*timed) : RunHere(*timed);
             RunFigures& figures = results[timed->name];
             figures.seconds.insert(figures.seconds.end(), run.seconds.begin(), run.seconds.end());
+            for (const auto& [name, value] : run.counters) {
+                figures.counters[name] = value;
+            }
             if (figures.error.empty() && !run.error.empty()) {
                 figures.error = run.error;
                 std::fprintf(stderr, "%s: %s\n", timed->name.c_str(), run.error.c_str());

@@ -18,8 +18,10 @@
 namespace Ostrel::Bench {
 
 struct RunFigures {
-    std::vector<double> seconds;          // CPU seconds per iteration, one entry per completed run
-    std::string error;                    // the first failure; empty while every run succeeded
+    std::vector<double> seconds;  // CPU seconds per iteration, one entry per completed run
+    std::string error;            // the first failure; empty while every run succeeded
+    // The benchmark's own counters (heap per entry, say) as its latest run left them.
+    std::map<std::string, double> counters;
     [[nodiscard]] double Best() const;    // negative when no run completed
     [[nodiscard]] double Median() const;  // negative when no run completed
 };
