@@ -18,8 +18,10 @@
 #include "bench/event_benchmarks.h"
 #include "bench/host_call_benchmarks.h"
 #include "bench/internal/corpus.h"
+#include "bench/internal/heap_meter.h"
 #include "bench/internal/isolated_runner.h"
 #include "bench/internal/ratio_table.h"
+#include "bench/inventory_benchmarks.h"
 #include "bench/peer_benchmarks.h"
 #include "bench/tree_memory.h"
 
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    // The counters run from the start, so that heap figures read as differences hold everything.
+    RestartCounters();
     std::vector<Corpus> corpora;
     if (!LoadCorpora(CorpusFolder(), corpora)) {
         return 1;
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
     PeerBenchmarks peers(corpora);
     HostCallBenchmarks hostCalls;
     EventBenchmarks events;
+    InventoryBenchmarks inventory;
     const RunResults results = RunBenchmarks(SelectBenchmarks(), options);
 
     std::printf("%zu-bit build, %s, best and median of %d round(s):\n", sizeof(void*) * 8,
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
                               "theirs, best times:",
                               PeerBenchmarks::Comparisons(), names});
     PrintRatioTable(results, HostCallBenchmarks::Table());
+    InventoryBenchmarks::PrintTable(results);
     if (!memory.empty()) {
         PrintTreeMemory(memory);
     }

@@ -12,6 +12,7 @@
 #include "api/api_router.h"
 #include "api/call_result.h"
 #include "api/route_registration.h"
+#include "bench/internal/hosted_loot_plugin.h"
 #include "bench/internal/timed_benchmark.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/converters/composite_converters.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr int kEntries = 1000;
 constexpr uint32_t kGet = 2;
 constexpr uint32_t kPost = 6;
-constexpr const char* kGetUrl = "/kiv-loot/v1/player-loot/CHAMPION_RENTAL_103";
 constexpr const char* kCraftUrl = "/kiv-loot/v1/recipes/CHAMPION_RENTAL_disenchant/craft?repeat=1";
 constexpr const char* kCraftBody = "[\"CHAMPION_RENTAL_103\"]";
 
@@ -72,18 +72,7 @@ struct HostCallFixture {
     ApiDescription description{};
     std::unordered_map<std::string, PlayerLoot> playerLoot;
     std::string craftReply;  // the loot service's reply, given at once
-
-    TypedCallResult<PlayerLoot> GetPlayerLootById(const std::string& lootId) {
-        auto found = playerLoot.find(lootId);
-        if (found == playerLoot.end()) {
-            TypedCallResult<PlayerLoot> missing;
-            missing.ok = false;
-            missing.error = "Not found";
-            missing.status = 404;
-            return missing;
-        }
-        return found->second;
-    }
+    std::optional<HostedLootPlugin> hosted;
 
     // The road of a craft: the transaction as the service's JSON text, the service's reply read
     // into its record, the count changes applied and answered as deltas of the changed entries.
@@ -114,6 +103,12 @@ struct HostCallFixture {
             }
         }
         return answer;
+    }
+
+    // The loot plugin after loading, holding kEntries items.
+    void StartLootPlugin() {
+        hosted.emplace();
+        hosted->Plugin().ApplyPlayerLootDefinitions(MakeDefinitionsReply(kEntries, false));
     }
 
     const HostFunctionDescriptor* Descriptor(const char* name) const {
@@ -182,10 +177,6 @@ HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFix
     Client::Loot::RegisterLootApiTypes(f->router, "KivLoot", {});
     Client::Loot::RegisterLootServiceTypes(f->router, serverClassNames);
     Api api{&f->router, nullptr};
-    api.AddRoute<HttpMethod::Get>(
-           "/kiv-loot/v1/player-loot/{lootId}",
-           [f](const std::string& lootId) { return f->GetPlayerLootById(lootId); })
-        .PathArgument("lootId", "");
     api.AddRoute<HttpMethod::Post>(
            "/kiv-loot/v1/recipes/{recipeName}/craft",
            [f](const std::string& recipeName, const std::vector<std::string>& playerLootList,
@@ -198,19 +189,27 @@ HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFix
     f->router.ExportApi(f->description);
 
     const auto micro = benchmark::kMicrosecond;
+    // The GET is the loot plugin's own route and handler, on an inventory of kEntries items.
+    const BenchmarkFixture hostedPlugin{[f] { f->StartLootPlugin(); }, [f] { f->hosted.reset(); }};
     RegisterTimed(
-        "HostCall/get-player-loot", {},
+        "HostCall/get-player-loot", hostedPlugin,
         [f](State& s) {
-            const HostFunctionDescriptor* get = f->Descriptor("GetKivLootV1PlayerLootByLootId");
-            CallThroughDescriptor(s, get, MakeRequest(kGet, kGetUrl, get));
+            const HostFunctionDescriptor* get =
+                f->hosted->Descriptor("GetKivLootV1PlayerLootByLootId");
+            if (get == nullptr) {
+                s.SkipWithError("the loot plugin exports no GET of one player-loot entry");
+                return;
+            }
+            const std::string url = "/kiv-loot/v1/player-loot/" + GeneratedLootId(103);
+            CallThroughDescriptor(s, get, MakeRequest(kGet, url.c_str(), get));
         },
         micro);
     RegisterTimed(
-        "DirectCall/get-player-loot", {},
+        "DirectCall/get-player-loot", hostedPlugin,
         [f](State& s) {
-            const std::string lootId = "CHAMPION_RENTAL_103";
+            const std::string lootId = GeneratedLootId(103);
             for (auto _ : s) {
-                TypedCallResult<PlayerLoot> result = f->GetPlayerLootById(lootId);
+                TypedCallResult<PlayerLoot> result = f->hosted->Plugin().GetPlayerLootById(lootId);
                 benchmark::DoNotOptimize(result.value.count);
             }
         },
