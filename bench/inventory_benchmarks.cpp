@@ -82,23 +82,27 @@ struct InventoryFixture {
 
 namespace {
 
+// The heap and the publications are read around each timed apply, with the clock stopped.
 void FirstApply(benchmark::State& state, InventoryFixture& f) {
+    int64_t heap = 0;
+    uint64_t events = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.StartPlugin();
+        const int64_t before = RetainedHeap();
+        const uint64_t published = f.hosted->Host().published;
         state.ResumeTiming();
         if (!f.Apply(f.first)) {
             state.SkipWithError("the reply did not convert");
             return;
         }
+        state.PauseTiming();
+        heap = RetainedHeap() - before;
+        events = f.hosted->Host().published - published;
+        state.ResumeTiming();
     }
-    f.StartPlugin();
-    const int64_t before = RetainedHeap();
-    const uint64_t published = f.hosted->Host().published;
-    (void)f.Apply(f.first);
-    state.counters["heap/entry"] =
-        static_cast<double>(RetainedHeap() - before) / static_cast<double>(f.entries);
-    state.counters["events"] = static_cast<double>(f.hosted->Host().published - published);
+    state.counters["heap/entry"] = static_cast<double>(heap) / static_cast<double>(f.entries);
+    state.counters["events"] = static_cast<double>(events);
     if (f.hosted->Plugin().playerLoot.size() != static_cast<size_t>(f.entries)) {
         state.SkipWithError("not every entry was taken");
     }
@@ -111,19 +115,22 @@ void Refresh(benchmark::State& state, InventoryFixture& f) {
         return;
     }
     bool changed = false;
-    int64_t runs = 0;
-    const uint64_t published = f.hosted->Host().published;
+    int64_t heap = 0;
+    uint64_t events = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         changed = !changed;
+        const int64_t before = RetainedHeap();
+        const uint64_t published = f.hosted->Host().published;
+        state.ResumeTiming();
         (void)f.Apply(changed ? f.refresh : f.first);
-        ++runs;
+        state.PauseTiming();
+        heap = RetainedHeap() - before;
+        events = f.hosted->Host().published - published;
+        state.ResumeTiming();
     }
-    state.counters["events"] =
-        static_cast<double>(f.hosted->Host().published - published) / static_cast<double>(runs);
-    const int64_t before = RetainedHeap();
-    (void)f.Apply(changed ? f.first : f.refresh);
-    state.counters["heap/entry"] =
-        static_cast<double>(RetainedHeap() - before) / static_cast<double>(f.entries);
+    state.counters["heap/entry"] = static_cast<double>(heap) / static_cast<double>(f.entries);
+    state.counters["events"] = static_cast<double>(events);
 }
 
 std::string Name(const char* family, int entries) {
