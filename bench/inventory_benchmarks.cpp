@@ -10,10 +10,10 @@
 
 #include "bench/internal/hosted_loot_plugin.h"
 #include "bench/internal/timed_benchmark.h"
-#include "binding/binding_pool.h"
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
-#include "binding/composite_converters.h"
+#include "binding/converters/composite_converters.h"
+#include "binding/value/binding_pool.h"
 #include "loot/loot_plugin.h"
 #include "loot/loot_service_types.h"
 

@@ -1,12 +1,15 @@
 #pragma once
 
-// A host table that does no work of its own: requests are answered empty, published events are
-// only counted, scheduled callbacks and log lines are dropped, and subscriptions are kept so
-// that a benchmark can deliver events the way the host does. What a benchmark measures through
-// it is the plugin's side of each call alone.
+// A host table that does as little work as a host can: requests are answered empty, published
+// events are only counted, log lines are dropped, and subscriptions are kept so that a
+// benchmark can deliver events the way the host does. Scheduled callbacks wait for a Yield,
+// which runs them. With a service reply set, it also plays the login plugin's service proxy:
+// every call posted there gets a uuid, and its reply (that payload, status "OK") is delivered
+// at the caller's next Yield. What a benchmark measures through it is the plugin's side alone.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abi/host_boundary.h"
@@ -26,6 +29,8 @@ public:
     QuietHost& operator=(const QuietHost&) = delete;
 
     HostServices* Services() { return &services_; }
+    // The payload every service-proxy call is answered with; empty answers none.
+    void SetServiceReply(std::string payload) { serviceReply_ = std::move(payload); }
     // The latest subscription of the event name, or null.
     [[nodiscard]] const Subscription* Find(const std::string& name) const;
 
@@ -52,8 +57,20 @@ private:
     static int32_t Log(HostApi* self, int32_t level, const char* text);
 
     Table api_{};
+    struct Task {
+        HostTaskCallback callback;
+        void* context;
+    };
+    // Delivers the pending replies, then runs the waiting callbacks; true when there was work.
+    bool RunPending();
+
     HostServices services_{};
     std::vector<Subscription> subscriptions_;
+    std::string serviceReply_;
+    std::vector<std::string> pendingReplies_;  // uuids
+    std::vector<Task> tasks_;
+    uint64_t nextUuid_ = 1;
+    uint32_t idleYields_ = 0;
 };
 
 }  // namespace Ostrel::Bench
