@@ -60,12 +60,15 @@ endfunction()
 
 # kiv_plugin_library(<name> LOADER <symbol> SOURCES <files>... DEPENDS <libraries>...)
 # A plugin as the host loads it: a shared library that exports only its loader, with the
-# counting global operator new and delete bound inside it and, on Windows, its DllMain.
+# counting global operator new and delete bound inside it, and its load and unload routines
+# (DllMain on Windows).
 function(kiv_plugin_library name)
   cmake_parse_arguments(ARG "" "LOADER" "SOURCES;DEPENDS" ${ARGN})
   set(sources ${ARG_SOURCES} $<TARGET_OBJECTS:kiv_global_operators>)
   if(WIN32)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/plugin/win32/dll_main.cpp)
+  else()
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/plugin/posix/library_entry.cpp)
   endif()
   add_library(${name} SHARED ${sources})
   target_link_libraries(${name} PRIVATE plugin ${ARG_DEPENDS})

@@ -1,25 +1,25 @@
 #include "common/system_info.h"
 
-#include <memory>
-
 namespace Ostrel {
 namespace {
 
-std::unique_ptr<Platform::CpuTopology>& Topology() {
-    static std::unique_ptr<Platform::CpuTopology> topology;
-    return topology;
-}
+// A plain pointer, not an owner with a destructor: the library's unload deletes the object, and
+// at process exit that runs after the static destructors.
+Platform::CpuTopology* gTopology = nullptr;
 
 }  // namespace
 
 void InitSystemInfo() {
-    if (Topology() == nullptr) {
-        Topology() = Platform::CreateCpuTopology();
+    if (gTopology == nullptr) {
+        gTopology = Platform::CreateCpuTopology().release();
     }
 }
 
-void ShutdownSystemInfo() { Topology().reset(); }
+void ShutdownSystemInfo() {
+    delete gTopology;
+    gTopology = nullptr;
+}
 
-const Platform::CpuTopology* SystemCpuTopology() { return Topology().get(); }
+const Platform::CpuTopology* SystemCpuTopology() { return gTopology; }
 
 }  // namespace Ostrel

@@ -1,5 +1,7 @@
 #include "common/trace_providers.h"
 
+#include <new>
+
 #include "platform/process.h"
 
 namespace Ostrel {
@@ -84,8 +86,11 @@ void TraceProviders::Unregister() {
 }
 
 TraceProviders& LibraryTraceProviders() {
-    static TraceProviders providers;
-    return providers;
+    // Never destroyed: the library's unload unregisters them, and at process exit that runs
+    // after the static destructors.
+    alignas(TraceProviders) static unsigned char storage[sizeof(TraceProviders)];
+    static TraceProviders* providers = new (storage) TraceProviders();
+    return *providers;
 }
 
 void RegisterLibraryTraceProviders() {

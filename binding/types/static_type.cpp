@@ -9,7 +9,7 @@
 namespace Ostrel::Internal {
 namespace {
 
-// Every id handed out, with the name it went to. Entries live for the process.
+// Every id handed out, with the name it went to. Entries live as long as the library.
 struct IdClaim {
     uint32_t id;
     const char* name;
@@ -44,6 +44,15 @@ uint32_t ClaimStaticTypeId(uint32_t proposed, const char* qualifiedName) {
     }
     gClaims = new (block) IdClaim{id, qualifiedName, gClaims};
     return id;
+}
+
+void ReleaseStaticTypeIdClaims() {
+    std::lock_guard<std::mutex> lock(gClaimMutex);
+    while (gClaims != nullptr) {
+        IdClaim* next = gClaims->next;
+        MemFree(gClaims);
+        gClaims = next;
+    }
 }
 
 const StaticTypeRecord* BuildIdFormRecord(StaticTypeRecord& record, uint32_t id) {

@@ -82,6 +82,10 @@ struct QualifiedTypeNameText {
 // already holds that id, in which case the next free one. The name is kept for diagnostics.
 uint32_t ClaimStaticTypeId(uint32_t proposed, const char* qualifiedName);
 
+// Frees the claims, for the library's unload only: the records holding the ids go away with the
+// library's image, and a type that claimed after this could take an id still in use.
+void ReleaseStaticTypeIdClaims();
+
 // Fill a record in place (the id form points into the record itself) and return it.
 const StaticTypeRecord* BuildIdFormRecord(StaticTypeRecord& record, uint32_t id);
 const StaticTypeRecord* BuildFullFormRecord(StaticTypeRecord& record, uint32_t id,

@@ -50,7 +50,8 @@ struct BindingPool::Region {
 };
 
 BindingPool& BindingPool::Global() {
-    // Lives until the process ends: trees may still give pages back from static destructors.
+    // Never destroyed: trees may still give pages back from static destructors. The library's
+    // unload frees only the tables (ReleaseTables).
     alignas(BindingPool) static unsigned char storage[sizeof(BindingPool)];
     static BindingPool* pool = new (storage) BindingPool();
     return *pool;
@@ -139,6 +140,18 @@ void BindingPool::ReleasePage(void* page) {
         MemFree(region);
         --regionsMapped_;
     }
+}
+
+bool BindingPool::ReleaseTables() {
+    Platform::CriticalSectionLock lock(mutex_);
+    if (pagesOut_ != 0) {
+        return false;
+    }
+    // The tables are empty, but their buckets stay allocated until the containers go; empty
+    // containers hold no block.
+    PageMap().swap(pages_);
+    RegionSet().swap(regionsWithFreePages_);
+    return true;
 }
 
 uint32_t BindingPool::PagesOut() const {

@@ -37,6 +37,11 @@ public:
     void* AcquirePage();
     void ReleasePage(void* page);
 
+    // For the library's unload: frees the tables' blocks when every page is back (no region is
+    // mapped then) and tells whether it did; with a page out some tree is alive and needs them.
+    // The pool still serves afterwards.
+    bool ReleaseTables();
+
     // Introspection: 4 KB pages handed out and not given back, and regions mapped.
     uint32_t PagesOut() const;
     uint32_t RegionsMapped() const;

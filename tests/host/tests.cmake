@@ -18,9 +18,6 @@ target_compile_definitions(host_tests PRIVATE
 add_test(NAME KivHostDefaultScenario
          COMMAND kiv-host --plugin $<TARGET_FILE:kiv_test_plugin>
                  ${PROJECT_SOURCE_DIR}/host/scenarios/default.json)
-# Unloading the plugin leaves its process-lifetime tables (static type ids, the value pool's
-# region sets) unreachable, which the leak checker reports after the library is gone.
-set_tests_properties(KivHostDefaultScenario PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 add_test(NAME KivHostFailingScenario
          COMMAND kiv-host --plugin $<TARGET_FILE:raw_test_plugin>
                  ${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_failing_scenario.json)

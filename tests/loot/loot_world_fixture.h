@@ -12,7 +12,6 @@
 #include "binding/codecs/json_writer.h"
 #include "host/loot_world.h"
 #include "host/simulated_host.h"
-#include "platform/shared_library.h"
 
 namespace Ostrel::Client::Loot::Testing {
 
@@ -22,16 +21,6 @@ inline constexpr const char* kLootFixtures = KIV_LOOT_FIXTURES;
 class LootWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The value pool of the plugin library lives as long as the library, as it does in the
-        // real host, which keeps it for the whole process. Held open once here, so that the
-        // host's unloading after each test does not drop the pool's tables with it.
-        static void* resident = [] {
-            std::string error;
-            void* library = Platform::OpenSharedLibrary(kLootPluginLibrary, error);
-            EXPECT_NE(library, nullptr) << error;
-            return library;
-        }();
-        (void)resident;
         auto world = Host::LootWorld::Load(kLootFixtures);
         ASSERT_TRUE(world.HasValue()) << world.GetFailure().Message();
         world_ = std::make_unique<Host::LootWorld>(std::move(world).Value());

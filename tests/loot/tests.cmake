@@ -11,7 +11,4 @@ foreach(scenario loot_start loot_login loot_player_loot loot_craft_redeem loot_m
   add_test(NAME KivHostScenario.${scenario}
            COMMAND kiv-host --plugin $<TARGET_FILE:kiv_loot_plugin>
                    ${PROJECT_SOURCE_DIR}/host/scenarios/${scenario}.json)
-  # Unloading the plugin leaves its process-lifetime tables unreachable (see tests/host).
-  set_tests_properties(KivHostScenario.${scenario} PROPERTIES ENVIRONMENT
-                       "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
