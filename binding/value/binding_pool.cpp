@@ -91,6 +91,7 @@ void* BindingPool::AcquirePage() {
         if (mapped == nullptr) {
             std::abort();
         }
+        Internal::ScanRegionForPointers(mapped, Internal::kRegionSize);
         void* record = MemAlloc(sizeof(Region));
         if (record == nullptr) {
             std::abort();
@@ -135,6 +136,7 @@ void BindingPool::ReleasePage(void* page) {
         }
         // The next mapping at this address must not inherit stale poison.
         Internal::UnpoisonBlock(region->base, Internal::kRegionSize);
+        Internal::StopScanningRegion(region->base, Internal::kRegionSize);
         Platform::UnmapRegion(region->base, Internal::kRegionSize);
         region->~Region();
         MemFree(region);

@@ -7,9 +7,10 @@ kiv_limit_exports(raw_test_plugin load_raw_test_plugin load_raw_test_plugin_inco
                   load_raw_test_plugin_newer)
 
 kiv_folder_tests(host DEPENDS kiv_host)
-add_dependencies(host_tests raw_test_plugin)
+add_dependencies(host_tests raw_test_plugin kiv_test_plugin)
 target_compile_definitions(host_tests PRIVATE
-                           KIV_RAW_TEST_PLUGIN="$<TARGET_FILE:raw_test_plugin>")
+                           KIV_RAW_TEST_PLUGIN="$<TARGET_FILE:raw_test_plugin>"
+                           KIV_TEST_PLUGIN="$<TARGET_FILE:kiv_test_plugin>")
 target_compile_definitions(host_tests PRIVATE
                            KIV_HOST_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/host/data")
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "binding/value/binding_allocator.h"
 #include "binding/value/binding_property.h"
 #include "binding/value/internal/poison.h"
 #include "binding/value/internal/size_class.h"
+#include "tests/binding/heap_counters.h"
 
 namespace Ostrel {
 namespace {
@@ -210,6 +212,33 @@ TEST(PoolSupplyTest, RegionsAreMappedOnDemandAlignedAndReleasedWhenAllPagesRetur
     }
     EXPECT_EQ(pool.PagesOut(), pagesBefore);
     EXPECT_EQ(pool.RegionsMapped(), regionsBefore);
+}
+
+// The library's unload frees the tables only when no page is out, and the pool serves on.
+TEST(PoolSupplyTest, ReleasingTheTablesWaitsForTheLastPageAndKeepsThePoolServing) {
+    BindingPool& pool = BindingPool::Global();
+    void* held = pool.AcquirePage();
+    EXPECT_FALSE(pool.ReleaseTables());
+    pool.ReleasePage(held);
+    if (pool.PagesOut() != 0) {
+        GTEST_SKIP() << "another tree of this process holds pages";
+    }
+    uint64_t freesBefore = Testing::HeapCounter(kFrees);
+    EXPECT_TRUE(pool.ReleaseTables());
+    EXPECT_GT(Testing::HeapCounter(kFrees), freesBefore);
+    EXPECT_EQ(pool.RegionsMapped(), 0u);
+
+    {
+        BindingProperty tree;
+        for (int i = 0; i < 300; ++i) {
+            tree["k" + std::to_string(i)].SetString("v" + std::to_string(i));
+        }
+        EXPECT_GT(pool.PagesOut(), 0u);
+        EXPECT_EQ(tree.FindMember("k299").GetString(), "v299");
+    }
+    EXPECT_EQ(pool.PagesOut(), 0u);
+    EXPECT_EQ(pool.RegionsMapped(), 0u);
+    EXPECT_TRUE(pool.ReleaseTables());
 }
 
 #if defined(KIV_POISON_POOL)
