@@ -11,7 +11,7 @@ void InitPluginLibrary() { InitLibraryGlobals(); }
 void ShutdownPluginLibrary() {
     // Made on first use, after the load: the pool's tables and the type id claims.
     (void)BindingPool::Global().ReleaseTables();
-    internal::ReleaseStaticTypeIdClaims();
+    Internal::ReleaseStaticTypeIdClaims();
     ShutdownLibraryGlobals();
 }
 
