@@ -4,12 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "api/api_dispatch.h"
 #include "api/function_name.h"
 #include "common/assertion.h"
 #include "common/format.h"
 #include "common/log.h"
 #include "common/log_target.h"
 #include "common/memory.h"
+#include "plugin/internal/module_router.h"
 #include "plugin/telemetry_sink.h"
 
 namespace Ostrel {
@@ -39,7 +41,7 @@ void AppModuleBase::Shutdown() {
 AppModule::LogLibraryReference::LogLibraryReference() { GetLogApi()->Initialize(); }
 AppModule::LogLibraryReference::~LogLibraryReference() { (void)GetLogApi()->Shutdown(); }
 
-AppModule::AppModule() : router(std::make_unique<ApiRouter>()) {
+AppModule::AppModule() : router(std::make_unique<PluginDetail::ModuleRouter>(this)) {
     entryTable.InitializePlugin = &InitializePlugin;
     entryTable.ShutdownPlugin = &ShutdownPlugin;
     entryTable.GetPluginMemoryStats = &GetPluginMemoryStats;
@@ -68,6 +70,10 @@ void AppModule::Register(PluginRegistration* record, const char* shortName) {
     RegisterCoreTypes(router.get());
     RegisterApi();
     router->ExportApi(apiDescription);
+    // Every API call runs inside the module's entry count, like events and tasks.
+    for (uint32_t i = 0; i < apiDescription.functionCount; ++i) {
+        apiDescription.functions[i].callback = &PluginDetail::ModuleApiEntry;
+    }
 
     record->majorVersion = own.major;
     record->minorVersion = own.minor;
@@ -102,7 +108,8 @@ bool AppModule::Initialize(HostServices* services) {
         }
         log->SetLevel(kLogOkay);
         log->SetExcludeGroups(kLogGroupXtr);
-        logTarget = std::make_unique<PluginLogTarget>(services->hostApi);
+        HostApi* api = services->hostApi;  // copied: the record is packed
+        logTarget = std::make_unique<PluginLogTarget>(api);
         logTarget->Configure({log->GetLevel(), 0, 0, kDefaultLogTargetFormat});
     }
     const uint32_t handle = services->clientHandle;
@@ -189,12 +196,36 @@ void AppModule::EndWait() {
     }
 }
 
+PluginDetail::ModuleEntry::ModuleEntry(AppModule* module) : module_(module) {
+    module_->hostCallDepth.fetch_add(1);
+}
+
+PluginDetail::ModuleEntry::~ModuleEntry() {
+    // The flag is set before ShutdownPlugin's own entry ends, so the last call out sees it.
+    if (module_->hostCallDepth.fetch_sub(1) == 1 && module_->deletePending.load()) {
+        delete module_;
+    }
+}
+
+void PluginDetail::ModuleApiEntry(HostResponse* response, const HostRequest* request) {
+    const auto* context =
+        request != nullptr ? static_cast<const FunctionContext*>(request->context) : nullptr;
+    if (context == nullptr || context->router == nullptr) {
+        ApiFunctionEntry(response, request);
+        return;
+    }
+    ModuleEntry entry(static_cast<ModuleRouter*>(context->router)->module);
+    ApiFunctionEntry(response, request);
+}
+
 bool InitializePlugin(void* plugin, HostServices* services) {
     if (plugin == nullptr) {
         return false;
     }
+    auto* module = static_cast<AppModule*>(plugin);
+    PluginDetail::ModuleEntry entry(module);
     try {
-        return static_cast<AppModule*>(plugin)->Initialize(services);
+        return module->Initialize(services);
     } catch (...) {
         Internal::ReportDroppedException("InitializePlugin", "");
         return false;
@@ -206,13 +237,15 @@ void ShutdownPlugin(void* plugin) {
         return;
     }
     auto* module = static_cast<AppModule*>(plugin);
+    PluginDetail::ModuleEntry entry(module);
     module->BeginFinalizing();
     try {
         module->Shutdown();
     } catch (...) {
         Internal::ReportDroppedException("ShutdownPlugin", "");
     }
-    delete module;
+    // Deleted when the entry ends, or later by the last handler still waiting inside.
+    module->deletePending.store(true);
 }
 
 void GetPluginMemoryStats(void* /*plugin*/, PluginMemoryStats* out) {

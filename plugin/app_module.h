@@ -35,6 +35,7 @@
 // Failures are values: every outgoing call returns MaybeType<Failure, T>. Nothing thrown ever
 // crosses back into the host: each host callback catches and drops.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,7 @@
 #include "binding/value/binding_property.h"
 #include "common/plugin_log_target.h"
 #include "plugin/core_types.h"
+#include "plugin/internal/module_entry.h"
 #include "plugin/plugin_api_version.h"
 #include "plugin/plugin_name.h"
 #include "plugin/steady_clock.h"
@@ -371,6 +373,9 @@ protected:
     ApiDescription apiDescription{};
 
 private:
+    friend class PluginDetail::ModuleEntry;
+    friend void ShutdownPlugin(void* plugin);
+
     [[nodiscard]] HostApi* HostTable() const {
         return hostServices != nullptr ? hostServices->hostApi : nullptr;
     }
@@ -386,6 +391,11 @@ private:
     [[nodiscard]] std::string SubmitSerializedServiceProxyRequest(
         const std::string& service, const std::string& method, const std::string& arguments,
         ServiceProxyCompletion completion);
+
+    // Host calls running inside the module, and whether ShutdownPlugin left the deletion to
+    // the last of them (see plugin/internal/module_entry.h).
+    std::atomic<uint32_t> hostCallDepth{0};
+    std::atomic<bool> deletePending{false};
 };
 
 // The entry table's functions; the plugin object is the AppModule the loader registered.

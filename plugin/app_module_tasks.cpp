@@ -32,7 +32,9 @@ void AppModule::ScheduledTaskCallback(void* context) {
     if (context == nullptr) {
         return;
     }
-    RunScheduledTask(static_cast<ScheduledTask*>(context));
+    auto* record = static_cast<ScheduledTask*>(context);
+    PluginDetail::ModuleEntry entry(record->owner);
+    RunScheduledTask(record);
 }
 
 void AppModule::RunScheduledTask(ScheduledTask* record) {

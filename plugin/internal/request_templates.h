@@ -72,7 +72,13 @@ template <typename... Args>
                                           [[maybe_unused]] std::string& error,
                                           const Args&... arguments) {
     out.Reserve(sizeof...(Args));
-    return (out.Add(arguments, registry, error) && ...);
+    if constexpr (sizeof...(Args) == 0) {
+        (void)registry;
+        (void)error;
+        return true;
+    } else {
+        return (out.Add(arguments, registry, error) && ...);
+    }
 }
 
 // Calls the stream's release once, if the response holds one, and forgets it.

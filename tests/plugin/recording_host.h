@@ -4,7 +4,11 @@
 // and keeps what a test needs to play the host's part (subscriptions, scheduled callbacks, the
 // published events). End-to-end tests use the simulated host instead.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -94,6 +98,13 @@ private:
         RecordingHost* host;
     };
 
+    // A subscription is keyed by name and handle; a repeat replaces the earlier one.
+    void Drop(const std::string& name, uint32_t handle) {
+        std::erase_if(subscriptions, [&](const Subscription& subscription) {
+            return subscription.name == name && subscription.handle == handle;
+        });
+    }
+
     static RecordingHost& From(HostApi* self) { return *reinterpret_cast<Table*>(self)->host; }
 
     static void Request(HostApi* self, HostResponse* out, const HostRequest* request) {
@@ -128,11 +139,14 @@ private:
                                   HostEventCallback callback, void* context, uint32_t flags) {
         RecordingHost& host = From(self);
         host.calls.push_back(Format("SubscribeEvent %1 %2 %3", name, handle, flags));
+        host.Drop(name, handle);
         host.subscriptions.push_back({name, handle, callback, context, flags});
         return 0;
     }
     static int32_t UnsubscribeEvent(HostApi* self, const char* name, uint32_t handle) {
-        From(self).calls.push_back(Format("UnsubscribeEvent %1 %2", name, handle));
+        RecordingHost& host = From(self);
+        host.calls.push_back(Format("UnsubscribeEvent %1 %2", name, handle));
+        host.Drop(name, handle);
         return 0;
     }
     static uint64_t ScheduleCallback(HostApi* self, const char* label, HostTaskCallback callback,
@@ -145,6 +159,11 @@ private:
     static int32_t Yield(HostApi* self) {
         RecordingHost& host = From(self);
         host.calls.push_back("Yield");
+        // A wait that nothing ends would hang the run.
+        if (++host.yields > kYieldCap) {
+            ADD_FAILURE() << "more than " << kYieldCap << " yields: a wait never ends";
+            std::abort();
+        }
         if (host.onYield) {
             host.onYield();
         }
@@ -159,10 +178,17 @@ private:
     }
     static int32_t Log(HostApi* self, int32_t level, const char* text) {
         From(self).logLines.emplace_back(level, text);
+        // Errors also go to standard error, where death tests look for fatal reports.
+        if (level >= 2) {
+            std::fprintf(stderr, "%s\n", text);
+        }
         return 0;
     }
 
+    static constexpr int kYieldCap = 10000;
+
     Table api_{};
+    int yields = 0;
     HostServices services_{};
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/app_module.h"
@@ -17,6 +19,11 @@ using Testing::RecordingHost;
 struct Reward {
     std::string name;
     int32_t count = 0;
+};
+
+// Never registered, so it does not convert.
+struct Stray {
+    int32_t x = 0;
 };
 
 class RewardModule : public AppModule {
@@ -126,6 +133,244 @@ TEST_F(ServiceProxyTest, SessionInvokeTagsServerClassNames) {
     std::future<MaybeType<Failure, void>> telemetry =
         module.GetTelemetry()->Send("boot", {{"k", "v"}});
     EXPECT_TRUE(telemetry.get().HasValue());
+}
+
+TEST_F(ServiceProxyTest, ReplyBeforeTheUuidReturnsCompletesWhenTheCallIsRecorded) {
+    host.onRequest = [this](HostResponse* out, const HostRequest*) {
+        DeliverReply("OnServiceProxyUuidEvent", "u-early", R"({"name":"early"})");
+        (void)SetHostString(out->result.value, "u-early");
+        out->cleanup = [](HostResponse* response) { FreeHostValueResult(response->result); };
+    };
+    host.calls.clear();
+    MaybeType<Failure, Reward> result =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", BindingProperty());
+    ASSERT_TRUE(result.HasValue());
+    EXPECT_EQ(result.Value().name, "early");
+    EXPECT_EQ(host.calls.size(), 1u) << "a ready future makes no host call";
+}
+
+TEST_F(ServiceProxyTest, RepliesThatFailKeepTheirTexts) {
+    const std::string type = StaticType<Reward>::Get()->name;
+    const struct {
+        const char* payload;
+        const char* error;
+        std::string message;
+    } cases[] = {
+        {R"({"name":"x"})", "Service unavailable", "Service unavailable"},
+        {"", "", "Failed to deserialize response payload \"\" to a " + type},
+        {"[1,2]", "", "Failed to deserialize response payload \"[1,2]\" to a " + type},
+        {"{\"count\":\"many\"}", "",
+         "Failed to deserialize response payload \"{\"count\":\"many\"}\" to a " + type},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string uuid = "u-" + std::to_string(n++);
+        host.onRequest = [uuid](HostResponse* out, const HostRequest*) {
+            (void)SetHostString(out->result.value, uuid.c_str());
+            out->cleanup = [](HostResponse* response) { FreeHostValueResult(response->result); };
+        };
+        std::future<MaybeType<Failure, Reward>> future =
+            module.CallServiceProxyAsync<Reward>("loot", "craft", std::vector<std::string>{});
+        DeliverReply("OnServiceProxyUuidEvent", uuid, c.payload, c.error);
+        MaybeType<Failure, Reward> result = module.Await(std::move(future));
+        ASSERT_TRUE(result.IsFailure()) << c.payload;
+        EXPECT_EQ(result.GetFailure().Message(), c.message);
+        EXPECT_EQ(result.GetFailure().Code(), 0);
+    }
+}
+
+TEST_F(ServiceProxyTest, SubmitErrorsReachTheCaller) {
+    // The uuid POST fails.
+    host.onRequest = [](HostResponse* out, const HostRequest*) {
+        SetHostValueResultError(out->result, "login plugin down");
+        out->status = 503;
+        out->cleanup = [](HostResponse* response) { FreeHostValueResult(response->result); };
+    };
+    MaybeType<Failure, Reward> posted =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
+    ASSERT_TRUE(posted.IsFailure());
+    EXPECT_STREQ(posted.GetFailure().Message(),
+                 "Error response for POST /kiv-login/v1/service-proxy-uuid-requests: login plugin "
+                 "down");
+    EXPECT_EQ(posted.GetFailure().Code(), 0) << "only the message is passed on";
+
+    // An empty uuid, and one that is already pending, are refused.
+    AnswerUuid(host, "");
+    MaybeType<Failure, Reward> empty =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
+    ASSERT_TRUE(empty.IsFailure());
+    EXPECT_STREQ(empty.GetFailure().Message(), "Service proxy request loot.craft got no uuid");
+
+    AnswerUuid(host, "u-same");
+    std::future<MaybeType<Failure, Reward>> first =
+        module.CallServiceProxyAsync<Reward>("loot", "craft", std::vector<int64_t>{});
+    MaybeType<Failure, Reward> second =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
+    ASSERT_TRUE(second.IsFailure());
+    EXPECT_STREQ(second.GetFailure().Message(),
+                 "Service proxy request loot.craft got uuid u-same, which is already pending");
+    DeliverReply("OnServiceProxyUuidEvent", "u-same", R"({"name":"first"})");
+    MaybeType<Failure, Reward> firstResult = module.Await(std::move(first));
+    ASSERT_TRUE(firstResult.HasValue()) << "the earlier call still gets its reply";
+    EXPECT_EQ(firstResult.Value().name, "first");
+
+    // Arguments that do not convert.
+    MaybeType<Failure, Reward> unconvertible =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", Stray{});
+    ASSERT_TRUE(unconvertible.IsFailure());
+    EXPECT_EQ(std::string(unconvertible.GetFailure().Message()),
+              "Failed to convert type " + std::string(StaticType<Stray>::Get()->name) +
+                  " to BindingProperty for serialization");
+}
+
+TEST_F(ServiceProxyTest, MethodEventsAreStoredAndAsyncEventsOnlyLogged) {
+    Testing::RecordingLogTarget log;
+    log.Attach();
+    AnswerUuid(host, "u-m");
+    int completions = 0;
+    module.CallServiceProxy<Reward>("loot", "craft", std::vector<int64_t>{},
+                                    [&](MaybeType<Failure, Reward>) { ++completions; });
+    DeliverReply("OnServiceProxyMethodEvent", "u-m", "{}");
+    DeliverReply("OnServiceProxyAsyncEvent", "u-m", "{}");
+    host.RunCallbacks();
+    EXPECT_EQ(completions, 0) << "no call is keyed by service and method";
+    bool logged = false;
+    for (const Testing::WrittenRecord& record : log.records) {
+        logged |= record.level == kLogError &&
+                  record.message ==
+                      "kiv-test: Could not find registered handler for async service proxy event "
+                      "loot.craft";
+    }
+    EXPECT_TRUE(logged);
+    DeliverReply("OnServiceProxyUuidEvent", "u-m", "{}");
+    host.RunCallbacks();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(ServiceProxyTest, RepliesFromASecondThreadWakeTheWaiter) {
+    AnswerUuid(host, "u-thread");
+    std::thread replier;
+    host.onYield = [&] {
+        if (!replier.joinable()) {
+            replier = std::thread([this] {
+                PluginServiceProxyResponse reply{"u-thread",       "loot", "craft",
+                                                 R"({"count":3})", "OK",   ""};
+                module.OnServiceProxyUuidEvent(reply);
+            });
+        }
+    };
+    MaybeType<Failure, Reward> result =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
+    replier.join();
+    ASSERT_TRUE(result.HasValue());
+    EXPECT_EQ(result.Value().count, 3);
+}
+
+TEST_F(ServiceProxyTest, FinalizingRefusesNewCalls) {
+    AnswerUuid(host, "u-late");
+    module.BeginFinalizing();
+    host.calls.clear();
+    std::vector<std::string> results;
+    module.CallServiceProxy<Reward>("loot", "craft", std::vector<int64_t>{},
+                                    [&](MaybeType<Failure, Reward> result) {
+                                        results.push_back(result.GetFailure().Message());
+                                    });
+    ASSERT_EQ(host.callbacks.size(), 1u);
+    EXPECT_EQ(host.callbacks[0].label, "loot.craft");
+    host.RunCallbacks();
+    EXPECT_EQ(results, std::vector<std::string>{"Finalizing"});
+    MaybeType<Failure, Reward> awaited =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
+    ASSERT_TRUE(awaited.IsFailure());
+    EXPECT_STREQ(awaited.GetFailure().Message(), "Finalizing");
+    for (const std::string& call : host.calls) {
+        EXPECT_EQ(call.rfind("Request", 0), std::string::npos) << "nothing is posted";
+    }
+}
+
+using ServiceProxyDeathTest = ServiceProxyTest;
+
+TEST_F(ServiceProxyDeathTest, BrokenFuturesOfALivingModuleAreFatal) {
+    using Future = std::future<MaybeType<Failure, int>>;
+    auto broken = [] {
+        std::promise<MaybeType<Failure, int>> promise;
+        Future future = promise.get_future();
+        { auto dropped = std::move(promise); }
+        return future;
+    };
+    EXPECT_DEATH((void)module.Await(broken()), "Expression: KSQ-6D828C10");
+    EXPECT_DEATH((void)module.Await(Future()), "Expression: KSQ-6D828C10");
+}
+
+// A module that says when it is destroyed.
+class WatchedModule : public RewardModule {
+public:
+    explicit WatchedModule(bool* destroyed) : destroyed_(destroyed) {}
+    ~WatchedModule() override { *destroyed_ = true; }
+
+private:
+    bool* destroyed_;
+};
+
+TEST_F(LoggerTest, ShutdownDuringAWaitEndsItAndDeletesWhenTheHandlerReturns) {
+    RecordingHost host;
+    bool destroyed = false;
+    auto* module = new WatchedModule(&destroyed);
+    PluginRegistration record{};
+    record.majorVersion = 18;
+    module->Register(&record, "kiv-test");
+    ASSERT_TRUE(InitializePlugin(module, host.Services()));
+    AnswerUuid(host, "u-wait");
+    std::vector<std::string> steps;
+    host.onYield = [&] {
+        if (steps.empty()) {
+            steps.push_back("shutdown");
+            ShutdownPlugin(module);
+            steps.push_back(destroyed ? "deleted at once" : "kept while waiting");
+        }
+    };
+    (void)module->ScheduleTask(
+        "waiter",
+        [&] {
+            MaybeType<Failure, Reward> result =
+                module->CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
+            steps.push_back(result.IsFailure() ? result.GetFailure().Message() : "value");
+            // The module is still whole: it can be asked again, and refuses.
+            std::string again = module->SubmitServiceProxyRequest(
+                "loot", "craft", std::vector<int64_t>{}, [](const PluginServiceProxyResponse&) {});
+            steps.push_back(again);
+        },
+        SteadyClock::now());
+    host.calls.clear();
+    host.RunCallbacks();
+    EXPECT_EQ(steps, (std::vector<std::string>{"shutdown", "kept while waiting", "Finalizing",
+                                               "Finalizing"}));
+    EXPECT_TRUE(destroyed) << "deleted once the task returned";
+    int unsubscribes = 0;
+    for (const std::string& call : host.calls) {
+        unsubscribes += call.rfind("UnsubscribeEvent", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(unsubscribes, 3);
+}
+
+TEST_F(ServiceProxyTest, ShutdownWithCallsPendingCallsNoCompletion) {
+    auto* doomed = new RewardModule;
+    RecordingHost other;
+    PluginRegistration record{};
+    record.majorVersion = 18;
+    doomed->Register(&record, "kiv-test");
+    ASSERT_TRUE(doomed->Initialize(other.Services()));
+    AnswerUuid(other, "u-pending");
+    int completions = 0;
+    doomed->CallServiceProxy<Reward>("loot", "craft", std::vector<int64_t>{},
+                                     [&](MaybeType<Failure, Reward>) { ++completions; });
+    doomed->Subscribe("/a/b/c");
+    doomed->SubscribeVarnEvent("t.T", [](const PluginVarnEvent&) {});
+    other.calls.clear();
+    ShutdownPlugin(doomed);
+    other.RunCallbacks();
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(other.calls.size(), 5u);
 }
 
 }  // namespace
