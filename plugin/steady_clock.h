@@ -5,9 +5,9 @@
 
 namespace Ostrel {
 
-// The plugin's monotonic clock, read through the platform layer's performance counter so that
-// a host can run the plugin on its own (for tests, virtual) time. Task deadlines are points of
-// this clock.
+// The plugin's monotonic clock in nanoseconds, read through the platform layer, so that a
+// simulating host can run the plugin on its virtual time (platform/clock.h). Task deadlines are
+// points of this clock.
 struct SteadyClock {
     using rep = int64_t;
     using period = std::nano;
