@@ -1,8 +1,9 @@
 #pragma once
 
 // A small plugin for the runtime's end-to-end tests, built as a shared library that exports only
-// its loader, as a real plugin is. Its routes and start-up work touch each part of the runtime
-// the tests drive through the simulated host.
+// its loader, as a real plugin is. Its routes and start-up work reach each part of the runtime
+// that the tests drive through the simulated host; what its observers, backend handler and
+// callbacks see is kept as lines of text and served by GET /kiv-test/v1/events.
 
 #include <cstdint>
 
@@ -12,6 +13,6 @@
 inline constexpr const char kTestPluginShortName[] = "kiv-test";
 inline constexpr const char kTestPluginLoader[] = "load_kiv_test";
 // The number of API functions its description exports.
-inline constexpr uint32_t kTestPluginFunctionCount = 3;
+inline constexpr uint32_t kTestPluginFunctionCount = 11;
 
 KIV_EXTERN_C KIV_EXPORT void load_kiv_test(Ostrel::PluginRegistration* record);

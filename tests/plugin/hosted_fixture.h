@@ -1,0 +1,68 @@
+#pragma once
+
+// Loads the test plugin (tests/plugin/test_plugin/) into a simulated host, as the end-to-end
+// tests of the runtime need it.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "binding/codecs/json_reader.h"
+#include "host/simulated_host.h"
+#include "tests/plugin/test_plugin/test_plugin.h"
+
+namespace Ostrel::Host {
+
+inline constexpr const char* kTestPluginPath = KIV_TEST_PLUGIN_PATH;
+
+inline BindingProperty JsonValue(const char* json) {
+    BindingResult result = ParseJson(json);
+    EXPECT_TRUE(result.IsOk()) << json;
+    return result.value;
+}
+
+// The transcript's texts of the entries after mark, each prefixed with its kind.
+inline std::vector<std::string> CrossingsSince(const SimulatedHost& host, uint64_t mark) {
+    std::vector<std::string> texts;
+    for (const Crossing& crossing : host.GetTranscript().Since(mark)) {
+        texts.push_back(std::string(CrossingKindName(crossing.kind)) + " " + crossing.Text());
+    }
+    return texts;
+}
+
+inline std::string PrintedTranscript(const SimulatedHost& host) {
+    std::ostringstream out;
+    host.GetTranscript().Print(out);
+    return out.str();
+}
+
+class HostedTest : public ::testing::Test {
+protected:
+    HostedPlugin& Load(bool initialize = true) {
+        auto loaded = host.Load({kTestPluginPath, kTestPluginLoader});
+        EXPECT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
+        HostedPlugin& plugin = *loaded.Value();
+        if (initialize) {
+            EXPECT_TRUE(plugin.Initialize());
+        }
+        return plugin;
+    }
+
+    // The plugin's own record of what it observed.
+    std::vector<std::string> Events(HostedPlugin& plugin) {
+        FrontEndResponse response = plugin.Call(Method::Get, "/kiv-test/v1/events");
+        std::vector<std::string> events;
+        for (size_t i = 0; i < response.body.Size(); ++i) {
+            events.push_back(response.body.GetElement(i).GetString());
+        }
+        return events;
+    }
+
+    void TearDown() override { EXPECT_TRUE(host.Faults().empty()) << PrintedTranscript(host); }
+
+    SimulatedHost host;
+};
+
+}  // namespace Ostrel::Host
