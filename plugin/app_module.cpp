@@ -244,6 +244,10 @@ void ShutdownPlugin(void* plugin) {
     } catch (...) {
         Internal::ReportDroppedException("ShutdownPlugin", "");
     }
+    // From here on the module makes no host call: a handler still running inside it (one that
+    // waited while the host shut it down) finds the host gone.
+    module->hostServices = nullptr;
+    module->logTarget.reset();
     // Deleted when the entry ends, or later by the last handler still waiting inside.
     module->deletePending.store(true);
 }

@@ -12,7 +12,8 @@ namespace PluginDetail {
 // initialisation or shutdown. The host may shut the plugin down while one of its handlers waits
 // (ShutdownPlugin run from inside a Yield); the module is then finalized at once but deleted
 // only when the last such call has returned, so no waiting handler is left on a destroyed
-// object. A waiting Await sees its dropped completion as the failure "Finalizing".
+// object. A waiting Await sees its dropped completion as the failure "Finalizing", and from the
+// end of ShutdownPlugin on the module calls the host no more (its requests fail).
 class ModuleEntry {
 public:
     explicit ModuleEntry(AppModule* module);
