@@ -226,6 +226,9 @@ ShutdownReport HostedPlugin::ShutdownNow() {
         std::lock_guard lock(host_.mutex_);
         state_ = PluginState::ShutDown;
         shuttingDown_ = false;
+        // Waits still open (a shutdown from inside a yield) end with the plugin: once
+        // ShutdownPlugin has returned it calls the host no more, EndWait included.
+        waits_.clear();
         report.unsubscribed = unsubscribedDuringShutdown_;
         auto& table = host_.subscriptions_;
         for (auto it = table.begin(); it != table.end();) {
