@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "binding/codecs/json_reader.h"
+#include "binding/codecs/json_writer.h"
 #include "host/simulated_host.h"
 #include "tests/plugin/test_plugin/test_plugin.h"
 
@@ -22,6 +23,8 @@ inline BindingProperty JsonValue(const char* json) {
     EXPECT_TRUE(result.IsOk()) << json;
     return result.value;
 }
+
+inline std::string ToJsonText(const BindingProperty& value) { return ToJson(value, nullptr, ""); }
 
 // The transcript's texts of the entries after mark, each prefixed with its kind.
 inline std::vector<std::string> CrossingsSince(const SimulatedHost& host, uint64_t mark) {

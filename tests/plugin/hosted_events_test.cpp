@@ -1,0 +1,146 @@
+// Resource events, observers, backend messages and requests to peers, end to end through the
+// simulated host.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/plugin/hosted_fixture.h"
+
+namespace Ostrel::Host {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+class HostedEventsTest : public HostedTest {
+protected:
+    HostedPlugin& Observe(const std::string& uri) {
+        HostedPlugin& plugin = *host.FindPlugin(1);
+        EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/observe", Quoted(uri)).Summary(),
+                  "0 true");
+        return plugin;
+    }
+};
+
+TEST_F(HostedEventsTest, ExactObserverReadsTheStateThenFollowsItsChanges) {
+    const std::string uri = "/kiv-x/v1/profiles/1";
+    host.Peers().PutResource(uri, JsonValue(R"({"name":"Ashe","level":30})"));
+    HostedPlugin& plugin = Load();
+    Observe(uri);
+    EXPECT_THAT(Events(plugin), ElementsAre("Create /kiv-x/v1/profiles/1 Ashe/30"));
+
+    host.Peers().SetResource(uri, JsonValue(R"({"name":"Brand","level":31})"));
+    // A change that does not convert to the observer's type reaches nobody.
+    host.Peers().PublishChange(uri, ResourceChange::Update, JsonValue(R"("not a profile")"));
+    host.Peers().DeleteResource(uri);
+    EXPECT_THAT(Events(plugin), ElementsAre("Create /kiv-x/v1/profiles/1 Ashe/30"))
+        << "deliveries wait for the host to run";
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), ElementsAre("Create /kiv-x/v1/profiles/1 Ashe/30",
+                                            "Update /kiv-x/v1/profiles/1 Brand/31",
+                                            "Delete /kiv-x/v1/profiles/1 /0"));
+}
+
+TEST_F(HostedEventsTest, PatternObserverMakesNoFirstReadAndMatchesEveryItem) {
+    HostedPlugin& plugin = Load();
+    const size_t requests = host.Peers().Requests().size();
+    Observe("/kiv-x/v1/profiles/*");
+    EXPECT_EQ(host.Peers().Requests().size(), requests);
+    host.Peers().SetResource("/kiv-x/v1/profiles/2", JsonValue(R"({"name":"Cait","level":5})"));
+    host.Peers().SetResource("/kiv-x/v1/profiles/2/deeper", JsonValue(R"({"name":"no"})"));
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), ElementsAre("Create /kiv-x/v1/profiles/2 Cait/5"));
+}
+
+TEST_F(HostedEventsTest, UnobservingEndsTheSubscription) {
+    HostedPlugin& plugin = Load();
+    Observe("/kiv-x/v1/profiles/*");
+    EXPECT_EQ(
+        plugin.Call(Method::Post, "/kiv-test/v1/unobserve", R"("/kiv-x/v1/profiles/*")").Summary(),
+        "0 true");
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Unsubscribe),
+                ElementsAre("OnJsonApiEvent_kiv-x_v1_profiles"));
+    host.Peers().SetResource("/kiv-x/v1/profiles/3", JsonValue(R"({"name":"Darius"})"));
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), IsEmpty());
+}
+
+TEST_F(HostedEventsTest, ConfigurationObservedAtStartUpGetsItsFirstState) {
+    host.Peers().PutResource("/kiv-platform-config/v1/namespaces/Test/Enabled", JsonValue("true"));
+    HostedPlugin& plugin = Load();
+    host.Peers().SetResource("/kiv-platform-config/v1/namespaces/Test/Enabled",
+                             JsonValue(R"("false")"));
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin),
+                ElementsAre("Create /kiv-platform-config/v1/namespaces/Test/Enabled true",
+                            "Update /kiv-platform-config/v1/namespaces/Test/Enabled false"));
+}
+
+TEST_F(HostedEventsTest, BackendMessagesBecomeTasksThatRunOnTheNextRun) {
+    HostedPlugin& plugin = Load();
+    host.Peers().PushBackendMessage("kiv.test.Ping", JsonValue(R"({"itemId":"p1"})"));
+    host.Peers().PushBackendMessage("kiv.test.Ping", JsonValue(R"("no record")"));
+    host.Peers().PushBackendMessage("kiv.test.Other", JsonValue(R"({"itemId":"p2"})"));
+    ASSERT_TRUE(host.RunDue().HasValue());
+    EXPECT_THAT(Events(plugin), ElementsAre("ping p1"));
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::ScheduleCallback),
+                Contains(HasSubstr("Event: OnVarnEvent (kiv.test.Ping) in 0.000s")));
+}
+
+TEST_F(HostedEventsTest, RequestsToPeersReturnValuesErrorsAndStreams) {
+    HostedPlugin& plugin = Load();
+    auto fetch = [&](const std::string& url) {
+        return plugin.Call(Method::Post, "/kiv-test/v1/fetch", Quoted(url)).Summary();
+    };
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/value", PeerReply::Value(JsonValue("[1,2]")));
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/busy", PeerReply::Error(503, "busy"));
+    const std::string full(4096, ' ');
+    const std::string exact = "[7" + std::string(4093, ' ') + "]";
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/chunks",
+                          PeerReply::Stream({{{"[1,", true}, {"2,", true}, {"3]", false}}, 7}));
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/exact",
+                          PeerReply::Stream({{{exact, false}, {"junk", false}}, 4096}));
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/failing",
+                          PeerReply::Stream({{{"[1", true}, StreamChunk::Failing()}, 0}));
+    host.Peers().AddReply(
+        Method::Get, "/kiv-x/v1/overlong",
+        PeerReply::Stream({{StreamChunk::Claiming("[1]", 5000, false)}, 0xFFFFFFFFull}));
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/huge",
+                          PeerReply::Stream({{{full, true}, {"[0]", false}}, 0xFFFFFFFFull}));
+
+    EXPECT_EQ(fetch("/kiv-x/v1/value"), R"(0 "[1,2]")");
+    EXPECT_EQ(fetch("/kiv-x/v1/busy"), "500 error: Error response for GET /kiv-x/v1/busy: busy");
+    EXPECT_EQ(fetch("/kiv-x/v1/missing"),
+              "500 error: Error response for GET /kiv-x/v1/missing: Not found");
+    const uint64_t mark = host.GetTranscript().Mark();
+    EXPECT_EQ(fetch("/kiv-x/v1/chunks"), R"(0 "[1,2,3]")");
+    // Each short read that says more follows gives the host one bracketed yield.
+    size_t yields = 0;
+    for (const Crossing& crossing : host.GetTranscript().Since(mark)) {
+        yields += crossing.kind == CrossingKind::BeginWait && crossing.subject == "Wait: yield";
+    }
+    EXPECT_EQ(yields, 2u);
+    EXPECT_EQ(fetch("/kiv-x/v1/exact"), R"(0 "[7]")") << "no read after the last chunk";
+    EXPECT_EQ(fetch("/kiv-x/v1/failing"),
+              "500 error: Error reading streamed response for GET /kiv-x/v1/failing: Stream read "
+              "error");
+    EXPECT_EQ(fetch("/kiv-x/v1/overlong"),
+              "500 error: Error reading streamed response for GET /kiv-x/v1/overlong: Stream read "
+              "error");
+    // An announced length of 4 GiB - 1 is not reserved up front.
+    EXPECT_EQ(fetch("/kiv-x/v1/huge"), R"(0 "[0]")");
+
+    const Host::ResponseCounts counts = host.ResponseCounts();
+    EXPECT_EQ(counts.cleanedUp, counts.filled);
+    EXPECT_EQ(counts.released, counts.streams);
+    EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Ostrel::Host

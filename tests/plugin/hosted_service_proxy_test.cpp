@@ -1,0 +1,211 @@
+// Service-proxy calls awaited inside front-end calls, callbacks, session invokes and telemetry,
+// end to end through the simulated host and its back-end services.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/plugin/hosted_fixture.h"
+
+namespace Ostrel::Host {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+
+// The transcript after mark without the host's own entries and logs: the shape of a call.
+std::vector<std::string> CallShape(const SimulatedHost& host, uint64_t mark) {
+    std::vector<std::string> shape;
+    for (const Crossing& crossing : host.GetTranscript().Since(mark)) {
+        switch (crossing.kind) {
+            case CrossingKind::Note:
+            case CrossingKind::Log:
+                break;
+            case CrossingKind::BeginWait:
+                shape.push_back(std::string("BeginWait ") +
+                                (crossing.subject.rfind("Wait: future<#", 0) == 0
+                                     ? "future"
+                                     : crossing.subject));
+                break;
+            default:
+                shape.push_back(CrossingKindName(crossing.kind));
+        }
+    }
+    return shape;
+}
+
+ServiceReply Crafted(const char* itemId, ReplyTiming timing) {
+    ServiceReply reply = ServiceReply::Payload(
+        JsonValue((std::string(R"({"itemId":")") + itemId + R"(","count":1})").c_str()), timing);
+    return reply;
+}
+
+class HostedServiceProxyTest : public HostedTest {
+protected:
+    FrontEndResponse Craft(HostedPlugin& plugin, const char* recipe) {
+        return plugin.Call(Method::Post, "/kiv-test/v1/craft", std::string("\"") + recipe + "\"");
+    }
+};
+
+TEST_F(HostedServiceProxyTest, AwaitedReplyOnTheThirdYield) {
+    HostedPlugin& plugin = Load();
+    // The start-up task first, so that no idle yield runs it during the wait.
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    ServiceReply reply = Crafted("sword", ReplyTiming::OnYield);
+    reply.yields = 3;
+    host.Backend().Add("loot.craft", reply);
+    const uint64_t mark = host.GetTranscript().Mark();
+    EXPECT_EQ(Craft(plugin, "r1").Summary(), R"(0 {"count":1,"itemId":"sword"})");
+    EXPECT_THAT(CallShape(host, mark),
+                ElementsAre("FrontEndCall", "Request", "BeginWait future", "Yield", "Yield",
+                            "Yield", "DeliverEvent", "EndWait", "FrontEndResponse"))
+        << PrintedTranscript(host);
+    ASSERT_EQ(host.Backend().Calls().size(), 1u);
+    const ServiceCall call = host.Backend().Calls()[0];
+    EXPECT_EQ(call.service, "loot");
+    EXPECT_EQ(call.method, "craft");
+    EXPECT_EQ(call.clientHandle, plugin.ClientHandle());
+    EXPECT_EQ(call.argumentsJson, R"(["r1"])");
+}
+
+TEST_F(HostedServiceProxyTest, ReplyInsideThePostCompletesWithoutAWait) {
+    HostedPlugin& plugin = Load();
+    host.Backend().Add("loot.craft", Crafted("early", ReplyTiming::InsidePost));
+    const uint64_t mark = host.GetTranscript().Mark();
+    EXPECT_EQ(Craft(plugin, "r").Summary(), R"(0 {"count":1,"itemId":"early"})");
+    for (const std::string& step : CallShape(host, mark)) {
+        EXPECT_NE(step.rfind("BeginWait", 0), 0u) << "a ready future makes no wait";
+    }
+}
+
+TEST_F(HostedServiceProxyTest, CallbackFormRunsInATaskLabelledServiceAndMethod) {
+    HostedPlugin& plugin = Load();
+    host.Backend().Add("loot.craft", Crafted("shield", ReplyTiming::Delayed));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");
+    EXPECT_THAT(Events(plugin), IsEmpty());
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), ElementsAre("crafted later shield"));
+    EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::RunCallback),
+                testing::Contains("loot.craft"));
+}
+
+TEST_F(HostedServiceProxyTest, FailedRepliesKeepTheirTexts) {
+    HostedPlugin& plugin = Load();
+    host.Backend().Add("loot.craft", ServiceReply::Error("Loot service down"));
+    EXPECT_EQ(Craft(plugin, "r").Summary(), "500 error: Loot service down");
+    ServiceReply wrong;
+    wrong.payload = "[1]";
+    host.Backend().Add("loot.craft", wrong);
+    EXPECT_THAT(Craft(plugin, "r").Summary(),
+                MatchesRegex(R"(500 error: Failed to deserialize response payload "\[1\]" to a )"
+                             R"(#[0-9A-F]{8})"));
+    // The callback form hears of a failure in its task.
+    host.Backend().Add("loot.craft", ServiceReply::Error("late", ReplyTiming::Queued));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), ElementsAre("craft failed: late"));
+}
+
+TEST_F(HostedServiceProxyTest, RepliesFromASecondThread) {
+    HostedPlugin& plugin = Load();
+    host.Backend().Add("loot.craft", Crafted("threaded", ReplyTiming::FromThread));
+    EXPECT_EQ(Craft(plugin, "r").Summary(), R"(0 {"count":1,"itemId":"threaded"})");
+    host.JoinThreads();
+}
+
+TEST_F(HostedServiceProxyTest, NestedWaitsEndInnermostFirst) {
+    HostedPlugin& plugin = Load();
+    int calls = 0;
+    host.Backend().Add("loot.craft", [&calls](const ServiceCall& call) {
+        ServiceReply reply =
+            Crafted(call.arguments.GetElement(0).GetString().c_str(), ReplyTiming::OnYield);
+        // The outer call's reply comes late, after the inner call has been answered.
+        reply.yields = ++calls == 1 ? 6 : 1;
+        return reply;
+    });
+    std::string inner;
+    plugin.QueueCall({Method::Post, "/kiv-test/v1/craft", R"("inner")"}, Duration::zero(),
+                     [&](const FrontEndResponse& response) { inner = response.Summary(); });
+    EXPECT_EQ(Craft(plugin, "outer").Summary(), R"(0 {"count":1,"itemId":"outer"})");
+    EXPECT_EQ(inner, R"(0 {"count":1,"itemId":"inner"})");
+    EXPECT_THAT(Events(plugin), ElementsAre("crafted inner", "crafted outer"));
+    uint32_t deepest = 0;
+    for (const Crossing& crossing : host.GetTranscript().Entries()) {
+        deepest = std::max(deepest, crossing.depth);
+    }
+    EXPECT_EQ(deepest, 2u);
+}
+
+TEST_F(HostedServiceProxyTest, SessionInvokeTagsServerClassNames) {
+    HostedPlugin& plugin = Load();
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/ack", R"("m1")").Summary(), "0 true");
+    ASSERT_EQ(host.Backend().Invokes().size(), 1u);
+    const SessionInvoke invoke = host.Backend().Invokes()[0];
+    EXPECT_EQ(invoke.destination, "messaging");
+    EXPECT_EQ(invoke.method, "ack");
+    EXPECT_EQ(ToJsonText(invoke.parameters),
+              R"([{"__class":"com.test.Ack","first":{"__class":"com.test.Item","count":3,)"
+              R"("itemId":"c"},"items":[{"__class":"com.test.Item","count":1,"itemId":"a"},)"
+              R"({"__class":"com.test.Item","count":2,"itemId":"b"}],"msgId":"m1"}])");
+
+    host.Backend().SetSessionInvokeReply(PeerReply::Error(502, "messaging down"));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/ack", R"("m2")").Summary(),
+              "500 error: Error response for POST /kiv-login/v1/session/invoke: messaging down");
+}
+
+TEST_F(HostedServiceProxyTest, TelemetryPostsTheEventWithItsProperties) {
+    HostedPlugin& plugin = Load();
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/telemetry", R"("boot up")").Summary(),
+              "0 true");
+    ASSERT_EQ(host.Backend().Telemetry().size(), 1u);
+    EXPECT_EQ(host.Backend().Telemetry()[0].name, "boot up");
+    EXPECT_EQ(ToJsonText(host.Backend().Telemetry()[0].properties), R"({"plugin":"kiv-test"})");
+    host.Backend().SetTelemetryReply(PeerReply::Error(503, "full"));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/telemetry", R"("x")").Summary(),
+              "500 error: Error response for POST /telemetry/v1/events/x: full");
+}
+
+TEST_F(HostedServiceProxyTest, ShutdownWithCallsPendingCallsNoCompletion) {
+    HostedPlugin& plugin = Load();
+    host.Backend().Add("loot.craft", Crafted("never", ReplyTiming::Never));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");
+    auto report = plugin.Shutdown();
+    ASSERT_TRUE(report.HasValue()) << report.GetFailure().Message();
+    std::vector<std::string> unsubscribed = report.Value().unsubscribed;
+    std::sort(unsubscribed.begin(), unsubscribed.end());
+    EXPECT_THAT(unsubscribed,
+                ElementsAre("OnJsonApiEvent_kiv-platform-config_v1_namespaces_Test_Enabled",
+                            "OnServiceProxyAsyncEvent", "OnServiceProxyMethodEvent",
+                            "OnServiceProxyUuidEvent", "OnVarnEvent_kiv_test_Ping"));
+    EXPECT_EQ(host.GetTranscript().Count(CrossingKind::RunCallback), 0u);
+}
+
+// The host gives up on a wait that nothing will end and shuts the plugin down from inside its
+// yield: the wait ends with "Finalizing", the handler answers, and only then is the plugin
+// object deleted (under the sanitizer leg any use of the deleted module would be reported).
+TEST(HostedShutdownTest, AWaitThatNeverEndsIsShutDownFromInsideItsYield) {
+    HostOptions options;
+    options.idleYieldCap = 20;
+    options.idleCapAction = IdleCapAction::ShutDownWaitingPlugin;
+    SimulatedHost host(options);
+    auto loaded = host.Load({kTestPluginPath, kTestPluginLoader});
+    ASSERT_TRUE(loaded.HasValue());
+    HostedPlugin& plugin = *loaded.Value();
+    ASSERT_TRUE(plugin.Initialize());
+    host.Backend().Add("loot.craft", Crafted("never", ReplyTiming::Never));
+    FrontEndResponse response = plugin.Call(Method::Post, "/kiv-test/v1/craft", R"("r")");
+    EXPECT_EQ(response.Summary(), "500 error: Finalizing");
+    EXPECT_EQ(plugin.State(), PluginState::ShutDown);
+    // The host's fault of the stuck wait is the only one: after its shutdown the plugin made
+    // no further host call, not even the wait's end.
+    EXPECT_THAT(host.Faults(), ElementsAre(HasSubstr("with nothing pending")));
+    EXPECT_EQ(host.GetTranscript().Count(CrossingKind::EndWait), 0u);
+    EXPECT_TRUE(plugin.Unload().HasValue());
+}
+
+}  // namespace
+}  // namespace Ostrel::Host
