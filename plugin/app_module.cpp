@@ -41,7 +41,7 @@ void AppModuleBase::Shutdown() {
 AppModule::LogLibraryReference::LogLibraryReference() { GetLogApi()->Initialize(); }
 AppModule::LogLibraryReference::~LogLibraryReference() { (void)GetLogApi()->Shutdown(); }
 
-AppModule::AppModule() : router(std::make_unique<PluginDetail::ModuleRouter>(this)) {
+AppModule::AppModule() : router(std::make_unique<Internal::ModuleRouter>(this)) {
     entryTable.InitializePlugin = &InitializePlugin;
     entryTable.ShutdownPlugin = &ShutdownPlugin;
     entryTable.GetPluginMemoryStats = &GetPluginMemoryStats;
@@ -72,7 +72,7 @@ void AppModule::Register(PluginRegistration* record, const char* shortName) {
     router->ExportApi(apiDescription);
     // Every API call runs inside the module's entry count, like events and tasks.
     for (uint32_t i = 0; i < apiDescription.functionCount; ++i) {
-        apiDescription.functions[i].callback = &PluginDetail::ModuleApiEntry;
+        apiDescription.functions[i].callback = &Internal::ModuleApiEntry;
     }
 
     record->majorVersion = own.major;
@@ -196,18 +196,18 @@ void AppModule::EndWait() {
     }
 }
 
-PluginDetail::ModuleEntry::ModuleEntry(AppModule* module) : module_(module) {
+Internal::ModuleEntry::ModuleEntry(AppModule* module) : module_(module) {
     module_->hostCallDepth.fetch_add(1);
 }
 
-PluginDetail::ModuleEntry::~ModuleEntry() {
+Internal::ModuleEntry::~ModuleEntry() {
     // The flag is set before ShutdownPlugin's own entry ends, so the last call out sees it.
     if (module_->hostCallDepth.fetch_sub(1) == 1 && module_->deletePending.load()) {
         delete module_;
     }
 }
 
-void PluginDetail::ModuleApiEntry(HostResponse* response, const HostRequest* request) {
+void Internal::ModuleApiEntry(HostResponse* response, const HostRequest* request) {
     const auto* context =
         request != nullptr ? static_cast<const FunctionContext*>(request->context) : nullptr;
     if (context == nullptr || context->router == nullptr) {
@@ -223,7 +223,7 @@ bool InitializePlugin(void* plugin, HostServices* services) {
         return false;
     }
     auto* module = static_cast<AppModule*>(plugin);
-    PluginDetail::ModuleEntry entry(module);
+    Internal::ModuleEntry entry(module);
     try {
         return module->Initialize(services);
     } catch (...) {
@@ -237,7 +237,7 @@ void ShutdownPlugin(void* plugin) {
         return;
     }
     auto* module = static_cast<AppModule*>(plugin);
-    PluginDetail::ModuleEntry entry(module);
+    Internal::ModuleEntry entry(module);
     module->BeginFinalizing();
     try {
         module->Shutdown();

@@ -373,7 +373,7 @@ protected:
     ApiDescription apiDescription{};
 
 private:
-    friend class PluginDetail::ModuleEntry;
+    friend class Internal::ModuleEntry;
     friend void ShutdownPlugin(void* plugin);
 
     [[nodiscard]] HostApi* HostTable() const {

@@ -33,7 +33,7 @@ void AppModule::ScheduledTaskCallback(void* context) {
         return;
     }
     auto* record = static_cast<ScheduledTask*>(context);
-    PluginDetail::ModuleEntry entry(record->owner);
+    Internal::ModuleEntry entry(record->owner);
     RunScheduledTask(record);
 }
 

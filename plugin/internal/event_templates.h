@@ -36,7 +36,7 @@ void AppModule::OnHostEvent(HostEvent* event) {
         return;
     }
     auto* module = static_cast<AppModule*>(event->context);
-    PluginDetail::ModuleEntry entry(module);
+    Internal::ModuleEntry entry(module);
     try {
         module->DeliverHostEvent<T>(*event);
     } catch (...) {

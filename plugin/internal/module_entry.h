@@ -6,7 +6,7 @@ namespace Ostrel {
 
 class AppModule;
 
-namespace PluginDetail {
+namespace Internal {
 
 // Marks one host call running inside a module: an API call, an event delivery, a task callback,
 // initialisation or shutdown. The host may shut the plugin down while one of its handlers waits
@@ -30,5 +30,5 @@ private:
 // ModuleEntry of the module whose router the function's context names.
 void ModuleApiEntry(HostResponse* response, const HostRequest* request);
 
-}  // namespace PluginDetail
+}  // namespace Internal
 }  // namespace Ostrel

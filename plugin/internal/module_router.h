@@ -6,7 +6,7 @@ namespace Ostrel {
 
 class AppModule;
 
-namespace PluginDetail {
+namespace Internal {
 
 // A module's router, which knows its module: an exported function's context names the router,
 // and through it the API entry finds the module to count the call in.
@@ -17,5 +17,5 @@ public:
     AppModule* const module;
 };
 
-}  // namespace PluginDetail
+}  // namespace Internal
 }  // namespace Ostrel
