@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/critical_section.h"
 #include "platform/print.h"
 #include "platform/process.h"
+#include "platform/static_lock.h"
 
 namespace Ostrel {
 namespace {
@@ -40,12 +40,12 @@ struct LoggerState {
 constinit std::atomic<LoggerState*> g_state{nullptr};
 constinit std::atomic<int32_t> g_references{0};
 // Serialises creating and destroying the state, so two first writers cannot build two.
-constinit std::mutex g_lifeMutex;
+constinit Platform::StaticLock g_lifeLock;
 
 LoggerState* CurrentState() { return g_state.load(std::memory_order_acquire); }
 
 LoggerState* CreateLoggerState() {
-    std::lock_guard<std::mutex> guard(g_lifeMutex);
+    Platform::StaticLockGuard guard(g_lifeLock);
     if (LoggerState* existing = CurrentState()) {
         return existing;
     }
@@ -71,7 +71,7 @@ LoggerState* EnsureState() {
 }
 
 void DestroyLoggerState() {
-    std::lock_guard<std::mutex> guard(g_lifeMutex);
+    Platform::StaticLockGuard guard(g_lifeLock);
     LoggerState* state = CurrentState();
     if (state == nullptr) {
         return;

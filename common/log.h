@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/print.h"
+
 namespace Ostrel {
 
 // The one process-wide logger. Every message goes through Log; the logger drops what its global
@@ -88,9 +90,7 @@ static_assert(offsetof(LogApi, Write) == 25 * sizeof(void (*)()));
 const LogApi* GetLogApi();
 
 // The one log call: printf-style, forwarded to the Write slot.
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
+KIV_PRINTF_FORMAT(3, 4)
 void Log(int32_t level, LogGroupMask groups, const char* format, ...);
 
 // Filters, formats and fans out one message (the Write slot). Creates the logger's state when

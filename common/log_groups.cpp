@@ -1,7 +1,8 @@
 #include "common/log_groups.h"
 
 #include <atomic>
-#include <mutex>
+
+#include "platform/static_lock.h"
 
 namespace Ostrel {
 namespace {
@@ -22,7 +23,7 @@ constinit std::atomic<uint32_t> g_codes[kLogGroupCount] = {
 };
 constinit std::atomic<int32_t> g_lastUsed{7};
 // Registration is rare; serialising it keeps two threads from storing one new code twice.
-constinit std::mutex g_registerMutex;
+constinit Platform::StaticLock g_registerLock;
 
 // Registered while the library loads, so it always holds bit 8.
 [[maybe_unused]] const LogGroupMask g_locGroup = RegisterLogGroup("LOC");
@@ -34,7 +35,7 @@ LogGroupMask RegisterLogGroup(const char* code) {
         return 0;
     }
     uint32_t word = PackCode(code);
-    std::lock_guard<std::mutex> guard(g_registerMutex);
+    Platform::StaticLockGuard guard(g_registerLock);
     int32_t last = g_lastUsed.load(std::memory_order_acquire);
     for (int32_t index = 0; index <= last; ++index) {
         if (g_codes[index].load(std::memory_order_acquire) == word) {

@@ -11,11 +11,8 @@
 namespace Ostrel {
 namespace {
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-int32_t
-TruncatingPrintf(char* buffer, uint32_t size, const char* format, ...) {
+KIV_PRINTF_FORMAT(3, 4)
+int32_t TruncatingPrintf(char* buffer, uint32_t size, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     int result = Platform::TruncatingVsnprintf(buffer, size, format, arguments);

@@ -70,7 +70,7 @@ std::vector<uint32_t> GroupIntoCores(const std::vector<LogicalProcessor>& proces
 // the cores one package holds (as CPUID reports them).
 uint32_t ApicThreadBits(uint32_t logicalPerPackage, uint32_t coresPerPackage);
 
-// The logical processors the kernel describes under cpuRoot (normally
+// The logical processors a Linux kernel describes under cpuRoot (normally
 // "/sys/devices/system/cpu"), keyed by package and core; empty when it describes none.
 std::vector<LogicalProcessor> ReadKernelProcessors(const std::string& cpuRoot);
 
@@ -81,7 +81,8 @@ std::vector<LogicalProcessor> ReadApicProcessors();
 // The low 32 bits of the process affinity mask.
 uint32_t ProcessAffinityMask();
 
-// The first topology the system offers: the kernel's description, else CPUID's, else trivial.
+// The first topology the system offers: its own description of the cores (the kernel's on Linux,
+// GetLogicalProcessorInformation's on Windows), else CPUID's, else trivial.
 std::unique_ptr<CpuTopology> CreateCpuTopology();
 
 }  // namespace Ostrel::Platform

@@ -9,24 +9,13 @@ size_t GetExecutablePath(char* buffer, size_t size) {
     if (size == 0) {
         return 0;
     }
-    ssize_t length = readlink("/proc/self/exe", buffer, size - 1);
+    const ssize_t length = readlink("/proc/self/exe", buffer, size - 1);
     if (length < 0) {
         buffer[0] = '\0';
         return 0;
     }
     buffer[length] = '\0';
     return static_cast<size_t>(length);
-}
-
-const char* FileNamePart(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p != '\0'; ++p) {
-        // Windows paths use "\", ours "/": accepting both keeps the rule one rule.
-        if (*p == '\\' || *p == '/') {
-            name = p + 1;
-        }
-    }
-    return name;
 }
 
 const void* CurrentThreadId() { return reinterpret_cast<const void*>(pthread_self()); }

@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sched.h>
-#include <stdlib.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -70,9 +74,15 @@ TEST(CpuTopologyTest, ApicThreadBitsFromCpuidCounts) {
 class KernelTopologyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kiv-cpu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        // Test processes run side by side: each takes the first name it creates itself.
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        for (int attempt = 0; root_.empty(); ++attempt) {
+            ASSERT_LT(attempt, 10000);
+            const std::filesystem::path candidate = temp / ("kiv-cpu-" + std::to_string(attempt));
+            if (std::filesystem::create_directory(candidate)) {
+                root_ = candidate;
+            }
+        }
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 
@@ -108,6 +118,16 @@ TEST_F(KernelTopologyTest, ReadsPackagesAndCores) {
 }
 
 uint32_t ThreadAffinity() {
+#if defined(_WIN32)
+    // A thread's mask can only be read by setting it: set the process's and keep the old one.
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    EXPECT_NE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system), 0);
+    const DWORD_PTR thread = SetThreadAffinityMask(GetCurrentThread(), process);
+    EXPECT_NE(thread, 0u);
+    SetThreadAffinityMask(GetCurrentThread(), thread);
+    return static_cast<uint32_t>(thread & 0xFFFFFFFFu);
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
@@ -116,6 +136,7 @@ uint32_t ThreadAffinity() {
         mask |= CPU_ISSET(i, &set) ? 1u << i : 0;
     }
     return mask;
+#endif
 }
 
 TEST(SystemCpuTopologyTest, DescribesThisMachine) {

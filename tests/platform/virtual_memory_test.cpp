@@ -1,7 +1,12 @@
 #include "platform/virtual_memory.h"
 
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -42,6 +47,34 @@ void UnmapAll(const std::vector<void*>& regions, size_t size) {
     }
 }
 
+// Maps read-write memory exactly at the address, without replacing anything there; null when
+// the system will not.
+void* MapExactlyAt(void* address, size_t size) {
+#if defined(_WIN32)
+    return VirtualAlloc(address, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#elif defined(MAP_FIXED_NOREPLACE)
+    void* mapped = mmap(address, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (mapped != MAP_FAILED && mapped != address) {
+        munmap(mapped, size);  // a kernel that took the address as a mere hint
+    }
+    return mapped == address ? mapped : nullptr;
+#else
+    (void)address;
+    (void)size;
+    return nullptr;
+#endif
+}
+
+void UnmapExactly(void* address, size_t size) {
+#if defined(_WIN32)
+    (void)size;
+    VirtualFree(address, 0, MEM_RELEASE);
+#else
+    munmap(address, size);
+#endif
+}
+
 TEST(VirtualMemoryTest, RegionsAreAlignedClearedAndWritableThroughRepeatedReuse) {
     for (size_t size : {size_t{65536}, size_t{131072}}) {
         for (int round = 0; round < 3; ++round) {
@@ -69,16 +102,8 @@ TEST(VirtualMemoryTest, AnAddressTakenSinceItsReleaseIsLeftAlone) {
     UnmapRegion(released, kSize);
     // Someone else maps the freed range before the next region is asked for. Without replacing
     // anything: the range may have been taken meanwhile, and then there is nothing to check.
-#if defined(MAP_FIXED_NOREPLACE)
-    void* other = mmap(released, kSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-#else
-    void* other = MAP_FAILED;
-#endif
-    if (other != released) {
-        if (other != MAP_FAILED) {
-            munmap(other, kSize);  // a kernel that took the address as a mere hint
-        }
+    void* other = MapExactlyAt(released, kSize);
+    if (other == nullptr) {
         GTEST_SKIP() << "the released range could not be mapped again without replacing";
     }
     std::memset(other, 0x77, kSize);
@@ -92,7 +117,7 @@ TEST(VirtualMemoryTest, AnAddressTakenSinceItsReleaseIsLeftAlone) {
         ASSERT_EQ(bytes[offset], 0x77u) << offset;
     }
     UnmapAll(regions, kSize);
-    munmap(other, kSize);
+    UnmapExactly(other, kSize);
 }
 
 }  // namespace

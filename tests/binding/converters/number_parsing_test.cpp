@@ -108,13 +108,18 @@ TEST(NumberParsingTest, ReadsFloatTexts) {
     EXPECT_TRUE(std::isnan(nan.value));
 }
 
-// Switches LC_NUMERIC to a locale whose decimal point is "," for the test's lifetime. When the
-// system has none installed, one is built with localedef into a temporary directory.
+// Switches LC_NUMERIC to a locale whose decimal point is "," for the test's lifetime. When a
+// Linux system has none installed, one is built with localedef into a temporary directory.
 class CommaLocaleTest : public testing::Test {
 protected:
     void SetUp() override {
         saved_ = std::setlocale(LC_NUMERIC, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR"}) {
+#if defined(_WIN32)
+        const char* const names[] = {"German_Germany.1252", "French_France.1252", "de-DE"};
+#else
+        const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR"};
+#endif
+        for (const char* name : names) {
             if (TrySet(name)) {
                 return;
             }
@@ -127,9 +132,11 @@ protected:
 
     void TearDown() override {
         std::setlocale(LC_NUMERIC, saved_.c_str());
+#if !defined(_WIN32)
         if (setLocPath_) {
             unsetenv("LOCPATH");
         }
+#endif
     }
 
 private:
@@ -139,6 +146,9 @@ private:
     }
 
     bool Generate() {
+#if defined(_WIN32)
+        return false;  // every Windows system has the locales above
+#else
         const std::string directory = testing::TempDir() + "kiv_comma_locale";
         const std::string source = directory + ".src";
         std::ofstream(source) << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
@@ -150,6 +160,7 @@ private:
         setenv("LOCPATH", directory.c_str(), 1);
         setLocPath_ = true;
         return TrySet("kiv_comma");
+#endif
     }
 
     std::string saved_;
