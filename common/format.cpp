@@ -25,6 +25,7 @@ bool Put(FormatSpec& spec, char c) {
 
 // A width or a precision: "*", "*N$" or digits. A "-" among the digits is skipped.
 bool ReadWidth(const char*& position, FormatSpec& spec, uint32_t& argument, uint32_t& sequential) {
+    constexpr uint32_t kIntMax = 0x7FFFFFFF;
     if (*position == '*') {
         ++position;
         if (!Put(spec, '*')) {
@@ -43,11 +44,20 @@ bool ReadWidth(const char*& position, FormatSpec& spec, uint32_t& argument, uint
         }
         return true;
     }
+    uint32_t value = 0;
     for (; IsDigit(*position) || *position == '-'; ++position) {
-        if (*position != '-' && !Put(spec, *position)) {
+        if (*position == '-') {
+            continue;
+        }
+        const uint32_t digit = static_cast<uint32_t>(*position - '0');
+        value = value > (kIntMax - digit) / 10 ? kIntMax + 1 : value * 10 + digit;
+        if (!Put(spec, *position)) {
             ++position;
             return false;
         }
+    }
+    if (value > kIntMax) {
+        spec.printable = false;
     }
     return true;
 }
@@ -60,6 +70,7 @@ bool ParseFormatSpec(const char*& position, FormatSpec& spec, uint32_t& sequenti
     spec.text[0] = '\0';
     spec.widthArgument = 0;
     spec.precisionArgument = 0;
+    spec.printable = true;
 
     Put(spec, '%');
     ++position;
@@ -151,6 +162,9 @@ uint32_t FormatPositional(char* out, uint32_t capacity, const char* format,
         }
         if (spec.argument > count) {
             break;
+        }
+        if (!spec.printable) {
+            continue;
         }
 
         FormatArgumentContext context{};

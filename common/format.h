@@ -153,6 +153,10 @@ struct FormatSpec {
     // In: an argument number preset by the caller, or 0. Out: the number written in the
     // placeholder if any, else the preset one, else the next in order.
     uint32_t argument;
+    // False when a written width or precision lies beyond the int range printf counts in: such a
+    // placeholder prints nothing. It is refused here, as printf implementations differ there,
+    // from an error to a stack overflow.
+    bool printable;
 };
 
 // Reads the placeholder at position, which stands on its "%", and moves position past what it

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "binding/converters/internal/c_locale_float.h"
+
 namespace Ostrel::Internal {
 namespace {
 
@@ -17,7 +19,7 @@ long long StrToLL(const char* text, char** end, CLocale locale) {
 unsigned long long StrToULL(const char* text, char** end, CLocale locale) {
     return _strtoui64_l(text, end, 0, locale);
 }
-double StrToD(const char* text, char** end, CLocale locale) { return _strtod_l(text, end, locale); }
+double StrToD(const char* text, char** end, CLocale) { return CLocaleStrtod(text, end); }
 #else
 using CLocale = locale_t;
 CLocale MakeCLocale() { return newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0)); }

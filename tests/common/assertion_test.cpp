@@ -1,5 +1,6 @@
 #include "common/assertion.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,7 +54,7 @@ TEST_F(LoggerTest, ReportAssertionLogsTheTextAtError) {
 
 TEST(AssertionDeathTest, FatalFaultReportsTheCodeAndAborts) {
     EXPECT_DEATH(FatalFault(kFaultUuidCreate),
-                 "[)]:  ERROR[|] Assertion failed!\n\nExpression: KSQ-8B4DC795\n");
+                 ::testing::HasSubstr("):  ERROR| Assertion failed!\n\nExpression: KSQ-8B4DC795\n"));
 }
 
 }  // namespace

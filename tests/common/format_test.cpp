@@ -252,8 +252,14 @@ TEST(FormatTest, WritesIntoTheCallersString) {
 }
 
 TEST(FormatTest, WidthBeyondThePrintfRangePrintsNothing) {
-    // printf refuses a width above INT_MAX; the rest of the text still follows.
+    // Refused before printf sees it; the rest of the text still follows.
     EXPECT_EQ(Format("a%1$99999999999db", 42), "ab");
+    EXPECT_EQ(Format("a%2147483648db", 42), "ab");
+    EXPECT_EQ(Format("a%.2147483648fb", 1.5), "ab");
+    EXPECT_EQ(Format("a%-0099999999999999999999sb", "x"), "ab");
+    // The refused placeholder still takes its argument.
+    EXPECT_EQ(Format("x%99999999999d%dz", 1, 2), "x2z");
+    EXPECT_EQ(Format("%.2147483647s|", "abc"), "abc|");
 }
 
 TEST(FormatTest, FormatFunctionSeesItsContext) {

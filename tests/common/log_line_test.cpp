@@ -51,7 +51,7 @@ TEST(LogLineTest, ReplacesTokens) {
 TEST(LogLineTest, ProgramThreadAndElapsedTokens) {
     char thread[32];
     std::snprintf(thread, sizeof thread, "%p", Platform::CurrentThreadId());
-    EXPECT_EQ(Line("#E(#T)"), std::string("common_tests(") + thread + ")\n");
+    EXPECT_EQ(Line("#E(#T)"), std::string(KIV_TEST_PROGRAM_NAME "(") + thread + ")\n");
     std::string elapsed = Line("#H");
     EXPECT_TRUE(std::regex_match(elapsed, std::regex("[0-9]{6}\\.[0-9]{3}\n"))) << elapsed;
     GetLogApi()->Initialize();

@@ -163,11 +163,11 @@ TEST_F(LoggerTest, DefaultTargetsPrintProgramThreadLevelAndMessage) {
     std::string out = ::testing::internal::GetCapturedStdout();
     std::string err = ::testing::internal::GetCapturedStderr();
 
-    std::string expected = "common_tests(" + ThreadText() + "):  ERROR| disk full\n";
+    std::string expected = KIV_TEST_PROGRAM_NAME "(" + ThreadText() + "):  ERROR| disk full\n";
     EXPECT_EQ(err, expected);
     EXPECT_EQ(debugger.lines, std::vector<std::string>{expected});
     EXPECT_EQ(out, "");
-    EXPECT_STREQ(GetLogApi()->ProgramName(), "common_tests");
+    EXPECT_STREQ(GetLogApi()->ProgramName(), KIV_TEST_PROGRAM_NAME);
 }
 
 TEST_F(LoggerTest, DefaultAttachedListIsStdErrThenDebugger) {

@@ -235,8 +235,11 @@ bool LoadFakes(EventTraceFunctions& functions) {
     return true;
 }
 
+bool LoadNothing(EventTraceFunctions&) { return false; }
+
 TEST_F(TraceProvidersTest, LibraryProvidersUseThePlatformLoader) {
-    // This machine has no event tracing: nothing is registered.
+    // Without event tracing nothing is registered.
+    Platform::SetEventTraceLoaderForTesting(&LoadNothing);
     RegisterLibraryTraceProviders();
     EXPECT_TRUE(fake_.registrations.empty());
     for (uint32_t i = 0; i < kTraceProviderCount; ++i) {

@@ -1,5 +1,6 @@
 #include "common/uuid.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,7 +52,7 @@ TEST(CreateUuidDeathTest, AFailingRandomSourceIsFatal) {
             Platform::SetSecureRandomSourceForTesting(&FailingSource);
             (void)CreateUuid();
         },
-        "[)]:  ERROR[|] Assertion failed!\n\nExpression: KSQ-8B4DC795\n");
+        ::testing::HasSubstr("):  ERROR| Assertion failed!\n\nExpression: KSQ-8B4DC795\n"));
     // Only the child's source was replaced.
     EXPECT_NE(UuidToString(CreateUuid()), UuidToString(CreateUuid()));
 }

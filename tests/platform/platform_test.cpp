@@ -64,7 +64,7 @@ TEST(ProcessTest, ExecutablePathAndFileName) {
     char path[1024];
     size_t length = GetExecutablePath(path, sizeof path);
     ASSERT_GT(length, 0u);
-    EXPECT_STREQ(FileNamePart(path), "platform_tests");
+    EXPECT_STREQ(FileNamePart(path), KIV_TEST_PROGRAM_NAME);
     EXPECT_STREQ(FileNamePart("C:\\Games\\Client.exe"), "Client.exe");
     EXPECT_STREQ(FileNamePart("plain"), "plain");
     EXPECT_EQ(GetExecutablePath(path, 4), 3u);
