@@ -13,6 +13,9 @@ packages=(
   # Benchmark peers only. yaml-cpp's and simdjson's -dev packages exist for one architecture at a
   # time; the 32-bit leg links their i386 runtime libraries with the same headers.
   nlohmann-json3-dev libyaml-cpp-dev libsimdjson-dev libyaml-cpp0.7:i386 libsimdjson14:i386
+  # The Windows leg: the cross compilers, Wine with its 32-bit part, and what unpacks libyaml's
+  # source package (scripts/build-mingw-deps.sh).
+  g++-mingw-w64-i686 wine wine32:i386 dpkg-dev
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, then builds and runs every test in both legs,
-# 64-bit with AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit (-m32) and an optimised
-# Release build.
+# The one test command: installs what is missing, then builds and runs every test in three legs:
+# 64-bit with AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit (-m32), and the real target,
+# 32-bit Windows built with mingw-w64, whose tests run under Wine; then an optimised Release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,6 +39,30 @@ run_leg() {
 run_leg x64-sanitize -DKIV_SANITIZE=ON
 run_leg x86 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-m32.cmake \
   -DKIV_GTEST_SOURCE_DIR=/usr/src/googletest
+
+# The Windows leg: no sanitizers, and no benchmarks (Google Benchmark is not built for mingw).
+echo "=== mingw-x86 ==="
+scripts/build-mingw-deps.sh
+export WINEPREFIX=${PWD}/build/wine WINEARCH=win32 WINEDEBUG=-all
+# No prompts to install Wine's .NET and HTML engines into a fresh prefix.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+stop_wineserver() { wineserver -k 2>/dev/null || true; }
+trap stop_wineserver EXIT
+# One server for the whole leg, its prefix set up before ctest starts many programs at once
+# (else they race to create it and hang).
+wineserver -p
+wine cmd /c exit
+cmake -S . -B build/mingw-x86 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+  -DKIV_GTEST_SOURCE_DIR=/usr/src/googletest -DKIV_BUILD_BENCH=OFF
+cmake --build build/mingw-x86 -j "${jobs}"
+# Without Wine's 32-bit part a 32-bit program prints nothing and exits 0: every test would vanish.
+if ! wine build/mingw-x86/tests/platform_tests.exe --gtest_list_tests | grep -q '^[A-Za-z]'; then
+  echo "Wine ran no 32-bit program: is wine32:i386 installed?" >&2
+  exit 1
+fi
+ctest --test-dir build/mingw-x86 --output-on-failure --no-tests=error -j "${jobs}" --timeout 300
+stop_wineserver
 
 # A plain optimised build with the tests and benchmarks, as anyone would configure it (warnings
 # reported, not errors); its tests run once, since optimisation is where undefined behaviour shows.

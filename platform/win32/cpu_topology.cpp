@@ -7,8 +7,8 @@
 namespace Ostrel::Platform {
 namespace {
 
-using GetLogicalProcessorInformationFunction = BOOL(WINAPI*)(
-    PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer, PDWORD length);
+using GetLogicalProcessorInformationFunction =
+    BOOL(WINAPI*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION buffer, PDWORD length);
 
 bool ReadAffinityMasks(DWORD_PTR& process, DWORD_PTR& system) {
     return GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0;

@@ -122,8 +122,9 @@ TEST(CLocaleStrtodTest, AgreesWithTheSystemsCLocaleStrtod) {
     const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     ASSERT_NE(cLocale, static_cast<locale_t>(0));
     std::mt19937_64 random(19);
-    const char* const pieces[] = {"0", "1", "9", "5", ".", "e", "E", "-", "+", "x", "p", "a", "00",
-                                  "12345678901234567", "e308", "e-324", "0x1.", " "};
+    const char* const pieces[] = {"0",    "1",     "9",    "5", ".", "e",  "E",
+                                  "-",    "+",     "x",    "p", "a", "00", "12345678901234567",
+                                  "e308", "e-324", "0x1.", " "};
     for (int round = 0; round < 200000; ++round) {
         std::string text;
         if (round % 2 == 0) {

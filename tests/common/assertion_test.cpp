@@ -53,8 +53,9 @@ TEST_F(LoggerTest, ReportAssertionLogsTheTextAtError) {
 }
 
 TEST(AssertionDeathTest, FatalFaultReportsTheCodeAndAborts) {
-    EXPECT_DEATH(FatalFault(kFaultUuidCreate),
-                 ::testing::HasSubstr("):  ERROR| Assertion failed!\n\nExpression: KSQ-8B4DC795\n"));
+    EXPECT_DEATH(
+        FatalFault(kFaultUuidCreate),
+        ::testing::HasSubstr("):  ERROR| Assertion failed!\n\nExpression: KSQ-8B4DC795\n"));
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(EventTraceTest, LoaderCanBeReplaced) {
 TEST(EventTraceTest, SystemFunctionsRegisterWriteAndUnregister) {
     EventTraceFunctions functions{};
     ASSERT_TRUE(LoadEventTraceFunctions(functions));
-    const TraceGuid provider{0x5E1F0C19, 0x7A3B, 0x4C2D, {0x9E, 0x10, 0x55, 0x21, 0x6B, 0x0D, 0x3C, 0x47}};
+    const TraceGuid provider{
+        0x5E1F0C19, 0x7A3B, 0x4C2D, {0x9E, 0x10, 0x55, 0x21, 0x6B, 0x0D, 0x3C, 0x47}};
     uint64_t handle = 0;
     ASSERT_EQ(functions.registerProvider(&provider, nullptr, nullptr, &handle), 0u);
     EXPECT_NE(handle, 0u);

@@ -20,9 +20,7 @@ bool IsCSpace(char c) {
 
 bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHex(char c) {
-    return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(char c) { return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool StartsWithNoCase(const char* text, const char* lowerWord) {
     for (; *lowerWord != '\0'; ++text, ++lowerWord) {
@@ -34,7 +32,7 @@ bool StartsWithNoCase(const char* text, const char* lowerWord) {
 }
 
 int64_t Clamp(int64_t exponent) {
-    return exponent > kExponentLimit ? kExponentLimit
+    return exponent > kExponentLimit    ? kExponentLimit
            : exponent < -kExponentLimit ? -kExponentLimit
                                         : exponent;
 }
