@@ -75,4 +75,10 @@ function(kiv_plugin_library name)
   set_target_properties(${name} PROPERTIES PREFIX "")
   kiv_apply_warnings(${name})
   kiv_limit_exports(${name} ${ARG_LOADER})
+  # tests/ checks the export and import tables of each Windows plugin DLL.
+  set_property(GLOBAL APPEND PROPERTY KIV_PLUGIN_LIBRARIES "${name}=${ARG_LOADER}")
 endfunction()
+
+# The only DLLs a plugin DLL may import from: the system's own (the compiler's runtime libraries
+# are linked in).
+set(KIV_WINDOWS_SYSTEM_DLLS kernel32.dll msvcrt.dll bcrypt.dll)
