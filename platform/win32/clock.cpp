@@ -4,19 +4,19 @@
 
 namespace Ostrel::Platform {
 
-int64_t PerformanceCounter() {
+int64_t SystemPerformanceCounter() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now.QuadPart;
 }
 
-int64_t PerformanceFrequency() {
+int64_t SystemPerformanceFrequency() {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return frequency.QuadPart;
 }
 
-LocalTime CurrentLocalTime() {
+LocalTime SystemLocalTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     return LocalTime{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
