@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "binding/codecs/json_writer.h"
 #include "host/internal/object_reader.h"
@@ -17,6 +19,18 @@ namespace {
 using Internal::ObjectReader;
 
 bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+// Scenarios name a library as Linux does ("libname.so", "name.so"); Windows builds the same
+// library with a ".dll" ending instead.
+std::string SystemLibraryFileName(const std::string& library) {
+#if defined(_WIN32)
+    constexpr std::string_view kLinuxSuffix = ".so";
+    if (library.ends_with(kLinuxSuffix)) {
+        return library.substr(0, library.size() - kLinuxSuffix.size()) + ".dll";
+    }
+#endif
+    return library;
+}
 
 MaybeType<Failure, CoreVersion> ReadVersion(const std::string& text) {
     CoreVersion version;
@@ -454,13 +468,14 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     }
     load.core = core.Value();
     std::string library = plugin.String("library");
+    const std::string fileName = SystemLibraryFileName(library);
     load.path = options.pluginPath;
     if (load.path.empty()) {
         std::vector<std::string> directories = options.pluginDirectories;
         directories.push_back(DirectoryOf(path));
         for (const std::string& directory : directories) {
-            if (load.path.empty() && FileExists(JoinPath(directory, library))) {
-                load.path = JoinPath(directory, library);
+            if (load.path.empty() && FileExists(JoinPath(directory, fileName))) {
+                load.path = JoinPath(directory, fileName);
             }
         }
         if (load.path.empty()) {

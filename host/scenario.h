@@ -8,6 +8,7 @@
 //   {
 //     "name": "ready after start-up",
 //     "plugin": {"library": "kiv_test_plugin.so", "loader": "load_kiv_test", "core": "18.0.0"},
+//                                                     (on Windows "x.so" is found as "x.dll")
 //     "world": ["../fixtures/test_world.json"],       world files (host/world_file.h)
 //     "host": {"idleYieldCap": 1000, "idleCapAction": "Abort", "delivery": "Queued"},
 //     "allowFaults": false,                           faults of the host fail the run unless set

@@ -293,8 +293,9 @@ void SimulatedHost::OnYield(HostedPlugin& plugin) {
     }
     if (runningThreads_.load() > 0) {
         // Work may still come from a thread of the host: let it run, and do not count the
-        // yield as idle.
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // yield as idle. A whole millisecond: Windows sleeps in milliseconds and turns a
+        // shorter sleep into none, which would leave the thread no time at all.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return;
     }
     uint32_t idle = 0;

@@ -237,12 +237,15 @@ MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path) {
 }
 
 std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    // Windows paths may use "\" too: accepting both everywhere keeps the rule one rule.
+    size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string JoinPath(const std::string& directory, const std::string& path) {
-    if (!path.empty() && path[0] == '/') {
+    // Absolute: from a root, or from a Windows drive ("C:").
+    if (!path.empty() &&
+        (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'))) {
         return path;
     }
     return directory.empty() || directory == "." ? path : directory + "/" + path;

@@ -93,6 +93,12 @@ TEST(WorldFileTest, PathsJoinRelativeToTheNamingFile) {
     EXPECT_EQ(JoinPath("a/b", "c.json"), "a/b/c.json");
     EXPECT_EQ(JoinPath(".", "c.json"), "c.json");
     EXPECT_EQ(JoinPath("a", "/abs/c.json"), "/abs/c.json");
+    // Windows forms.
+    EXPECT_EQ(DirectoryOf("C:\\w\\c.json"), "C:\\w");
+    EXPECT_EQ(DirectoryOf("C:\\w/d\\c.json"), "C:\\w/d");
+    EXPECT_EQ(JoinPath("a", "C:\\abs\\c.json"), "C:\\abs\\c.json");
+    EXPECT_EQ(JoinPath("a", "D:c.json"), "D:c.json");
+    EXPECT_EQ(JoinPath("a", "\\abs\\c.json"), "\\abs\\c.json");
 }
 
 TEST(ScenarioTest, ARawScenarioRunsEveryKindOfStep) {
