@@ -29,7 +29,7 @@ TEST(ScenarioTourTest, ResolvesTheScenariosBesideTheTour) {
     ASSERT_TRUE(tour.HasValue());
     ASSERT_TRUE(tour.Value().has_value());
     EXPECT_EQ(tour.Value()->name, "all");
-    const std::string directory = file.Path().substr(0, file.Path().rfind('/'));
+    const std::string directory = file.Path().substr(0, file.Path().find_last_of("/\\"));
     EXPECT_EQ(tour.Value()->scenarios,
               (std::vector<std::string>{directory + "/a.json", directory + "/sub/b.json"}));
 }
