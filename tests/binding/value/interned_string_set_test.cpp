@@ -129,35 +129,37 @@ TEST_F(StringSetTest, RecordsOfOneChainAreFoundAndReleasedInAnyOrder) {
 
 // Texts sharing one FNV-1a hash are cheap to make: two 5-byte blocks that lead one hash state
 // to one next state can follow each other in any choice, so n such pairs give 2^n texts of one
-// hash. Each pair is found by a birthday search from the state the pairs before leave.
+// hash. Each byte step is (state ^ byte) * prime, so two 4-byte prefixes whose states differ only
+// in the low byte meet after one more byte each; a birthday search over the upper 24 bits finds
+// such prefixes in a few thousand tries.
 std::vector<std::string> TextsOfOneHash(int pairs) {
-    auto step = [](uint32_t state, const std::string& block) {
-        for (char c : block) {
-            state = HashByte(state, static_cast<unsigned char>(c));
-        }
-        return state;
-    };
-    auto block = [](uint64_t number) {
-        std::string text(5, 'a');
+    auto prefix = [](uint32_t number) {
+        std::string text(4, '\1');
         for (char& c : text) {
-            c = static_cast<char>('a' + number % 26);
-            number /= 26;
+            c = static_cast<char>(1 + number % 255);  // never a zero byte
+            number /= 255;
         }
         return text;
     };
     std::vector<std::string> texts = {""};
     uint32_t state = kFnvOffsetBasis;
-    uint64_t number = 0;
+    uint32_t number = 0;
     for (int pair = 0; pair < pairs; ++pair) {
-        std::unordered_map<uint32_t, uint64_t> seen;
-        seen.reserve(1 << 18);
+        // Upper 24 bits of the state reached -> that state and the prefix number.
+        std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> seen;
         std::string first;
         std::string second;
         while (first.empty()) {
-            const auto [found, added] = seen.emplace(step(state, block(number)), number);
+            const std::string text = prefix(number);
+            const uint32_t reached = HashBytes(text.data(), text.size(), state);
+            const auto [found, added] = seen.emplace(reached >> 8, std::pair(reached, number));
             if (!added) {
-                first = block(found->second);
-                second = block(number);
+                // The low bytes differ (the prefix steps are one-to-one), so a last byte for each
+                // that makes them equal before the final multiply always exists.
+                const uint8_t low = static_cast<uint8_t>(found->second.first ^ reached);
+                const uint8_t last = low == 1 ? 2 : 1;
+                first = prefix(found->second.second) + static_cast<char>(last);
+                second = text + static_cast<char>(last ^ low);
             }
             ++number;
         }
@@ -167,7 +169,7 @@ std::vector<std::string> TextsOfOneHash(int pairs) {
             longer.push_back(text + second);
         }
         texts = std::move(longer);
-        state = step(state, first);
+        state = HashBytes(first.data(), first.size(), state);
     }
     return texts;
 }
