@@ -6,8 +6,8 @@
 // the pointers. Each descriptor's context is the address of the function's entry among the
 // router's exported contexts.
 
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "abi/host_boundary.h"
@@ -17,7 +17,9 @@ namespace Ostrel {
 
 struct FunctionRecord;
 
-using FunctionRecordsByName = std::unordered_map<std::string, FunctionRecord*>;
+// Ordered, so that every load of a plugin exports its functions in one order (by name), however
+// the records happen to lie in memory.
+using FunctionRecordsByName = std::map<std::string, FunctionRecord*>;
 
 // The arrays of one export, owned by the router.
 struct ApiRouterExport {
