@@ -362,14 +362,14 @@ TEST(JsonReaderTest, WrittenDoublesReadBackUnchanged) {
     EXPECT_TRUE(read.value == tree);
 }
 
-// Reading, writing and reading the geometry corpus gives the same tree twice. The corpus lies
-// beside the repository (KIV_BENCH_DATA names another folder); without it the test is skipped.
+// Reading, writing and reading the geometry corpus gives the same tree twice. The corpus lies in
+// the benchmarks' data folder (the environment's KIV_BENCH_DATA names another); without it the
+// test is skipped.
 TEST(JsonReaderTest, CorpusReadsBackUnchangedAfterWriting) {
     const char* folder = std::getenv("KIV_BENCH_DATA");
-    const std::filesystem::path path = folder != nullptr && *folder != '\0'
-                                           ? std::filesystem::path(folder) / "canada.json"
-                                           : std::filesystem::path(__FILE__).parent_path() /
-                                                 "../../../shared/bench-data/canada.json";
+    const std::filesystem::path path =
+        std::filesystem::path(folder != nullptr && *folder != '\0' ? folder : KIV_BENCH_DATA_DIR) /
+        "canada.json";
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         GTEST_SKIP() << "no corpus at " << path.string();
