@@ -49,7 +49,8 @@ export WINEDLLOVERRIDES="mscoree=;mshtml="
 stop_wineserver() { wineserver -k 2>/dev/null || true; }
 trap stop_wineserver EXIT
 # One server for the whole leg, its prefix set up before ctest starts many programs at once
-# (else they race to create it and hang).
+# (else they race to create it and hang). The server starts in the prefix's folder, so it must exist.
+mkdir -p "${WINEPREFIX}"
 wineserver -p
 wine cmd /c exit
 cmake -S . -B build/mingw-x86 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON \
