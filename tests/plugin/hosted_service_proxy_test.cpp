@@ -15,7 +15,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 
 // The transcript after mark without the host's own entries and logs: the shape of a call.
 std::vector<std::string> CallShape(const SimulatedHost& host, uint64_t mark) {
@@ -100,9 +99,13 @@ TEST_F(HostedServiceProxyTest, FailedRepliesKeepTheirTexts) {
     ServiceReply wrong;
     wrong.payload = "[1]";
     host.Backend().Add("loot.craft", wrong);
-    EXPECT_THAT(Craft(plugin, "r").Summary(),
-                MatchesRegex(R"(500 error: Failed to deserialize response payload "\[1\]" to a )"
-                             R"(#[0-9A-F]{8})"));
+    // The type is named by its id in hex (Windows' gtest regex has no classes or counts).
+    const std::string answer = Craft(plugin, "r").Summary();
+    const std::string named = R"(500 error: Failed to deserialize response payload "[1]" to a #)";
+    EXPECT_EQ(answer.substr(0, named.size()), named);
+    EXPECT_EQ(answer.size(), named.size() + 8) << answer;
+    EXPECT_EQ(answer.find_first_not_of("0123456789ABCDEF", named.size()), std::string::npos)
+        << answer;
     // The callback form hears of a failure in its task.
     host.Backend().Add("loot.craft", ServiceReply::Error("late", ReplyTiming::Queued));
     EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");

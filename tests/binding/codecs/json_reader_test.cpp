@@ -1,7 +1,6 @@
 #include "binding/codecs/json_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <csignal>
@@ -13,6 +12,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 #include "binding/codecs/json_writer.h"
 #include "common/memory.h"
@@ -383,10 +386,18 @@ TEST(JsonReaderTest, CorpusReadsBackUnchangedAfterWriting) {
     EXPECT_TRUE(second.value == first.value);
 }
 
-// Exits 0 when the child's parse failed cleanly, and nothing else.
+// The child exits 0 when its parse failed cleanly and kUncleanExit when it did not.
+constexpr int kUncleanExit = 4;
+
+// A clean failure, or the abort the value tree ends in when its heap runs out.
 bool FailedCleanlyOrAborted(int status) {
+#if defined(_WIN32)
+    // No signals: abort() ends the process with exit code 3.
+    return status == 0 || status == 3;
+#else
     return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
            (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+#endif
 }
 
 // Each refused heap request either fails the parse with a message and leaves nothing allocated
@@ -420,7 +431,7 @@ TEST(JsonReaderDeathTest, RunningOutOfMemoryAnywhereFailsOrAborts) {
                     clean = !result.IsOk() &&
                             result.GetErrorMessage().rfind("Error: Not enough memory", 0) == 0;
                 }
-                std::_Exit(clean && RefusingHeap::Get().live == 0 ? 0 : 3);
+                std::_Exit(clean && RefusingHeap::Get().live == 0 ? 0 : kUncleanExit);
             },
             FailedCleanlyOrAborted, "");
     }
