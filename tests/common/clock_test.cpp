@@ -5,16 +5,19 @@
 namespace Ostrel {
 namespace {
 
-TEST(ClockTest, ElapsedSecondsStartsNearZeroAndNeverGoesBack) {
+// The clock starts at its first call, which another test may have made long before (any log
+// line reads it), so only its direction and its scale are checked: a counter read without the
+// frequency's reciprocal would step by millions between two calls.
+TEST(ClockTest, ElapsedSecondsNeverGoesBackAndCountsSeconds) {
     double first = ElapsedSeconds();
     EXPECT_GE(first, 0.0);
-    EXPECT_LT(first, 1.0);
     double previous = first;
     for (int i = 0; i < 1000; ++i) {
         double now = ElapsedSeconds();
         EXPECT_GE(now, previous);
         previous = now;
     }
+    EXPECT_LT(previous - first, 1.0);
 }
 
 TEST(ClockTest, FrequencyIsPositiveAndStable) {
