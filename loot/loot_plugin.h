@@ -132,6 +132,9 @@ public:
     TypedCallResult<Api::PlayerLootUpdate>& ProcessPlayerLootUpdateResponse(
         TypedCallResult<Api::PlayerLootUpdate>& result, const std::string& requestId,
         MaybeType<Failure, VARN::PlayerLootResultDTO> reply);
+    // Whether a reply of the method, sent while playerGeneration was generation, belongs to the
+    // player of now; logs the reply it drops otherwise.
+    bool ReplyIsForCurrentPlayer(uint64_t generation, const char* method) const;
 
     // Ownership.
     void OnLoginSession(const ResourceUpdate<Api::LoginSession>& update);
@@ -245,6 +248,14 @@ public:
     uint64_t refreshRequestSerial = 0;
     uint64_t appliedRefreshSerial = 0;
     std::unordered_map<std::string, uint64_t> transactionRefreshSerials;
+    // Bumped by ResetPlayerState. A reply sent under an older value was asked for by a player
+    // who has gone, and is never applied to the player of now.
+    uint64_t playerGeneration = 0;
+
+private:
+    // Craft and redeem after their transaction text is built: the call, the wait, the reply.
+    TypedCallResult<Api::PlayerLootUpdate> RunLootTransaction(
+        const char* method, MaybeType<Failure, std::string> transactionText);
 };
 
 }  // namespace Ostrel::Client::Loot

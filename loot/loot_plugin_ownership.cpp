@@ -103,6 +103,8 @@ void LootPlugin::StopObservingCollections() {
 }
 
 void LootPlugin::ResetPlayerState() {
+    // First: whatever this reset starts belongs to the next player.
+    ++playerGeneration;
     // What the front end holds of the previous player goes with Delete events, published while
     // no load is pending so that the publication does not fetch anything. Before a first load
     // nothing was published, and a publication would start one.
@@ -134,6 +136,14 @@ void LootPlugin::ResetPlayerState() {
     }
     newPlayerCheckDone = false;
     transactionRefreshSerials.clear();
+}
+
+bool LootPlugin::ReplyIsForCurrentPlayer(uint64_t generation, const char* method) const {
+    if (generation == playerGeneration) {
+        return true;
+    }
+    Log(kLogWarn, kLogGroupDbg, "Dropped the reply of %s sent for the previous player.", method);
+    return false;
 }
 
 void LootPlugin::RecomputeLootOwnership() {

@@ -15,6 +15,9 @@ namespace Ostrel::Client::Loot {
 namespace {
 
 constexpr char kGetAllPlayerLootAndAllDefinitions[] = "getAllPlayerLootAndAllDefinitions";
+// A logout or another summoner's login during the wait: the reply is the previous player's.
+constexpr char kPlayerChanged[] =
+    "The player changed while the refresh waited for the loot service.";
 
 }  // namespace
 
@@ -33,10 +36,14 @@ TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
                                          queryResultLastUpdate};
     const std::string service(LootServiceDestination);
     const uint64_t serial = ++refreshRequestSerial;
+    const uint64_t generation = playerGeneration;
     if (!force) {
         CallServiceProxy<VARN::PlayerLootDefinitionsDTO>(
             service, kGetAllPlayerLootAndAllDefinitions, stamps,
-            [this, serial](MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
+            [this, serial, generation](MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
+                if (!ReplyIsForCurrentPlayer(generation, kGetAllPlayerLootAndAllDefinitions)) {
+                    return;
+                }
                 if (reply.HasValue()) {
                     appliedRefreshSerial = std::max(appliedRefreshSerial, serial);
                 }
@@ -48,6 +55,9 @@ TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
     MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply =
         CallServiceProxyAndAwait<VARN::PlayerLootDefinitionsDTO>(
             service, kGetAllPlayerLootAndAllDefinitions, stamps);
+    if (!ReplyIsForCurrentPlayer(generation, kGetAllPlayerLootAndAllDefinitions)) {
+        return MakeInternalServerErrorResponse(kPlayerChanged);
+    }
     if (reply.IsFailure()) {
         return MakeInternalServerErrorResponse(Format(
             "Error while calling getAllPlayerLootAndAllDefinitions: %1", reply.GetFailure()));

@@ -16,6 +16,10 @@ namespace {
 
 constexpr char kCraftMethod[] = "craftPlayerLootWithRefId";
 constexpr char kRedeemMethod[] = "redeemPlayerLoot";
+// A logout or another summoner's login during the wait: the reply changes the previous
+// player's loot, not this one's, and nothing of it is applied.
+constexpr char kPlayerChanged[] =
+    "The player changed while the transaction waited for the loot service.";
 
 // The most negative count has no negation in 32 bits; it removes as much as any count can.
 int32_t Negated(int32_t count) { return count == INT32_MIN ? INT32_MAX : -count; }
@@ -27,37 +31,38 @@ TypedCallResult<Api::PlayerLootUpdate> LootPlugin::CraftPlayerLoot(
     if (!lootEnabled) {
         return MakeErrorResponse("Loot disabled.");
     }
-    const std::string requestId = UuidToString(CreateUuid());
-    MaybeType<Failure, std::string> text =
-        TransactionText(MakeCraftTransaction(recipeName, playerLootList, repeat), GetApiRouter());
-    if (text.IsFailure()) {
-        return MakeErrorResponse("Error serializing request payload.");
-    }
-    transactionRefreshSerials[requestId] = refreshRequestSerial;
-    TypedCallResult<Api::PlayerLootUpdate> result;
-    return ProcessPlayerLootUpdateResponse(result, requestId,
-                                           CallServiceProxyAndAwait<VARN::PlayerLootResultDTO>(
-                                               std::string(LootServiceDestination), kCraftMethod,
-                                               std::vector<std::string>{requestId, text.Value()}));
+    return RunLootTransaction(
+        kCraftMethod,
+        TransactionText(MakeCraftTransaction(recipeName, playerLootList, repeat), GetApiRouter()));
 }
 
 TypedCallResult<Api::PlayerLootUpdate> LootPlugin::RedeemPlayerLoot(std::string lootName) {
     if (!lootEnabled) {
         return MakeErrorResponse("Loot disabled.");
     }
-    const std::string requestId = UuidToString(CreateUuid());
     VARN::RedeemLootTransactionDTO transaction;
     transaction.lootName = std::move(lootName);
-    MaybeType<Failure, std::string> text = TransactionText(transaction, GetApiRouter());
-    if (text.IsFailure()) {
+    return RunLootTransaction(kRedeemMethod, TransactionText(transaction, GetApiRouter()));
+}
+
+TypedCallResult<Api::PlayerLootUpdate> LootPlugin::RunLootTransaction(
+    const char* method, MaybeType<Failure, std::string> transactionText) {
+    const std::string requestId = UuidToString(CreateUuid());
+    if (transactionText.IsFailure()) {
         return MakeErrorResponse("Error serializing request payload.");
     }
     transactionRefreshSerials[requestId] = refreshRequestSerial;
+    const uint64_t generation = playerGeneration;
+    MaybeType<Failure, VARN::PlayerLootResultDTO> reply =
+        CallServiceProxyAndAwait<VARN::PlayerLootResultDTO>(
+            std::string(LootServiceDestination), method,
+            std::vector<std::string>{requestId, transactionText.Value()});
+    if (!ReplyIsForCurrentPlayer(generation, method)) {
+        transactionRefreshSerials.erase(requestId);
+        return MakeInternalServerErrorResponse(kPlayerChanged);
+    }
     TypedCallResult<Api::PlayerLootUpdate> result;
-    return ProcessPlayerLootUpdateResponse(result, requestId,
-                                           CallServiceProxyAndAwait<VARN::PlayerLootResultDTO>(
-                                               std::string(LootServiceDestination), kRedeemMethod,
-                                               std::vector<std::string>{requestId, text.Value()}));
+    return ProcessPlayerLootUpdateResponse(result, requestId, std::move(reply));
 }
 
 TypedCallResult<Api::PlayerLootUpdate>& LootPlugin::ProcessPlayerLootUpdateResponse(

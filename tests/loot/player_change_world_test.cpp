@@ -1,0 +1,125 @@
+// A player change while a loot-service reply is on its way: a logout and the next summoner's
+// login arrive before the reply sent for the first summoner. Whatever the call (a refresh in
+// the background, a forced refresh, a craft, a redeem), that reply must not become the next
+// player's loot, and the next player's first read still loads its own.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/loot/loot_world_fixture.h"
+
+namespace Ostrel::Client::Loot::Testing {
+namespace {
+
+using Host::Method;
+
+constexpr char kRefreshMethod[] = "getAllPlayerLootAndAllDefinitions";
+
+class PlayerChangeWorldTest : public LootWorldTest {
+protected:
+    // Summoner 1001 signed in with the loot loaded, past the refresh interval.
+    void LoadFirstPlayer() {
+        Start();
+        ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+        ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
+        ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+    }
+
+    // Replies of the method come 50 ms after the call. The service answers for the player who
+    // asked, and from then on holds the next player's loot: 7 generic chests, no rental skin.
+    void DelayRepliesOf(const std::string& method) {
+        Host::LootService* service = &world_->Service();
+        host_.Backend().Add("loot." + method, [service, method](const Host::ServiceCall& call) {
+            Host::ServiceReply reply = service->Answer(method, call.arguments);
+            reply.timing = Host::ReplyTiming::Delayed;
+            reply.delay = std::chrono::milliseconds(50);
+            service->SetPlayerLootCount("CHEST_generic", "", 7);
+            service->SetPlayerLootCount("SKIN_RENTAL_12004", "", 0);
+            return reply;
+        });
+    }
+
+    size_t CallsOf(const std::string& method) {
+        size_t count = 0;
+        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
+            count += call.method == method ? 1 : 0;
+        }
+        return count;
+    }
+
+    bool Logged(const std::string& text) const {
+        for (const Host::LogLine& line : host_.Logs()) {
+            if (line.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+struct WaitingCall {
+    const char* name;
+    const char* url;
+    const char* body;
+    const char* serviceMethod;
+    const char* answer;
+};
+
+void PrintTo(const WaitingCall& call, std::ostream* out) { *out << call.name; }
+
+class PlayerChangeDuringCallTest : public PlayerChangeWorldTest,
+                                   public ::testing::WithParamInterface<WaitingCall> {};
+
+TEST_P(PlayerChangeDuringCallTest, AReplySentForThePreviousPlayerIsNeverApplied) {
+    const WaitingCall& c = GetParam();
+    LoadFirstPlayer();
+    DelayRepliesOf(c.serviceMethod);
+    std::string answer;
+    plugin_->QueueCall(Host::FrontEndRequest(Method::Post, c.url, c.body), Host::Duration::zero(),
+                       [&answer](const Host::FrontEndResponse& r) { answer = r.Summary(); });
+    // Queued behind the call: a call that waits for its reply sees them inside its wait.
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    const size_t published = PublishedMark();
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_TRUE(Logged(std::string("Dropped the reply of ") + c.serviceMethod +
+                       " sent for the previous player."));
+    // The previous player's loot went with Delete events, and nothing came in its place.
+    const std::vector<std::string> changes = Changes(published, "/kiv-loot/v1/player-loot/");
+    EXPECT_FALSE(changes.empty());
+    for (const std::string& change : changes) {
+        EXPECT_EQ(change.rfind("Delete ", 0), 0u) << change;
+    }
+    // The next player's first read loads its own loot.
+    const size_t refreshes = CallsOf(kRefreshMethod);
+    const Host::FrontEndResponse map = Call(Method::Get, "/kiv-loot/v1/player-loot-map");
+    EXPECT_EQ(CallsOf(kRefreshMethod), refreshes + 1);
+    EXPECT_EQ(map.body.FindMember("CHEST_generic").FindMember("count").ToString(), "7");
+    EXPECT_FALSE(map.body.HasMember("SKIN_RENTAL_12004"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, PlayerChangeDuringCallTest,
+    ::testing::Values(
+        WaitingCall{"BackgroundRefresh", "/kiv-loot/v1/refresh", "", kRefreshMethod,
+                    "0 \"REQUESTED_ASYNC\""},
+        WaitingCall{"ForcedRefresh", "/kiv-loot/v1/refresh?force=true", "", kRefreshMethod,
+                    "500 error: The player changed while the refresh waited for the loot service."},
+        WaitingCall{"Craft", "/kiv-loot/v1/recipes/CHEST_generic_OPEN/craft",
+                    R"(["CHEST_generic","MATERIAL_key"])", "craftPlayerLootWithRefId",
+                    "500 error: The player changed while the transaction waited for the loot "
+                    "service."},
+        WaitingCall{"Redeem", "/kiv-loot/v1/player-loot/WARD_SKIN_7/redeem", "", "redeemPlayerLoot",
+                    "500 error: The player changed while the transaction waited for the loot "
+                    "service."}),
+    [](const ::testing::TestParamInfo<WaitingCall>& call) { return std::string(call.param.name); });
+
+}  // namespace
+}  // namespace Ostrel::Client::Loot::Testing
