@@ -24,6 +24,7 @@
 #include "binding/failure/maybe_type.h"
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
+#include "loot/loot_vocabulary.h"
 #include "plugin/app_module.h"
 
 namespace Ostrel::Platform {
@@ -77,7 +78,8 @@ public:
     void OnNewPlayerChestEnabled(const ResourceUpdate<bool>& update);
     void OnCurrentSummoner(const ResourceUpdate<Api::Summoner>& update);
     void UpdateEnabled();
-    void UpdateReadyFlags(uint8_t bits, uint8_t goal);
+    // Adds the reached bit, if any, and replaces the goal; publishes a change of readiness.
+    void UpdateReadyFlags(std::optional<ReadinessBit> reached, uint8_t goal);
 
     // Player-loot state.
     void CreatePlayerLoot(const VARN::LootItemClientDTO& definition, const std::string& refId,
@@ -193,7 +195,7 @@ public:
     // No definitions applied yet: read handlers force a refresh meanwhile.
     bool initialLoadPending = true;
     uint8_t readyFlags = 0;
-    uint8_t readyGoalFlags = 0x3F;
+    uint8_t readyGoalFlags = AllReadinessBits;
     uint32_t minSummonerLevel = 0;
     uint32_t summonerLevel = 0;
     bool newPlayerCheckDone = false;

@@ -60,7 +60,7 @@ void LootPlugin::OnQebEnabled(const ResourceUpdate<bool>& update) {
 }
 
 void LootPlugin::OnInitializationGoalFlags(const ResourceUpdate<uint8_t>& update) {
-    UpdateReadyFlags(0, update.value);
+    UpdateReadyFlags(std::nullopt, update.value);
 }
 
 void LootPlugin::OnMinSummonerLevel(const ResourceUpdate<uint32_t>& update) {
@@ -91,10 +91,12 @@ void LootPlugin::UpdateEnabled() {
     SendJsonApiEvent("/kiv-loot/v1/enabled", lootEnabled);
 }
 
-void LootPlugin::UpdateReadyFlags(uint8_t bits, uint8_t goal) {
+void LootPlugin::UpdateReadyFlags(std::optional<ReadinessBit> reached, uint8_t goal) {
     const bool wasReady = (readyFlags & readyGoalFlags) == readyGoalFlags;
     readyGoalFlags = goal;
-    readyFlags = static_cast<uint8_t>(readyFlags | bits);
+    if (reached) {
+        readyFlags = static_cast<uint8_t>(readyFlags | ReadinessMask(*reached));
+    }
     const bool isReady = (readyFlags & goal) == goal;
     if (isReady != wasReady) {
         SendJsonApiEvent("/kiv-loot/v1/ready", isReady);

@@ -16,12 +16,6 @@ namespace {
 
 // Summoner ids need all 64 bits; the paths are joined rather than formatted.
 
-constexpr uint8_t kChampionsReady = 1;
-constexpr uint8_t kSkinsReady = 2;
-constexpr uint8_t kWardSkinsReady = 4;
-constexpr uint8_t kSummonerIconsReady = 8;
-constexpr uint8_t kEmotesReady = 32;
-
 constexpr char kEmotesUri[] = "/kiv-inventory/v1/inventory/emotes";
 
 std::string ChampionsUri(uint64_t summonerId) {
@@ -173,8 +167,8 @@ void LootPlugin::OnChampionsMinimal(
         }
     }
     RecomputeLootOwnership();
-    UpdateReadyFlags(kChampionsReady, readyGoalFlags);
-    UpdateReadyFlags(kSkinsReady, readyGoalFlags);
+    UpdateReadyFlags(ReadinessBit::Champions, readyGoalFlags);
+    UpdateReadyFlags(ReadinessBit::Skins, readyGoalFlags);
 }
 
 void LootPlugin::OnWardSkins(const ResourceUpdate<std::vector<Api::CollectionsWardSkin>>& update) {
@@ -183,14 +177,14 @@ void LootPlugin::OnWardSkins(const ResourceUpdate<std::vector<Api::CollectionsWa
         wardSkinOwnership[wardSkin.id] = wardSkin;
     }
     RecomputeLootOwnership();
-    UpdateReadyFlags(kWardSkinsReady, readyGoalFlags);
+    UpdateReadyFlags(ReadinessBit::WardSkins, readyGoalFlags);
 }
 
 void LootPlugin::OnSummonerIcons(const ResourceUpdate<Api::CollectionsSummonerIcons>& update) {
     ownedSummonerIcons.clear();
     ownedSummonerIcons.insert(update.value.icons.begin(), update.value.icons.end());
     RecomputeLootOwnership();
-    UpdateReadyFlags(kSummonerIconsReady, readyGoalFlags);
+    UpdateReadyFlags(ReadinessBit::SummonerIcons, readyGoalFlags);
 }
 
 void LootPlugin::OnEmotes(const ResourceUpdate<std::vector<Api::CollectionsEmote>>& update) {
@@ -199,7 +193,7 @@ void LootPlugin::OnEmotes(const ResourceUpdate<std::vector<Api::CollectionsEmote
         emoteOwnership[emote.itemId] = emote;
     }
     RecomputeLootOwnership();
-    UpdateReadyFlags(kEmotesReady, readyGoalFlags);
+    UpdateReadyFlags(ReadinessBit::Emotes, readyGoalFlags);
 }
 
 void LootPlugin::UpdateLootOwnershipStatus(Api::PlayerLoot& loot) {

@@ -12,7 +12,6 @@
 namespace Ostrel::Client::Loot {
 namespace {
 
-constexpr uint8_t kTournamentLogosReady = 16;
 constexpr char kSignedInventoryUri[] = "/kiv-inventory/v1/signedInventory";
 
 }  // namespace
@@ -34,7 +33,7 @@ void LootPlugin::RetrieveTournamentLogoInventory() {
         const char* message = inventory.GetFailure().Message();
         Log(kLogError, kLogGroupDbg, "Failed to retrieve tournament logo player inventory: %s",
             message != nullptr ? message : "");
-        UpdateReadyFlags(kTournamentLogosReady, readyGoalFlags);
+        UpdateReadyFlags(ReadinessBit::TournamentLogos, readyGoalFlags);
         return;
     }
     ProcessSignedInventory(inventory.Value());
@@ -46,7 +45,7 @@ void LootPlugin::ProcessSignedInventory(
     if (token == inventory.end()) {
         Log(kLogError, kLogGroupDbg,
             "Unable to load tournament logo inventory - missing JWT token.");
-        UpdateReadyFlags(kTournamentLogosReady, readyGoalFlags);
+        UpdateReadyFlags(ReadinessBit::TournamentLogos, readyGoalFlags);
         return;
     }
     JsonWebToken webToken(token->second);
@@ -68,7 +67,7 @@ void LootPlugin::LoadTournamentLogosFromClaims(const Platform::JsonObject& claim
     if (status == TournamentLogoClaims::kLoaded || heldLogos) {
         RecomputeLootOwnership();
     }
-    UpdateReadyFlags(kTournamentLogosReady, readyGoalFlags);
+    UpdateReadyFlags(ReadinessBit::TournamentLogos, readyGoalFlags);
 }
 
 }  // namespace Ostrel::Client::Loot

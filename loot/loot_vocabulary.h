@@ -51,6 +51,28 @@ inline constexpr std::array<std::string_view, 12> RedeemableLootTypes = [] {
     return types;
 }();
 
+// What loot waits for before it counts as ready: each bit is reached when its source first
+// arrives. readyFlags and the configured goal are masks of these bits.
+enum class ReadinessBit : uint8_t {
+    Champions = 1,
+    Skins = 2,
+    WardSkins = 4,
+    SummonerIcons = 8,
+    TournamentLogos = 16,
+    Emotes = 32,
+};
+
+[[nodiscard]] constexpr uint8_t ReadinessMask(ReadinessBit bit) {
+    return static_cast<uint8_t>(bit);
+}
+
+// The default goal: every bit.
+inline constexpr uint8_t AllReadinessBits =
+    ReadinessMask(ReadinessBit::Champions) | ReadinessMask(ReadinessBit::Skins) |
+    ReadinessMask(ReadinessBit::WardSkins) | ReadinessMask(ReadinessBit::SummonerIcons) |
+    ReadinessMask(ReadinessBit::TournamentLogos) | ReadinessMask(ReadinessBit::Emotes);
+static_assert(AllReadinessBits == 0x3F, "six distinct bits, the lowest six");
+
 // GameflowPhase ReadyCheck (4) to PreEndOfGame (11): loot grants are held back meanwhile.
 inline constexpr std::array<int32_t, 8> GrantBlockingGameflowPhases = {4, 5, 6, 7, 8, 9, 10, 11};
 

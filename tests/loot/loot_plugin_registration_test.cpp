@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/log.h"
+#include "loot/loot_vocabulary.h"
 #include "tests/loot/loot_plugin_host.h"
 
 namespace Ostrel::Client::Loot {
@@ -218,7 +220,10 @@ TEST(LootPluginRegistrationTest, ReadinessFollowsTheGoal) {
     EXPECT_FALSE(plugin.GetReady().value);
 
     // Every bit but the tournament logos.
-    plugin.UpdateReadyFlags(1 | 2 | 4 | 8 | 32, plugin.readyGoalFlags);
+    for (ReadinessBit bit : {ReadinessBit::Champions, ReadinessBit::Skins, ReadinessBit::WardSkins,
+                             ReadinessBit::SummonerIcons, ReadinessBit::Emotes}) {
+        plugin.UpdateReadyFlags(bit, plugin.readyGoalFlags);
+    }
     EXPECT_FALSE(plugin.GetReady().value);
     // A goal that leaves the logos out is reached; raising it again is not.
     host.Change(Config("InitializationGoalFlags"), "47");
@@ -236,6 +241,43 @@ TEST(LootPluginRegistrationTest, ReadinessFollowsTheGoal) {
                   "OnJsonApiEvent_kiv-loot_v1_ready Update true", "OnJsonApiEvent Update true",
                   "OnJsonApiEvent_kiv-loot_v1_ready Update false", "OnJsonApiEvent Update false",
                   "OnJsonApiEvent_kiv-loot_v1_ready Update true", "OnJsonApiEvent Update true"}));
+}
+
+// Each source reaches its own bits and no other; all of them together reach the default goal.
+TEST(LootPluginRegistrationTest, EachSourceReachesItsOwnReadinessBits) {
+    struct Case {
+        const char* source;
+        std::function<void(LootPlugin&)> arrive;
+        uint8_t bits;
+    };
+    const Case cases[] = {
+        {"champions", [](LootPlugin& plugin) { plugin.OnChampionsMinimal({}); },
+         static_cast<uint8_t>(ReadinessMask(ReadinessBit::Champions) |
+                              ReadinessMask(ReadinessBit::Skins))},
+        {"ward skins", [](LootPlugin& plugin) { plugin.OnWardSkins({}); },
+         ReadinessMask(ReadinessBit::WardSkins)},
+        {"summoner icons", [](LootPlugin& plugin) { plugin.OnSummonerIcons({}); },
+         ReadinessMask(ReadinessBit::SummonerIcons)},
+        {"emotes", [](LootPlugin& plugin) { plugin.OnEmotes({}); },
+         ReadinessMask(ReadinessBit::Emotes)},
+        // No signed inventory to read: a finished attempt counts all the same.
+        {"tournament logos", [](LootPlugin& plugin) { plugin.RetrieveTournamentLogoInventory(); },
+         ReadinessMask(ReadinessBit::TournamentLogos)},
+    };
+    LootPluginHost together;
+    SetFixtureConfiguration(together);
+    together.Start();
+    for (const Case& c : cases) {
+        LootPluginHost host;
+        SetFixtureConfiguration(host);
+        host.Start();
+        ASSERT_EQ(host.Plugin().readyFlags, 0u) << c.source;
+        c.arrive(host.Plugin());
+        EXPECT_EQ(host.Plugin().readyFlags, c.bits) << c.source;
+        c.arrive(together.Plugin());
+    }
+    EXPECT_EQ(together.Plugin().readyFlags, AllReadinessBits);
+    EXPECT_TRUE(together.Plugin().GetReady().value);
 }
 
 TEST(LootPluginRegistrationTest, GoalOfZeroIsReadyAtOnce) {
