@@ -9,18 +9,18 @@ LootGrantParameters ReadLootGrantParameters(const BindingProperty& params, Bindi
                                             std::string& error) {
     if (params.IsStructure()) {
         object = params;
-        return LootGrantParameters::kObject;
+        return LootGrantParameters::Object;
     }
     if (!params.IsCollection() || !params.GetElement(0).IsString()) {
-        return LootGrantParameters::kIgnored;
+        return LootGrantParameters::Ignored;
     }
     BindingResult parsed = ParseJson(params.GetElement(0).GetString());
     if (!parsed.IsOk()) {
         error = parsed.GetErrorMessage();
-        return LootGrantParameters::kMalformedJson;
+        return LootGrantParameters::MalformedJson;
     }
     object = std::move(parsed.value);
-    return LootGrantParameters::kObject;
+    return LootGrantParameters::Object;
 }
 
 BindingProperty ReadLoginMessageParameters(const std::vector<std::string>& params) {

@@ -14,9 +14,9 @@ namespace Ostrel::Client::Loot {
 inline constexpr char kLootGrantMessageType[] = "championMasteryLootGrant";
 
 enum class LootGrantParameters : uint8_t {
-    kObject,         // object holds the parameters
-    kMalformedJson,  // the text did not parse; error holds the reader's message
-    kIgnored,        // neither an object nor a list starting with a text
+    Object,         // object holds the parameters
+    MalformedJson,  // the text did not parse; error holds the reader's message
+    Ignored,        // neither an object nor a list starting with a text
 };
 
 // Reads the parameters of a backend message into object.

@@ -33,12 +33,12 @@ void LootPlugin::HandleChampionMasteryLootGrant(const VARN::SimpleDialogMessage&
     BindingProperty parameters;
     std::string error;
     switch (ReadLootGrantParameters(message.params, parameters, error)) {
-        case LootGrantParameters::kObject:
+        case LootGrantParameters::Object:
             break;
-        case LootGrantParameters::kMalformedJson:
+        case LootGrantParameters::MalformedJson:
             Log(kLogError, kLogGroupDbg, "Malformed JSON message received: %s", error.c_str());
             return;
-        case LootGrantParameters::kIgnored:
+        case LootGrantParameters::Ignored:
             return;
     }
     Log(kLogAlways, kLogGroupDbg, "Received 'championMasteryLootGrant' message for champion %llu.",

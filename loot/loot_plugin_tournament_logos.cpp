@@ -55,16 +55,16 @@ void LootPlugin::ProcessSignedInventory(
 void LootPlugin::LoadTournamentLogosFromClaims(const Platform::JsonObject& claims) {
     const bool heldLogos = !ownedTournamentLogos.empty();
     const TournamentLogoClaims status = CollectTournamentLogos(claims, ownedTournamentLogos);
-    if (status == TournamentLogoClaims::kMissingItems) {
+    if (status == TournamentLogoClaims::MissingItems) {
         Log(kLogError, kLogGroupDbg,
             "Unable to load tournament logo inventory - missing 'items' in JWT payload.");
-    } else if (status == TournamentLogoClaims::kMissingGroup) {
+    } else if (status == TournamentLogoClaims::MissingGroup) {
         Log(kLogError, kLogGroupDbg,
             "Unable to load tournament logo inventory - missing '%s' in JWT payload.",
             std::string(TournamentLogoInventoryType).c_str());
     }
     // An unusable token empties the set too: items that showed a logo as owned must follow.
-    if (status == TournamentLogoClaims::kLoaded || heldLogos) {
+    if (status == TournamentLogoClaims::Loaded || heldLogos) {
         RecomputeLootOwnership();
     }
     UpdateReadyFlags(ReadinessBit::TournamentLogos, readyGoalFlags);

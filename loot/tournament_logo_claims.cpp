@@ -53,19 +53,19 @@ TournamentLogoClaims CollectTournamentLogos(const Platform::JsonObject& claims,
     logos.clear();
     const Platform::JsonObject* items = FindObject(claims, "items");
     if (items == nullptr) {
-        return TournamentLogoClaims::kMissingItems;
+        return TournamentLogoClaims::MissingItems;
     }
     const Platform::JsonElement* group =
         FindOfKind(*items, kTournamentLogoType, Platform::JsonKind::kArray);
     if (group == nullptr) {
-        return TournamentLogoClaims::kMissingGroup;
+        return TournamentLogoClaims::MissingGroup;
     }
     for (const Platform::JsonElement& element : group->AsArray()) {
         if (std::optional<int32_t> id = ParseTournamentLogo(element)) {
             logos.insert(*id);
         }
     }
-    return TournamentLogoClaims::kLoaded;
+    return TournamentLogoClaims::Loaded;
 }
 
 }  // namespace Ostrel::Client::Loot

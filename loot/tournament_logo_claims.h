@@ -18,9 +18,9 @@
 namespace Ostrel::Client::Loot {
 
 enum class TournamentLogoClaims : uint8_t {
-    kLoaded,
-    kMissingItems,  // no "items" object
-    kMissingGroup,  // no "TOURNAMENT_LOGO" array in it
+    Loaded,
+    MissingItems,  // no "items" object
+    MissingGroup,  // no "TOURNAMENT_LOGO" array in it
 };
 
 // Empties logos, then adds the id of every element that ParseTournamentLogo accepts. A missing,

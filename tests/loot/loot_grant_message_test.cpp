@@ -26,12 +26,12 @@ TEST(LootGrantMessageTest, ReadsObjectsAndListsHoldingJsonText) {
     std::string error;
     EXPECT_EQ(ReadLootGrantParameters(ListOfText(R"({"gameId":1,"lootName":"L","championId":7})"),
                                       object, error),
-              LootGrantParameters::kObject);
+              LootGrantParameters::Object);
     EXPECT_EQ(object, Json(R"({"gameId":1,"lootName":"L","championId":7})"));
     EXPECT_EQ(error, "");
 
     const BindingProperty direct = Json(R"({"gameId":2,"messageKey":"K"})");
-    EXPECT_EQ(ReadLootGrantParameters(direct, object, error), LootGrantParameters::kObject);
+    EXPECT_EQ(ReadLootGrantParameters(direct, object, error), LootGrantParameters::Object);
     EXPECT_EQ(object, direct);
 }
 
@@ -39,7 +39,7 @@ TEST(LootGrantMessageTest, ReportsMalformedTextAndIgnoresOtherShapes) {
     BindingProperty object = Json(R"({"kept":true})");
     std::string error;
     EXPECT_EQ(ReadLootGrantParameters(ListOfText("{\"gameId\":"), object, error),
-              LootGrantParameters::kMalformedJson);
+              LootGrantParameters::MalformedJson);
     EXPECT_NE(error.find("Error: "), std::string::npos) << error;
     EXPECT_EQ(object, Json(R"({"kept":true})"));
 
@@ -50,7 +50,7 @@ TEST(LootGrantMessageTest, ReportsMalformedTextAndIgnoresOtherShapes) {
     const BindingProperty ignored[] = {BindingProperty(), number, Json("[4,\"{}\"]"), emptyList,
                                        ListOfText("x")[0]};
     for (const BindingProperty& params : ignored) {
-        EXPECT_EQ(ReadLootGrantParameters(params, object, error), LootGrantParameters::kIgnored)
+        EXPECT_EQ(ReadLootGrantParameters(params, object, error), LootGrantParameters::Ignored)
             << params.ToString();
     }
 }

@@ -61,7 +61,7 @@ TEST(TournamentLogoClaimsTest, CollectsTheGroupAndSkipsBadElements) {
         Logo("\"TOURNAMENT_LOGO\"", "\"12a\"") + ",7,null," +
         Logo("\"TOURNAMENT_LOGO\"", "\"40\"") + "]},\"sub\":\"x\"}";
     EXPECT_EQ(CollectTournamentLogos(Platform::ParseJsonObject(claims), logos),
-              TournamentLogoClaims::kLoaded);
+              TournamentLogoClaims::Loaded);
     EXPECT_THAT(logos, UnorderedElementsAre(12, 40));
 }
 
@@ -71,16 +71,16 @@ TEST(TournamentLogoClaimsTest, MissingOrMistypedGroupsEmptyTheSet) {
         TournamentLogoClaims status;
     };
     const Case cases[] = {
-        {"{}", TournamentLogoClaims::kMissingItems},
-        {"{\"items\":null}", TournamentLogoClaims::kMissingItems},
-        {"{\"items\":[]}", TournamentLogoClaims::kMissingItems},
-        {"{\"items\":\"TOURNAMENT_LOGO\"}", TournamentLogoClaims::kMissingItems},
-        {"{\"error\":null}", TournamentLogoClaims::kMissingItems},  // an unreadable token
-        {"{\"items\":{}}", TournamentLogoClaims::kMissingGroup},
-        {"{\"items\":{\"TOURNAMENT_LOGO\":null}}", TournamentLogoClaims::kMissingGroup},
-        {"{\"items\":{\"TOURNAMENT_LOGO\":{}}}", TournamentLogoClaims::kMissingGroup},
-        {"{\"items\":{\"EMOTE\":[]}}", TournamentLogoClaims::kMissingGroup},
-        {"{\"items\":{\"TOURNAMENT_LOGO\":[]}}", TournamentLogoClaims::kLoaded},
+        {"{}", TournamentLogoClaims::MissingItems},
+        {"{\"items\":null}", TournamentLogoClaims::MissingItems},
+        {"{\"items\":[]}", TournamentLogoClaims::MissingItems},
+        {"{\"items\":\"TOURNAMENT_LOGO\"}", TournamentLogoClaims::MissingItems},
+        {"{\"error\":null}", TournamentLogoClaims::MissingItems},  // an unreadable token
+        {"{\"items\":{}}", TournamentLogoClaims::MissingGroup},
+        {"{\"items\":{\"TOURNAMENT_LOGO\":null}}", TournamentLogoClaims::MissingGroup},
+        {"{\"items\":{\"TOURNAMENT_LOGO\":{}}}", TournamentLogoClaims::MissingGroup},
+        {"{\"items\":{\"EMOTE\":[]}}", TournamentLogoClaims::MissingGroup},
+        {"{\"items\":{\"TOURNAMENT_LOGO\":[]}}", TournamentLogoClaims::Loaded},
     };
     for (const Case& c : cases) {
         std::unordered_set<int32_t> logos{12, 40};
