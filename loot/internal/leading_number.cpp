@@ -8,9 +8,21 @@
 #include "common/strings.h"
 
 namespace Ostrel::Client::Loot {
+namespace {
 
-// strtoll and strtod need a terminated text; the copy also cuts the text at an embedded zero,
-// as the standard readers would.
+// White space as the "C" locale has it.
+bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+// strtoll needs a terminated text; the copy also cuts the text at an embedded zero, as the
+// standard reader would. Its base-10 digits are the same in every locale.
 std::optional<int32_t> ReadLeadingInt32(std::string_view text) {
     const std::string terminated(text);
     const char* begin = terminated.c_str();
@@ -23,16 +35,37 @@ std::optional<int32_t> ReadLeadingInt32(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
+// strtod's grammar, read with from_chars, which ignores the process's locale: strtod takes its
+// decimal point from the host's locale, and a "," there would read "0.5" as 0. from_chars reads
+// neither the white space, a "+" nor the "0x" of a hexadecimal number, so those are taken here.
 std::optional<double> ReadLeadingDouble(std::string_view text) {
-    const std::string terminated(text);
-    const char* begin = terminated.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE) {
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    while (next != end && IsCSpace(*next)) {
+        ++next;
+    }
+    bool negative = false;
+    if (next != end && (*next == '+' || *next == '-')) {
+        negative = *next == '-';
+        ++next;
+    }
+    // A hexadecimal number needs a digit after "0x", or the "0" alone is read.
+    std::chars_format format = std::chars_format::general;
+    if (end - next > 2 && next[0] == '0' && (next[1] == 'x' || next[1] == 'X') &&
+        (IsHexDigit(next[2]) || (next[2] == '.' && end - next > 3 && IsHexDigit(next[3])))) {
+        format = std::chars_format::hex;
+        next += 2;
+    }
+    // The sign is read here; a second one is no number.
+    if (next == end || *next == '-' || *next == '+') {
         return std::nullopt;
     }
-    return value;
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(next, end, value, format);
+    if (read.ec != std::errc()) {
+        return std::nullopt;  // no number, or one that over- or underflows
+    }
+    return negative ? -value : value;
 }
 
 std::optional<int32_t> ReadDigitsInt32(std::string_view text) {

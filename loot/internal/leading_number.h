@@ -14,8 +14,9 @@ namespace Ostrel::Client::Loot {
 // ("12abc" is 12). Empty without digits or when the value does not fit 32 bits.
 std::optional<int32_t> ReadLeadingInt32(std::string_view text);
 
-// White space, then the longest prefix strtod accepts (decimal or hexadecimal, "inf", "nan").
-// Empty when nothing is read or the value over- or underflows.
+// White space, then the longest prefix strtod accepts in the "C" locale (decimal or hexadecimal,
+// "inf", "nan"), whatever locale the process has set: the decimal point is always ".". Empty
+// when nothing is read or the value overflows or underflows to zero.
 std::optional<double> ReadLeadingDouble(std::string_view text);
 
 // A text of decimal digits alone (no sign, no white space) that fits 32 bits; else empty.

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "loot/internal/leading_number.h"
+#include "tests/common/comma_locale.h"
 
 namespace Ostrel::Client::Loot {
 namespace {
@@ -87,6 +92,68 @@ TEST(LeadingNumberTest, ReadsLikeTheStandardReadersWithoutThrowing) {
     EXPECT_EQ(ReadLeadingDouble(" 2.5e1q"), 25.0);
     EXPECT_EQ(ReadLeadingDouble("."), std::nullopt);
     EXPECT_EQ(ReadLeadingDouble("1e999"), std::nullopt);
+}
+
+// strtod's grammar in the "C" locale: white space, one sign, the longest number that fits.
+void ExpectDoublesReadAsInTheCLocale() {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string_view text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"0.5", 0.5},
+        {" \t\n+0.5", 0.5},
+        {"-2.5e-3", -2.5e-3},
+        {"1,5", 1.0},
+        {"7.", 7.0},
+        {".25x", 0.25},
+        {"1e", 1.0},
+        {"1e+", 1.0},
+        {"2E-2x", 0.02},
+        {"0x10", 16.0},
+        {"-0X1.8p1", -3.0},
+        {"0x.8", 0.5},
+        {"0x1p", 1.0},
+        {"0x", 0.0},
+        {"0xg", 0.0},
+        {"0x.p1", 0.0},
+        {"inf", kInf},
+        {"-Infinity", -kInf},
+        {std::string_view("12\0"
+                          "5",
+                          4),
+         12.0},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"+", std::nullopt},
+        {"+-1", std::nullopt},
+        {"--1", std::nullopt},
+        {"-.", std::nullopt},
+        {"e5", std::nullopt},
+        {",5", std::nullopt},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"1e-400", std::nullopt},
+        {"0x1p99999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadLeadingDouble(c.text), c.value) << '"' << c.text << '"';
+    }
+    const std::optional<double> nan = ReadLeadingDouble("nan(1)");
+    ASSERT_TRUE(nan.has_value());
+    EXPECT_TRUE(std::isnan(*nan));
+}
+
+TEST(LeadingNumberTest, ReadsDoublesAsInTheCLocale) { ExpectDoublesReadAsInTheCLocale(); }
+
+class LeadingNumberCommaLocaleTest : public Ostrel::Testing::CommaLocaleTest {};
+
+// The host process may run with a "," decimal point: quantities must not change with it.
+TEST_F(LeadingNumberCommaLocaleTest, ReadsDoublesAsInTheCLocale) {
+    ExpectDoublesReadAsInTheCLocale();
+    EXPECT_EQ(EvaluateQuantityExpression("value*0.5", {10, 0, 0}), 5);
+    EXPECT_EQ(EvaluateQuantityExpression("value-2.5", {10, 0, 0}), 8);
 }
 
 }  // namespace
