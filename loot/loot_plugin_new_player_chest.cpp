@@ -23,10 +23,14 @@ std::string LootPlugin::CheckAndGrantNewPlayerChest() {
     if (!due) {
         return std::string(NewPlayerChestResultNotDone);
     }
+    // A late reply for the previous player would clear the next player's flag.
+    const uint64_t generation = playerGeneration;
     CallServiceProxy<VARN::PlayerLootResultDTO>(
         std::string(LootServiceDestination), kCheckAndGrantMethod, BindingProperty(),
-        [this](MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
-            OnCheckAndGrantNewPlayerChestResponse(std::move(reply));
+        [this, generation](MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
+            if (ReplyIsForCurrentPlayer(generation, kCheckAndGrantMethod)) {
+                OnCheckAndGrantNewPlayerChestResponse(std::move(reply));
+            }
         });
     // Set before any reply, so that no second request starts meanwhile.
     newPlayerCheckDone = true;

@@ -1,7 +1,8 @@
 // A player change while a loot-service reply is on its way: a logout and the next summoner's
 // login arrive before the reply sent for the first summoner. Whatever the call (a refresh in
 // the background, a forced refresh, a craft, a redeem), that reply must not become the next
-// player's loot, and the next player's first read still loads its own.
+// player's loot, and the next player's first read still loads its own; nor may a chest request
+// of the first summoner decide the next one's.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,38 @@ protected:
         return false;
     }
 };
+
+// The previous player's chest request, failing late, must not clear the next player's flag:
+// the next player's chest would be asked for again.
+TEST_F(PlayerChangeWorldTest, APreviousPlayersChestReplyLeavesTheNextPlayersCheckAlone) {
+    LoadFirstPlayer();
+    Host::LootService* service = &world_->Service();
+    bool first = true;
+    host_.Backend().Add(
+        "loot.checkAndGrantNewPlayerChest", [service, &first](const Host::ServiceCall& call) {
+            if (!first) {
+                return service->Answer("checkAndGrantNewPlayerChest", call.arguments);
+            }
+            first = false;
+            Host::ServiceReply reply = Host::ServiceReply::Error(Host::LootService::kErrorText,
+                                                                 Host::ReplyTiming::Delayed);
+            reply.delay = std::chrono::milliseconds(50);
+            return reply;
+        });
+    ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+    ASSERT_TRUE(host_.RunDue().HasValue());
+    ASSERT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u);
+    // The next player signs in at the same level and asks for its own chest.
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+
+    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 2u);
+    EXPECT_TRUE(
+        Logged("Dropped the reply of checkAndGrantNewPlayerChest sent for the previous "
+               "player."));
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/new-player-check-done").Summary(), "0 true");
+}
 
 struct WaitingCall {
     const char* name;
