@@ -1,6 +1,10 @@
 #include "plugin/app_module.h"
 
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,8 +26,18 @@ void ResourceSubscriber::Unsubscribe(const std::string& /*uri*/) {}
 AppModuleBase::~AppModuleBase() = default;
 
 void AppModuleBase::Shutdown() {
-    eventHandlers.clear();
-    varnHandlers.clear();
+    // Taken out under the lock and destroyed outside it: a handler's captures may do anything.
+    std::unordered_map<std::string, std::shared_ptr<Internal::EventHandler>> handlers;
+    std::unordered_map<std::string, std::shared_ptr<VarnHandler>> varn;
+    std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> exact;
+    std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> wildcard;
+    {
+        std::unique_lock lock(eventTablesMutex);
+        handlers.swap(eventHandlers);
+        varn.swap(varnHandlers);
+    }
+    handlers.clear();
+    varn.clear();
     std::unordered_map<std::string, ServiceProxyCompletion> pending;
     std::unordered_map<std::string, PluginServiceProxyResponse> replies;
     {
@@ -34,8 +48,11 @@ void AppModuleBase::Shutdown() {
     // The completions die here, uncalled and outside the mutex: a promise that breaks wakes its
     // waiter, which must not find the mutex held.
     pending.clear();
-    exactObservers.clear();
-    wildcardObservers.clear();
+    {
+        std::unique_lock lock(eventTablesMutex);
+        exact.swap(exactObservers);
+        wildcard.swap(wildcardObservers);
+    }
 }
 
 AppModule::LogLibraryReference::LogLibraryReference() { GetLogApi()->Initialize(); }
@@ -123,9 +140,12 @@ bool AppModule::Initialize(HostServices* services) {
 void AppModule::Shutdown() {
     // Names first: the host may not be called while the table is walked and changed.
     std::vector<std::string> names;
-    names.reserve(eventHandlers.size());
-    for (const auto& entry : eventHandlers) {
-        names.push_back(entry.first);
+    {
+        std::shared_lock lock(eventTablesMutex);
+        names.reserve(eventHandlers.size());
+        for (const auto& entry : eventHandlers) {
+            names.push_back(entry.first);
+        }
     }
     for (const std::string& name : names) {
         (void)UnsubscribeHostEvent(name.c_str(), clientHandle);

@@ -26,11 +26,13 @@
 // then the object is deleted).
 //
 // Threads: the plugin has none. Everything runs on the host thread that calls in: API calls,
-// event deliveries and task callbacks. The observer, event-handler, subscription-count and
-// backend-message tables are only touched inside those calls and take no lock; the
-// service-proxy tables and the task table each have their own mutex. While a handler waits
-// (Await, or a streamed read yielding), the host runs other work of the plugin on the same
-// thread, so the plugin's state may change under a waiting handler.
+// event deliveries and task callbacks, and the host may call in on several threads at once (a
+// service-proxy reply arrives on whatever thread delivers it). The event-handler, observer,
+// subscription-count and backend-message tables share one reader-writer lock, the service-proxy
+// tables and the task table each have their own mutex; none is held while the host or a handler
+// is called. While a handler waits (Await, or a streamed read yielding), the host runs other
+// work of the plugin on the same thread, so the plugin's state may change under a waiting
+// handler.
 //
 // Failures are values: every outgoing call returns MaybeType<Failure, T>. Nothing thrown ever
 // crosses back into the host: each host callback catches and drops.
@@ -42,6 +44,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -144,10 +147,17 @@ public:
     virtual void Shutdown();
 
     // From here on new service-proxy calls fail with "Finalizing".
-    void BeginFinalizing() { finalizing = 1; }
-    [[nodiscard]] bool IsFinalizing() const { return finalizing != 0; }
+    void BeginFinalizing() { finalizing.store(1); }
+    [[nodiscard]] bool IsFinalizing() const { return finalizing.load() != 0; }
 
 protected:
+    // The entries handed out by the lookups below stay alive while they run, whatever the table
+    // does meanwhile. Lookups take eventTablesMutex shared, changes exclusively.
+    [[nodiscard]] std::shared_ptr<Internal::EventHandler> FindEventHandler(const char* name) const;
+    [[nodiscard]] std::shared_ptr<VarnHandler> FindVarnHandler(const std::string& typeName) const;
+    // Stores the handler under the name; the one it replaces is released outside the lock.
+    void StoreEventHandler(const char* name, std::shared_ptr<Internal::EventHandler> handler);
+
     std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> exactObservers;
     std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> wildcardObservers;
     // Outgoing requests go through it; set to the module itself at initialisation.
@@ -164,13 +174,16 @@ protected:
     std::unordered_map<std::string, std::shared_ptr<Internal::EventHandler>> eventHandlers;
     std::unordered_map<std::string, uint32_t> subscriptionCounts;
     std::unordered_map<std::string, std::shared_ptr<VarnHandler>> varnHandlers;
+    // Guards the observer, event-handler, subscription-count and backend-message tables above.
+    mutable std::shared_mutex eventTablesMutex;
     std::unordered_map<std::string, ServiceProxyCompletion> pendingServiceProxyRequests;
     std::unordered_map<std::string, PluginServiceProxyResponse> serviceProxyResponses;
     std::mutex serviceProxyMutex;  // guards the two tables above; not recursive
     std::unordered_map<uint64_t, ScheduledTask> scheduledTasks;
     uint64_t nextTaskId = 1;
     std::mutex taskMutex;  // guards scheduledTasks and nextTaskId
-    uint8_t finalizing = 0;
+    // Atomic, like hostServices: a shutdown on one host thread may overlap a call on another.
+    std::atomic<uint8_t> finalizing{0};
 };
 
 class AppModule : public AppModuleBase {
@@ -368,7 +381,8 @@ protected:
     std::string typeNamePrefix;
     std::vector<std::string> typeTags;
     std::unique_ptr<ApiRouter> router;
-    HostServices* hostServices = nullptr;
+    // Read by every host call, from whichever thread makes it; cleared by ShutdownPlugin.
+    std::atomic<HostServices*> hostServices{nullptr};
     PluginEntryTable entryTable{};
     ApiDescription apiDescription{};
 
@@ -377,7 +391,8 @@ private:
     friend void ShutdownPlugin(void* plugin);
 
     [[nodiscard]] HostApi* HostTable() const {
-        return hostServices != nullptr ? hostServices->hostApi : nullptr;
+        HostServices* services = hostServices.load();
+        return services != nullptr ? services->hostApi : nullptr;
     }
     template <typename T>
     void DeliverHostEvent(const HostEvent& event);

@@ -1,6 +1,8 @@
 // AppModule: resource subscriptions, dispatch and publication, observers and backend messages.
 
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,31 @@ void Internal::ReportDroppedException(const char* where, const char* name) noexc
     }
 }
 
+std::shared_ptr<Internal::EventHandler> AppModuleBase::FindEventHandler(const char* name) const {
+    std::shared_lock lock(eventTablesMutex);
+    auto found = eventHandlers.find(name);
+    return found != eventHandlers.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<VarnHandler> AppModuleBase::FindVarnHandler(const std::string& typeName) const {
+    std::shared_lock lock(eventTablesMutex);
+    auto found = varnHandlers.find(typeName);
+    return found != varnHandlers.end() ? found->second : nullptr;
+}
+
+void AppModuleBase::StoreEventHandler(const char* name,
+                                      std::shared_ptr<Internal::EventHandler> handler) {
+    std::unique_lock lock(eventTablesMutex);
+    eventHandlers[name].swap(handler);
+}
+
 void AppModule::Subscribe(const std::string& uri) {
     const std::string name = MakeJsonApiEventName(uri);
-    if (++subscriptionCounts[name] != 1) {
-        return;
+    {
+        std::unique_lock lock(eventTablesMutex);
+        if (++subscriptionCounts[name] != 1) {
+            return;
+        }
     }
     (void)RegisterEventHandler<PluginResourceEvent>(
         name.c_str(), [this](const PluginResourceEvent& event) { DispatchJsonApiEvent(event); }, 0);
@@ -30,31 +53,45 @@ void AppModule::Subscribe(const std::string& uri) {
 
 void AppModule::Unsubscribe(const std::string& uri) {
     const std::string name = MakeJsonApiEventName(uri);
-    auto count = subscriptionCounts.find(name);
-    if (count == subscriptionCounts.end() || count->second == 0) {
-        return;
+    {
+        std::unique_lock lock(eventTablesMutex);
+        auto count = subscriptionCounts.find(name);
+        // A count that reaches 0 stays in the table.
+        if (count == subscriptionCounts.end() || count->second == 0 || --count->second != 0) {
+            return;
+        }
     }
-    // A count that reaches 0 stays in the table.
-    if (--count->second == 0) {
-        (void)UnsubscribeHostEvent(name.c_str(), clientHandle);
-        eventHandlers.erase(name);
+    (void)UnsubscribeHostEvent(name.c_str(), clientHandle);
+    std::shared_ptr<Internal::EventHandler> dropped;  // released after the lock
+    std::unique_lock lock(eventTablesMutex);
+    // Unless a subscription of the name came meanwhile and stored its own handler.
+    if (subscriptionCounts[name] == 0) {
+        if (auto found = eventHandlers.find(name); found != eventHandlers.end()) {
+            dropped = std::move(found->second);
+            eventHandlers.erase(found);
+        }
     }
 }
 
 void AppModule::DispatchJsonApiEvent(const PluginResourceEvent& event) {
     const std::string uri = !event.uri.empty() && event.uri[0] == '/' ? event.uri : "/" + event.uri;
-    // Observers are called through their own references: one may unobserve or observe again,
-    // which replaces or drops its table entry while it runs.
-    if (auto exact = exactObservers.find(uri); exact != exactObservers.end()) {
-        std::shared_ptr<ResourceObserver> observer = exact->second;
-        (*observer)(event);
-    }
-    // The matches are taken first: an observer may add a pattern and rehash the table.
+    // Observers are called through their own references, taken first and outside the lock: one
+    // may unobserve or observe again, which replaces or drops table entries while it runs.
+    std::shared_ptr<ResourceObserver> exact;
     std::vector<std::shared_ptr<ResourceObserver>> matches;
-    for (const auto& [pattern, observer] : wildcardObservers) {
-        if (MatchResourcePattern(pattern, uri)) {
-            matches.push_back(observer);
+    {
+        std::shared_lock lock(eventTablesMutex);
+        if (auto found = exactObservers.find(uri); found != exactObservers.end()) {
+            exact = found->second;
         }
+        for (const auto& [pattern, observer] : wildcardObservers) {
+            if (MatchResourcePattern(pattern, uri)) {
+                matches.push_back(observer);
+            }
+        }
+    }
+    if (exact != nullptr) {
+        (*exact)(event);
     }
     for (const std::shared_ptr<ResourceObserver>& observer : matches) {
         (*observer)(event);
@@ -102,18 +139,28 @@ void AppModule::SendResourceDeleted(const std::string& uri) {
 
 void AppModule::UnobserveResource(const std::string& uri) {
     Unsubscribe(uri);
-    (uri.find('*') != std::string::npos ? wildcardObservers : exactObservers).erase(uri);
+    std::shared_ptr<ResourceObserver> dropped;  // released after the lock
+    std::unique_lock lock(eventTablesMutex);
+    auto& table = uri.find('*') != std::string::npos ? wildcardObservers : exactObservers;
+    if (auto found = table.find(uri); found != table.end()) {
+        dropped = std::move(found->second);
+        table.erase(found);
+    }
 }
 
 void AppModule::SubscribeVarnEvent(const std::string& typeName, VarnHandler handler) {
-    varnHandlers[typeName] = std::make_shared<VarnHandler>(std::move(handler));
+    auto stored = std::make_shared<VarnHandler>(std::move(handler));
+    {
+        std::unique_lock lock(eventTablesMutex);
+        varnHandlers[typeName].swap(stored);
+    }
     const std::string name = MakeVarnEventName(typeName);
     (void)RegisterEventHandler<PluginVarnEvent>(
         name.c_str(), [this](const PluginVarnEvent& message) { OnVarnEvent(message); }, 1);
 }
 
 void AppModule::OnVarnEvent(const PluginVarnEvent& message) {
-    if (varnHandlers.find(message.typeName) == varnHandlers.end()) {
+    if (FindVarnHandler(message.typeName) == nullptr) {
         return;
     }
     const std::string label = Format("Event: OnVarnEvent (%1)", message.typeName);
@@ -122,13 +169,11 @@ void AppModule::OnVarnEvent(const PluginVarnEvent& message) {
 }
 
 void AppModule::RunVarnHandler(const PluginVarnEvent& message) {
-    auto found = varnHandlers.find(message.typeName);
-    if (found == varnHandlers.end()) {
-        return;
+    // Held by this reference, the handler may subscribe its type again, replacing its entry.
+    const std::shared_ptr<VarnHandler> handler = FindVarnHandler(message.typeName);
+    if (handler != nullptr) {
+        (*handler)(message);
     }
-    // The handler may subscribe its type again, replacing its own entry.
-    std::shared_ptr<VarnHandler> handler = found->second;
-    (*handler)(message);
 }
 
 }  // namespace Ostrel

@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -26,7 +28,8 @@ void ReportDroppedException(const char* where, const char* name) noexcept;
 template <typename T>
 int32_t AppModule::RegisterEventHandler(const char* eventName,
                                         std::function<void(const T&)> handler, uint32_t flags) {
-    eventHandlers[eventName] = std::make_shared<Internal::TypedEventHandler<T>>(std::move(handler));
+    StoreEventHandler(eventName,
+                      std::make_shared<Internal::TypedEventHandler<T>>(std::move(handler)));
     return SubscribeHostEvent(eventName, clientHandle, &AppModule::OnHostEvent<T>, this, flags);
 }
 
@@ -46,12 +49,11 @@ void AppModule::OnHostEvent(HostEvent* event) {
 
 template <typename T>
 void AppModule::DeliverHostEvent(const HostEvent& event) {
-    auto found = eventHandlers.find(event.eventName);
-    if (found == eventHandlers.end() || found->second->payloadType != StaticType<T>::Get()) {
+    // Held by this reference, the handler may replace or drop its own entry.
+    const std::shared_ptr<Internal::EventHandler> handler = FindEventHandler(event.eventName);
+    if (handler == nullptr || handler->payloadType != StaticType<T>::Get()) {
         return;
     }
-    // The handler may replace or drop its own entry.
-    std::shared_ptr<Internal::EventHandler> handler = found->second;
     BindingProperty value;
     HostValueResult error{};
     if (!FromHostValue(error, value, event.payload, "<result>")) {
@@ -88,7 +90,11 @@ void AppModule::ObserveResource(const std::string& uri,
             ResourceUpdateHandler<T>(event, handler);
         });
     const bool pattern = uri.find('*') != std::string::npos;
-    (pattern ? wildcardObservers : exactObservers)[uri] = adapter;
+    std::shared_ptr<ResourceObserver> replaced = adapter;
+    {
+        std::unique_lock lock(eventTablesMutex);
+        (pattern ? wildcardObservers : exactObservers)[uri].swap(replaced);
+    }
     Subscribe(uri);
     if (pattern || requester == nullptr) {
         return;

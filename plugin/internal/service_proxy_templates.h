@@ -57,7 +57,7 @@ template <typename Args>
 std::string AppModule::SubmitServiceProxyRequest(const std::string& service,
                                                  const std::string& method, const Args& arguments,
                                                  ServiceProxyCompletion completion) {
-    if (finalizing != 0) {
+    if (IsFinalizing()) {
         return kFinalizingError;
     }
     MaybeType<Failure, std::string> text = SerializeToJson(arguments, registry, "");
@@ -130,7 +130,7 @@ MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future
         return future.get();
     } catch (const std::future_error&) {
         // Shutdown drops pending completions; a wait it cut short ends with a failure.
-        if (finalizing != 0) {
+        if (IsFinalizing()) {
             return Failure(kFinalizingError);
         }
         FatalFault(kFaultAwaitError);

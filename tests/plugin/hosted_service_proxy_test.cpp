@@ -120,6 +120,40 @@ TEST_F(HostedServiceProxyTest, RepliesFromASecondThread) {
     host.JoinThreads();
 }
 
+// Each reply lands on a thread of its own while the host thread goes on subscribing new event
+// names, so the handler table grows (and rehashes) under the reply's lookup. Unguarded, a lookup
+// may meet the table mid-rehash and crash; a thread sanitizer build reports every such access.
+TEST_F(HostedServiceProxyTest, RepliesFromOtherThreadsWhileTheHostThreadSubscribes) {
+    HostedPlugin& plugin = Load();
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    host.Backend().Add("loot.craft", [](const ServiceCall& call) {
+        return Crafted(call.arguments.GetElement(0).GetString().c_str(), ReplyTiming::FromThread);
+    });
+    constexpr int kCalls = 40;
+    constexpr int kNamesPerCall = 25;
+    std::vector<std::string> crafted;
+    for (int call = 0; call < kCalls; ++call) {
+        const std::string recipe = "r" + std::to_string(call);
+        ASSERT_EQ(
+            plugin.Call(Method::Post, "/kiv-test/v1/craft-later", "\"" + recipe + "\"").Summary(),
+            "0 true");
+        crafted.push_back("crafted later " + recipe);
+        for (int name = 0; name < kNamesPerCall; ++name) {
+            const std::string uri =
+                "/kiv-peer" + std::to_string(call) + "/v1/r" + std::to_string(name) + "/profile";
+            ASSERT_EQ(
+                plugin.Call(Method::Post, "/kiv-test/v1/observe", "\"" + uri + "\"").Summary(),
+                "0 true");
+        }
+    }
+    host.JoinThreads();
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), testing::UnorderedElementsAreArray(crafted));
+    // Every name subscribed once, next to the start-up subscriptions.
+    EXPECT_EQ(host.GetTranscript().Count(CrossingKind::Subscribe),
+              static_cast<size_t>(kCalls * kNamesPerCall) + 5u);
+}
+
 TEST_F(HostedServiceProxyTest, NestedWaitsEndInnermostFirst) {
     HostedPlugin& plugin = Load();
     int calls = 0;
