@@ -47,7 +47,8 @@ std::string PeerReply::Summary() const {
         return summary + " error: " + error;
     }
     if (stream) {
-        return summary + " stream of " + std::to_string(stream->chunks.size()) + " chunks";
+        return summary + (stream->endless ? " endless" : "") + " stream of " +
+               std::to_string(stream->chunks.size()) + " chunks";
     }
     return summary + " " + Internal::ValueText(body);
 }

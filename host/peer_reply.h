@@ -32,6 +32,9 @@ struct StreamChunk {
 struct StreamScript {
     std::vector<StreamChunk> chunks;
     uint64_t announcedLength = 0;  // the response's streamLength
+    // A peer that never ends: after the chunks, the last one again and again, each time with
+    // more following.
+    bool endless = false;
 };
 
 // A plugin's request as a peer sees it: the values are copies of the request's arguments.

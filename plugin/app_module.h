@@ -99,6 +99,11 @@ using VarnHandler = std::function<void(const PluginVarnEvent&)>;
 using ServiceProxyCompletion = std::function<void(const PluginServiceProxyResponse&)>;
 using StringMap = std::unordered_map<std::string, std::string>;
 
+// The most a streamed body may hold. It is kept whole until it is parsed, and the parsed tree
+// takes a few times more, so a peer that says "more follows" for ever would otherwise exhaust a
+// 32-bit plugin's address space. The largest bodies read here, game-data tables, are a few MiB.
+inline constexpr uint32_t kMaxStreamedBodyBytes = 64u << 20;
+
 namespace Internal {
 
 // One stored host-event handler. Handlers of every payload type share the table, so each
@@ -306,7 +311,8 @@ public:
     MaybeType<Failure, void> RequestNoResult(HttpMethod method, const std::string& url,
                                              const Args&... arguments);
     // Collects a streamed body, yielding between short reads while more data follows, and
-    // parses it as JSON; the stream is released once.
+    // parses it as JSON; the stream is released once. A body that grows past
+    // kMaxStreamedBodyBytes fails like a failed read.
     BindingResult ReadStream(HostResponse* response);
     // One bracketed yield: "Wait: yield".
     void YieldOnce();

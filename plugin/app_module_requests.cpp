@@ -122,6 +122,9 @@ BindingResult AppModule::ReadStream(HostResponse* response) {
         if (!response->read(response->stream, buffer, &count, &more) || count > kStreamChunkSize) {
             return BindingResult::Error(kStreamReadError);
         }
+        if (count > kMaxStreamedBodyBytes - text.size()) {
+            return BindingResult::Error(kStreamReadError);
+        }
         text.append(buffer, count);
         if (more == 0) {
             break;

@@ -202,8 +202,10 @@ bool LedgerCallbacks::Read(void* stream, void* buffer, uint32_t* count, uint8_t*
                 bool moreData = true;
                 bool chunkDone = state->offset == chunk.bytes.size();
                 if (chunkDone) {
-                    moreData = chunk.more;
-                    ++state->chunk;
+                    const bool repeat =
+                        state->script.endless && state->chunk + 1 == state->script.chunks.size();
+                    moreData = chunk.more || repeat;
+                    state->chunk += repeat ? 0 : 1;
                     state->offset = 0;
                 }
                 *count = chunkDone && chunk.reportedCount ? *chunk.reportedCount : given;

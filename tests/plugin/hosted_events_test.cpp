@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "plugin/app_module.h"
 #include "tests/plugin/hosted_fixture.h"
 
 namespace Ostrel::Host {
@@ -139,6 +140,26 @@ TEST_F(HostedEventsTest, RequestsToPeersReturnValuesErrorsAndStreams) {
     const Host::ResponseCounts counts = host.ResponseCounts();
     EXPECT_EQ(counts.cleanedUp, counts.filled);
     EXPECT_EQ(counts.released, counts.streams);
+    EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
+}
+
+// A peer that answers full chunks with "more follows" for ever: the read stops once the body
+// would pass its ceiling, fails as a broken stream does, and releases the stream once.
+TEST_F(HostedEventsTest, AStreamThatNeverEndsStopsAtTheCeiling) {
+    HostedPlugin& plugin = Load();
+    StreamScript endless{{{std::string(4096, ' '), true}}, 0};
+    endless.endless = true;
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/endless", PeerReply::Stream(endless));
+    const Host::ResponseCounts before = host.ResponseCounts();
+    EXPECT_EQ(
+        plugin.Call(Method::Post, "/kiv-test/v1/fetch", Quoted("/kiv-x/v1/endless")).Summary(),
+        "500 error: Error reading streamed response for GET /kiv-x/v1/endless: Stream read "
+        "error");
+    const Host::ResponseCounts after = host.ResponseCounts();
+    // Exactly the ceiling is taken; the read after it is refused.
+    EXPECT_EQ(after.reads - before.reads, kMaxStreamedBodyBytes / 4096 + 1);
+    EXPECT_EQ(after.released - before.released, 1u);
+    EXPECT_EQ(after.cleanedUp, after.filled);
     EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
 }
 
