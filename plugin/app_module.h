@@ -94,8 +94,9 @@ struct ResourceUpdate {
 
 using ResourceObserver = std::function<void(const PluginResourceEvent&)>;
 using VarnHandler = std::function<void(const PluginVarnEvent&)>;
-// Called once with the reply of a service-proxy call, under the service-proxy mutex: it may
-// only schedule a task or fulfil a promise, never submit or wait.
+// Called once with the reply of a service-proxy call, outside the service-proxy mutex, on the
+// thread that delivered the reply or recorded the call: it schedules a task or fulfils a
+// promise, and never waits.
 using ServiceProxyCompletion = std::function<void(const PluginServiceProxyResponse&)>;
 using StringMap = std::unordered_map<std::string, std::string>;
 

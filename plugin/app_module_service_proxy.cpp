@@ -44,23 +44,33 @@ std::string AppModule::SubmitSerializedServiceProxyRequest(const std::string& se
 }
 
 void AppModule::FulfilServiceProxyRequests() {
-    std::lock_guard<std::mutex> lock(serviceProxyMutex);
-    for (auto reply = serviceProxyResponses.begin(); reply != serviceProxyResponses.end();
-         ++reply) {
-        auto pending = pendingServiceProxyRequests.find(reply->first);
-        if (pending == pendingServiceProxyRequests.end()) {
-            continue;
+    std::string key;
+    ServiceProxyCompletion completion;
+    PluginServiceProxyResponse response;
+    {
+        std::lock_guard<std::mutex> lock(serviceProxyMutex);
+        auto reply = serviceProxyResponses.begin();
+        auto pending = pendingServiceProxyRequests.end();
+        for (; reply != serviceProxyResponses.end(); ++reply) {
+            pending = pendingServiceProxyRequests.find(reply->first);
+            if (pending != pendingServiceProxyRequests.end()) {
+                break;
+            }
         }
-        const std::string key = reply->first;
-        const ServiceProxyCompletion completion = std::move(pending->second);
-        const PluginServiceProxyResponse response = std::move(reply->second);
+        if (reply == serviceProxyResponses.end()) {
+            return;
+        }
+        key = reply->first;
+        completion = std::move(pending->second);
+        response = std::move(reply->second);
         pendingServiceProxyRequests.erase(pending);
         serviceProxyResponses.erase(reply);
-        completion(response);
-        Log(kLogAlways, kLogGroupDbg, "%s: Fulfilled service proxy request: %s", moduleName.c_str(),
-            key.c_str());
-        return;
     }
+    // Out of the tables, the pairing is this pass's alone, so it completes without the mutex: a
+    // host that runs a task inside ScheduleCallback may have the completion's task submit again.
+    completion(response);
+    Log(kLogAlways, kLogGroupDbg, "%s: Fulfilled service proxy request: %s", moduleName.c_str(),
+        key.c_str());
 }
 
 void AppModule::OnServiceProxyUuidEvent(const PluginServiceProxyResponse& reply) {

@@ -14,7 +14,6 @@
 #include <type_traits>
 
 #include "abi/host_boundary.h"
-#include "common/log.h"
 #include "plugin/app_module.h"
 
 namespace Ostrel {
@@ -34,8 +33,8 @@ void LoadPlugin(PluginRegistration* record, const char* shortName) noexcept {
             (void)plugin.release();
         }
     } catch (...) {
-        Log(kLogError, kLogGroupDbg, "Could not create the plugin %s",
-            shortName != nullptr ? shortName : "");
+        // Logged without letting a second exception out (the loader is noexcept).
+        Internal::ReportDroppedException("loader", shortName != nullptr ? shortName : "");
     }
 }
 

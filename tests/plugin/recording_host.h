@@ -91,6 +91,8 @@ public:
     std::vector<std::pair<int32_t, std::string>> logLines;
     RequestHandler onRequest;
     std::function<void()> onYield;
+    // Run a callback due at once inside ScheduleCallback, as a host may, instead of queuing it.
+    bool runDueCallbacksInside = false;
 
 private:
     struct Table {
@@ -153,6 +155,10 @@ private:
                                      void* context, double delay, uint32_t reserved) {
         RecordingHost& host = From(self);
         host.calls.push_back(Format("ScheduleCallback %1 %2$.3f %3", label, delay, reserved));
+        if (host.runDueCallbacksInside && delay <= 0.0) {
+            callback(context);
+            return 9;
+        }
         host.callbacks.push_back({label, callback, context, delay});
         return 9;
     }

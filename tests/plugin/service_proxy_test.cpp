@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -245,6 +248,42 @@ TEST_F(ServiceProxyTest, MethodEventsAreStoredAndAsyncEventsOnlyLogged) {
     DeliverReply("OnServiceProxyUuidEvent", "u-m", "{}");
     host.RunCallbacks();
     EXPECT_EQ(completions, 1);
+}
+
+// A host may run a task due at once inside ScheduleCallback; a callback run so that calls the
+// service again must not meet the service-proxy mutex still held by the matching pass.
+TEST_F(ServiceProxyTest, ACallbackRunInsideTheScheduleMayCallAgain) {
+    int uuids = 0;
+    host.onRequest = [&uuids](HostResponse* out, const HostRequest*) {
+        (void)SetHostString(out->result.value, ("u-" + std::to_string(++uuids)).c_str());
+        out->cleanup = [](HostResponse* response) { FreeHostValueResult(response->result); };
+    };
+    host.runDueCallbacksInside = true;
+    std::vector<std::string> results;
+    std::function<void(MaybeType<Failure, Reward>)> callback = [&](MaybeType<Failure, Reward> r) {
+        results.push_back(r.HasValue() ? r.Value().name : std::string(r.GetFailure().Message()));
+        if (results.size() == 1) {
+            module.CallServiceProxy<Reward>("loot", "craft", std::vector<std::string>{"again"},
+                                            callback);
+        }
+    };
+    // A deadlock would hang here for good; the watchdog turns it into a failure.
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread run([&] {
+        module.CallServiceProxy<Reward>("loot", "craft", std::vector<std::string>{"first"},
+                                        callback);
+        DeliverReply("OnServiceProxyUuidEvent", "u-1", R"({"name":"first"})");
+        DeliverReply("OnServiceProxyUuidEvent", "u-2", R"({"name":"second"})");
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the callback deadlocked on the service-proxy mutex";
+        std::abort();
+    }
+    run.join();
+    EXPECT_EQ(results, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(host.callbacks.empty());
 }
 
 TEST_F(ServiceProxyTest, RepliesFromASecondThreadWakeTheWaiter) {
