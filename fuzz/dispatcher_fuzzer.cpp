@@ -17,13 +17,13 @@
 
 namespace {
 
-using Ostrel::testing_shapes::Loot;
-using Ostrel::testing_shapes::LootMap;
-using Ostrel::testing_shapes::LootUpdate;
+using Ostrel::Testing::Loot;
+using Ostrel::Testing::LootMap;
+using Ostrel::Testing::LootUpdate;
 
 struct Routes {
     Routes() {
-        Ostrel::testing_shapes::RegisterShapes(router);
+        Ostrel::Testing::RegisterShapes(router);
         Ostrel::Api api{&router, &tags};
         api.AddRoute<Ostrel::HttpMethod::Get>(
                "/kiv-loot/v1/player-loot/{lootId}",
