@@ -4,6 +4,7 @@
 // verdict line per scenario.
 //
 //   kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] SCENARIO|TOUR
+//   kiv-host --help
 //
 // Exit status: 0 when every expectation held, 1 when one failed, 2 when a scenario could not
 // be run (a bad file, a missing library, a bad command line). --json writes the report of a
@@ -31,12 +32,35 @@ namespace {
 using namespace Ostrel;
 using namespace Ostrel::Host;
 
-int Usage(const char* message) {
-    std::fprintf(stderr,
-                 "kiv-host: %s\nusage: kiv-host [--plugin PATH] [--plugin-dir DIR]... "
-                 "[--json FILE] [--width N] SCENARIO|TOUR\n",
-                 message);
+constexpr const char kUsage[] =
+    "usage: kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] "
+    "SCENARIO|TOUR\n";
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "kiv-host: %s\n%s", message.c_str(), kUsage);
     return 2;
+}
+
+int Help() {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "Runs a scenario or a tour of scenarios (host/scenario.h, host/scenario_tour.h) against a\n"
+        "plugin library in the simulated host, printing the transcript and a verdict.\n"
+        "  --plugin PATH     the plugin library, in place of the scenario's \"library\"\n"
+        "  --plugin-dir DIR  where a library named by file name alone is looked for (repeatable;\n"
+        "                    then beside this program, then beside the scenario)\n"
+        "  --json FILE       also write the report, with the transcript, as JSON\n"
+        "  --width N         shorten what each transcript line shows to N characters (default "
+        "160)\n"
+        "Exit status: 0 when every expectation held, 1 when one failed, 2 when a scenario could\n"
+        "not be run.\n",
+        stdout);
+    return 0;
+}
+
+bool TakesValue(const std::string& option) {
+    return option == "--plugin" || option == "--plugin-dir" || option == "--json" ||
+           option == "--width";
 }
 
 BindingProperty Report(const ScenarioResult& result, const Transcript& transcript) {
@@ -93,24 +117,28 @@ int main(int argc, char** argv) {
     size_t width = 160;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (argument == "--plugin" && hasValue) {
+        if (argument == "--help" || argument == "-h") {
+            return Help();
+        }
+        if (TakesValue(argument) && i + 1 == argc) {
+            return Usage(argument + " needs a value");
+        }
+        if (argument == "--plugin") {
             options.pluginPath = argv[++i];
-        } else if (argument == "--plugin-dir" && hasValue) {
+        } else if (argument == "--plugin-dir") {
             options.pluginDirectories.push_back(argv[++i]);
-        } else if (argument == "--json" && hasValue) {
+        } else if (argument == "--json") {
             jsonPath = argv[++i];
-        } else if (argument == "--width" && hasValue) {
+        } else if (argument == "--width") {
             const char* text = argv[++i];
             const char* end = text + std::strlen(text);
             auto [stop, error] = std::from_chars(text, end, width);
             if (error != std::errc() || stop != end || width == 0) {
-                return Usage(
-                    ("--width needs a whole number above 0, not \"" + std::string(text) + "\"")
-                        .c_str());
+                return Usage("--width needs a whole number above 0, not \"" + std::string(text) +
+                             "\"");
             }
         } else if (!argument.empty() && argument[0] == '-') {
-            return Usage(("unknown option " + argument).c_str());
+            return Usage("unknown option " + argument);
         } else if (scenario.empty()) {
             scenario = argument;
         } else {

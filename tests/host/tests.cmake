@@ -38,3 +38,16 @@ foreach(width abc -1 0 12x)
   set_tests_properties(KivHostRefusesWidth_${width} PROPERTIES
                        PASS_REGULAR_EXPRESSION "--width needs a whole number above 0")
 endforeach()
+
+# --help prints the usage and the options on stdout and succeeds (two tests: a pass expression
+# alone would ignore the exit status).
+add_test(NAME KivHostHelpSucceeds COMMAND kiv-host --help)
+add_test(NAME KivHostHelpShowsTheOptions COMMAND kiv-host -h)
+set_tests_properties(KivHostHelpShowsTheOptions PROPERTIES
+                     PASS_REGULAR_EXPRESSION "usage: kiv-host.*--plugin-dir DIR  where")
+# An option given last without its value says so, instead of calling the option unknown.
+foreach(option --plugin --plugin-dir --json --width)
+  add_test(NAME KivHostOptionWithoutValue${option} COMMAND kiv-host ${option})
+  set_tests_properties(KivHostOptionWithoutValue${option} PROPERTIES
+                       PASS_REGULAR_EXPRESSION "kiv-host: ${option} needs a value")
+endforeach()
