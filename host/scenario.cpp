@@ -160,7 +160,7 @@ private:
             return {};
         }
         if (action == "advance") {
-            return Ran(host_.Advance(std::chrono::milliseconds(step.Unsigned("ms"))), where);
+            return Ran(host_.Advance(std::chrono::milliseconds(step.Unsigned32("ms"))), where);
         }
         if (action == "runDue") {
             return Ran(host_.RunDue(), where);
@@ -210,6 +210,9 @@ private:
     MaybeType<Failure, void> Load(ObjectReader& step, const std::string& where) {
         LoadOptions options = load_;
         options.loader = step.String("loader", options.loader);
+        if (options.loader.empty()) {
+            return Failure(where + ": no loader named, in the scenario's \"plugin\" or the step");
+        }
         MaybeType<Failure, HostedPlugin*> loaded = host_.Load(options);
         if (step.Has("expect")) {
             ObjectReader expect(step.Get("expect"), where + " expect");
@@ -242,7 +245,7 @@ private:
         }
         if (step.Has("queue")) {
             ObjectReader queue(step.Get("queue"), where + " queue");
-            Duration delay = std::chrono::milliseconds(queue.Unsigned("delayMs"));
+            Duration delay = std::chrono::milliseconds(queue.Unsigned32("delayMs"));
             std::string error = queue.Error();
             if (!error.empty()) {
                 return Failure(error);
@@ -455,11 +458,18 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
         return std::move(parsed).GetFailure();
     }
     const BindingProperty& scenario = parsed.Value();
-    ObjectReader reader(scenario, "scenario '" + path + "'");
+    const std::string where = "scenario '" + path + "'";
+    ObjectReader reader(scenario, where);
+    if (!scenario.IsStructure()) {
+        return Failure(reader.Error());
+    }
     ScenarioResult result;
     result.name = reader.String("name", path);
 
-    ObjectReader plugin(reader.Get("plugin"), "scenario plugin");
+    if (!reader.Has("plugin")) {
+        return Failure(where + ": needs a \"plugin\"");
+    }
+    ObjectReader plugin(reader.Get("plugin"), where + " plugin");
     LoadOptions load;
     load.loader = plugin.String("loader");
     MaybeType<Failure, CoreVersion> core = ReadVersion(plugin.String("core", "18.0.0"));
@@ -468,9 +478,16 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     }
     load.core = core.Value();
     std::string library = plugin.String("library");
-    const std::string fileName = SystemLibraryFileName(library);
+    std::string error = plugin.Error();
+    if (!error.empty()) {
+        return Failure(error);
+    }
     load.path = options.pluginPath;
     if (load.path.empty()) {
+        if (library.empty()) {
+            return Failure(where + " plugin: needs a \"library\"");
+        }
+        const std::string fileName = SystemLibraryFileName(library);
         std::vector<std::string> directories = options.pluginDirectories;
         directories.push_back(DirectoryOf(path));
         for (const std::string& directory : directories) {
@@ -479,12 +496,9 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
             }
         }
         if (load.path.empty()) {
-            return Failure("Couldn't find the plugin library '" + library + "'");
+            return Failure("Couldn't find the plugin library '" + library + "' in " +
+                           Joined(directories));
         }
-    }
-    std::string error = plugin.Error();
-    if (!error.empty()) {
-        return Failure(error);
     }
 
     ObjectReader hostOptions(reader.Get("host"), "scenario host");
@@ -501,6 +515,9 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
         std::string delivery = hostOptions.String("delivery", "Queued");
         settings.delivery =
             delivery == "Immediate" ? DeliveryMode::Immediate : DeliveryMode::Queued;
+        if (delivery != "Queued" && delivery != "Immediate") {
+            return Failure("scenario host: unknown delivery \"" + delivery + "\"");
+        }
         error = hostOptions.Error();
         if (!error.empty()) {
             return Failure(error);
@@ -508,7 +525,16 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     }
     host_ = std::make_unique<SimulatedHost>(settings);
 
-    for (const std::string& world : Texts(reader.Get("world"))) {
+    const BindingProperty& worlds = reader.Get("world");
+    bool worldsNamed = worlds.IsEmpty() || worlds.IsCollection();
+    for (size_t i = 0; i < worlds.Size() && worlds.IsCollection(); ++i) {
+        const BindingProperty& world = worlds.GetElement(i);
+        worldsNamed = worldsNamed && world.IsString() && !world.GetString().empty();
+    }
+    if (!worldsNamed) {
+        return Failure(where + ": \"world\" must be a list of file names");
+    }
+    for (const std::string& world : Texts(worlds)) {
         MaybeType<Failure, void> applied =
             LoadWorldFile(*host_, JoinPath(DirectoryOf(path), world));
         if (applied.IsFailure()) {

@@ -201,7 +201,7 @@ MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value) 
         reader.Fail("unknown timing \"" + timing + "\"");
     }
     reply.timing = known.value_or(ReplyTiming::Queued);
-    reply.delay = std::chrono::milliseconds(reader.Unsigned("delayMs"));
+    reply.delay = std::chrono::milliseconds(reader.Unsigned32("delayMs"));
     reply.yields = reader.Unsigned32("yields", 1);
     reply.postError = reader.String("postError");
     reply.postStatus = reader.Unsigned32("postStatus", 500);
@@ -229,6 +229,10 @@ MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path) {
     }
     std::ostringstream text;
     text << file.rdbuf();
+    // An empty text would parse as the empty value; a directory opens but reads nothing.
+    if (text.str().find_first_not_of(" \t\r\n") == std::string::npos) {
+        return Failure("'" + path + "' is empty or not a file");
+    }
     BindingResult parsed = ParseJson(text.str());
     if (!parsed.IsOk()) {
         return Failure("'" + path + "' is not JSON: " + parsed.GetErrorMessage());

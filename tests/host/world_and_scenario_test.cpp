@@ -70,6 +70,9 @@ TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
          "service a.b: reply: \"yields\" must be at most 4294967295"},
         {R"({"services": {"a.b": {"postStatus": 4294967796}}})",
          "\"postStatus\" must be at most 4294967295"},
+        {R"({"services": {"a.b": {"timing": "Delayed", "delayMs": 18446744073709551615}}})",
+         "service a.b: reply: \"delayMs\" must be at most 4294967295"},
+        {"", "is empty or not a file"},
         {R"({"replies": [{"url": "/x", "stream": {"chunks": 1}}]})", "\"chunks\" must be a list"},
         {R"({"resourceFiles": {"/x": "missing.json"}})", "Couldn't read"},
         {R"({"include": ["BadWorldsAreRefusedWithTheirPlace.json"]})",
@@ -153,9 +156,55 @@ TEST(ScenarioTest, ScenariosThatCannotRunAreErrors) {
                  "scenario host: \"idleYieldCap\" must be at most 4294967295");
     ScenarioRunner runner;
     WorldText missing(R"({"plugin": {"library": "libnone.so"}, "steps": []})");
-    auto run = runner.Run(missing.Path(), {});
+    ScenarioOptions nowhere;
+    nowhere.pluginDirectories.push_back("/nowhere");
+    auto run = runner.Run(missing.Path(), nowhere);
     ASSERT_TRUE(run.IsFailure());
-    EXPECT_STREQ(run.GetFailure().Message(), "Couldn't find the plugin library 'libnone.so'");
+    EXPECT_EQ(std::string(run.GetFailure().Message()),
+              "Couldn't find the plugin library 'libnone.so' in [/nowhere, " +
+                  DirectoryOf(missing.Path()) + "]");
+}
+
+// A file that is no scenario, or one missing what it needs, says what is wrong before anything
+// is loaded; none of these may fall back to a default and run.
+TEST(ScenarioTest, MalformedScenarioFilesSayWhatIsWrong) {
+    const std::string plugin = std::string(R"("plugin": {"library": ")") + kRawPlugin +
+                               R"(", "loader": "load_raw_test_plugin"})";
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "is empty or not a file"},
+        {" \n", "is empty or not a file"},
+        {"[1]", "': is not a JSON object"},
+        {R"({"steps": []})", "': needs a \"plugin\""},
+        {R"({"plugin": {"loader": "x"}, "steps": []})", " plugin: needs a \"library\""},
+        {R"({"plugin": {"library": ")" + std::string(kRawPlugin) +
+             R"("}, "steps": [{"do": "load"}]})",
+         "step 1 (load): no loader named"},
+        {"{" + plugin + R"(, "host": {"delivery": "Sometimes"}, "steps": []})",
+         "scenario host: unknown delivery \"Sometimes\""},
+        {"{" + plugin + R"(, "world": "world.json", "steps": []})",
+         "\"world\" must be a list of file names"},
+        {"{" + plugin + R"(, "world": [3], "steps": []})",
+         "\"world\" must be a list of file names"},
+        {"{" + plugin + R"(, "steps": [{"do": "advance", "ms": 18446744073709551615}]})",
+         "step 1 (advance): \"ms\" must be at most 4294967295"},
+        {"{" + plugin +
+             R"(, "steps": [{"do": "load"}, {"do": "initialize"},)"
+             R"( {"do": "call", "url": "/x", "queue": {"delayMs": 4294967296}}]})",
+         "\"delayMs\" must be at most 4294967295"},
+    };
+    for (const Case& c : cases) {
+        WorldText scenario(c.text);
+        auto run = ScenarioRunner().Run(scenario.Path(), {});
+        ASSERT_TRUE(run.IsFailure()) << c.text;
+        EXPECT_THAT(run.GetFailure().Message(), HasSubstr(c.message)) << c.text;
+    }
+    auto directory = ScenarioRunner().Run(testing::TempDir(), {});
+    ASSERT_TRUE(directory.IsFailure());
+    EXPECT_THAT(directory.GetFailure().Message(), HasSubstr("is empty or not a file"));
 }
 
 }  // namespace
