@@ -15,6 +15,11 @@
 //     "steps": [ {"do": "load"}, {"do": "initialize"}, ... ]
 //   }
 //
+// "plugin" is needed, with a "library" unless ScenarioOptions names one; "loader" may be left
+// to the load steps. "core" (default "18.0.0") is the API version the host offers: a plugin
+// that refuses it ends the process, as it would in a real host, so kiv-host dies with the
+// plugin's fault code instead of printing a verdict.
+//
 // Steps, by "do" (members in brackets are optional):
 //   load [loader] [expect: {"fails": text}]     initialize [expect: bool, default true]
 //   call method url [body: value | bodyText] [contentType] [headers: {name: value}]
@@ -22,7 +27,8 @@
 //        (error matches when the response's error holds the text)
 //   putResource uri value     setResource uri value     deleteResource uri
 //        (a value {"$webTokens": {type: claims}} is served as tokens, as in world files)
-//   publishChange uri eventType [data]       pushMessage type [body] [clientId] [subtopic]
+//   publishChange uri [eventType, default "Update"] [data]
+//   pushMessage type [body] [clientId] [subtopic]
 //   reply method url (status, error, body, stream as in world files)
 //   service name reply                       sets "service.method" to a scripted reply
 //   advance ms     runDue     runUntilIdle   memoryStats     note text
@@ -31,8 +37,8 @@
 //   expect  one of: {kind, text} (an entry of that kind reads exactly text), {kind, contains},
 //           {kind, count}, {faults: n}, {published: name [count]}, {serviceCalls: n},
 //           {log: text} (a log line holds text)
-// An unknown step or member, or a step that cannot run, is an error of the scenario, not a
-// failed expectation.
+// Millisecond counts ("ms", "delayMs") are at most 4294967295. An unknown step or member, or a
+// step that cannot run, is an error of the scenario, not a failed expectation.
 
 #include <memory>
 #include <string>
