@@ -463,6 +463,9 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     if (!scenario.IsStructure()) {
         return Failure(reader.Error());
     }
+    if (reader.Has("tour")) {
+        return Failure(where + ": is a tour, and a tour lists scenarios, not tours");
+    }
     ScenarioResult result;
     result.name = reader.String("name", path);
 

@@ -179,6 +179,7 @@ TEST(ScenarioTest, MalformedScenarioFilesSayWhatIsWrong) {
         {" \n", "is empty or not a file"},
         {"[1]", "': is not a JSON object"},
         {R"({"steps": []})", "': needs a \"plugin\""},
+        {R"({"name": "t", "tour": ["a.json"]})", "': is a tour, and a tour lists scenarios"},
         {R"({"plugin": {"loader": "x"}, "steps": []})", " plugin: needs a \"library\""},
         {R"({"plugin": {"library": ")" + std::string(kRawPlugin) +
              R"("}, "steps": [{"do": "load"}]})",
