@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "binding/value/interned_string.h"
+#include "host/internal/object_reader.h"
 #include "host/peer_plugins.h"
 #include "host/unsigned_web_token.h"
 #include "host/world_file.h"
@@ -19,20 +20,30 @@ MaybeType<Failure, LootWorld> LootWorld::LoadFile(const std::string& path) {
     if (world.IsFailure()) {
         return std::move(world).GetFailure();
     }
-    const BindingProperty& document = world.Value();
-    MaybeType<Failure, LootService> service =
-        LootService::Load(folder + document.FindMember("lootService").GetString());
+    // A misspelt member would leave the world silently without what it names.
+    Internal::ObjectReader document(world.Value(), "'" + path + "'");
+    (void)document.Get("comment");
+    const std::string serviceFile = document.String("lootService");
+    if (serviceFile.empty()) {
+        document.Fail("needs a \"lootService\"");
+    }
+    const BindingProperty& resources = document.Get("resources");
+    const BindingProperty& files = document.Get("files");
+    const BindingProperty& states = document.Get("states");
+    std::string error = document.Error();
+    if (!error.empty()) {
+        return Failure(error);
+    }
+    MaybeType<Failure, LootService> service = LootService::Load(folder + serviceFile);
     if (service.IsFailure()) {
         return std::move(service).GetFailure();
     }
     LootWorld loaded(std::move(service).Value());
-    const BindingProperty& resources = document.FindMember("resources");
     for (auto member = resources.MemberBegin(); member != resources.MemberEnd(); ++member) {
         BindingProperty& value = loaded.resources_[member->first->text];
         value.CopyFrom(member->second);
         ResolveWebTokens(value);
     }
-    const BindingProperty& files = document.FindMember("files");
     for (auto member = files.MemberBegin(); member != files.MemberEnd(); ++member) {
         MaybeType<Failure, BindingProperty> file =
             ReadJsonFile(folder + member->second.GetString());
@@ -41,7 +52,6 @@ MaybeType<Failure, LootWorld> LootWorld::LoadFile(const std::string& path) {
         }
         loaded.resources_[member->first->text] = std::move(file).Value();
     }
-    const BindingProperty& states = document.FindMember("states");
     for (auto member = states.MemberBegin(); member != states.MemberEnd(); ++member) {
         BindingProperty& changes = loaded.states_[member->first->text];
         changes.CopyFrom(member->second);

@@ -4,9 +4,11 @@
 //
 //   "resources"   the other plugins' resources as they are at the start (URI -> value)
 //   "files"       game-data files served as resources (URI -> file beside the world file)
-//   "lootService" the loot service's fixture file (see LootService)
-//   "states"      named sets of resource changes a scenario switches to ("loggedIn", ...);
-//                 a null value deletes the resource
+//   "lootService" the loot service's fixture file (see LootService), needed
+//   "states"      named sets of resource changes a test switches to with Enter ("loggedIn",
+//                 ...); a null value deletes the resource
+//   "comment"     ignored
+// Any other member is an error.
 // A value {"$webTokens": {type: claims}} is served as {type: token}: a signed inventory whose
 // unsigned web tokens are built from the claims given.
 //

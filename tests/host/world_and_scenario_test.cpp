@@ -89,6 +89,31 @@ TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
     }
 }
 
+// The loot world named by a world file is read as strictly: a misspelt member would leave the
+// plugin's world without what it names.
+TEST(WorldFileTest, BadLootWorldsAreRefused) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"lootService": "loot_service.json", "resorces": {}})", "unknown member \"resorces\""},
+        {R"({"resources": {}})", "needs a \"lootService\""},
+        {R"({"lootService": 5})", "\"lootService\" must be a text"},
+        {R"({"lootService": "missing.json"})", "Couldn't read"},
+    };
+    const std::string lootWorld = testing::TempDir() + "BadLootWorldsAreRefused.loot.json";
+    for (const Case& c : cases) {
+        std::ofstream(lootWorld) << c.text;
+        WorldText world(R"({"lootWorld": "BadLootWorldsAreRefused.loot.json"})");
+        SimulatedHost host;
+        auto loaded = LoadWorldFile(host, world.Path());
+        ASSERT_TRUE(loaded.IsFailure()) << c.text;
+        EXPECT_THAT(loaded.GetFailure().Message(), HasSubstr(c.message)) << c.text;
+    }
+    std::remove(lootWorld.c_str());
+}
+
 TEST(WorldFileTest, PathsJoinRelativeToTheNamingFile) {
     EXPECT_EQ(DirectoryOf("a/b/c.json"), "a/b");
     EXPECT_EQ(DirectoryOf("c.json"), ".");
