@@ -107,6 +107,11 @@ public:
     }
 
 private:
+    // A member a step cannot do without: a step missing it would act on an empty name.
+    static Failure Needs(const std::string& where, const char* name) {
+        return Failure(where + ": needs a \"" + name + "\"");
+    }
+
     MaybeType<Failure, void> Dispatch(const std::string& action, ObjectReader& step,
                                       const std::string& where) {
         if (action == "load") {
@@ -118,6 +123,9 @@ private:
         }
         if (action == "putResource" || action == "setResource") {
             std::string uri = step.String("uri");
+            if (uri.empty()) {
+                return Needs(where, "uri");
+            }
             BindingProperty value;
             value.CopyFrom(step.Get("value"));
             ResolveWebTokens(value);
@@ -129,7 +137,11 @@ private:
             return {};
         }
         if (action == "deleteResource") {
-            host_.Peers().DeleteResource(step.String("uri"));
+            std::string uri = step.String("uri");
+            if (uri.empty()) {
+                return Needs(where, "uri");
+            }
+            host_.Peers().DeleteResource(uri);
             return {};
         }
         if (action == "publishChange") {
@@ -140,23 +152,35 @@ private:
             if (type != "Create" && type != "Update" && type != "Delete") {
                 return Failure(where + ": unknown eventType \"" + type + "\"");
             }
-            host_.Peers().PublishChange(step.String("uri"), change, step.Get("data"));
+            std::string uri = step.String("uri");
+            if (uri.empty()) {
+                return Needs(where, "uri");
+            }
+            host_.Peers().PublishChange(uri, change, step.Get("data"));
             return {};
         }
         if (action == "pushMessage") {
-            host_.Peers().PushBackendMessage(step.String("type"), step.Get("body"),
-                                             step.String("clientId"), step.String("subtopic"));
+            std::string type = step.String("type");
+            if (type.empty()) {
+                return Needs(where, "type");
+            }
+            host_.Peers().PushBackendMessage(type, step.Get("body"), step.String("clientId"),
+                                             step.String("subtopic"));
             return {};
         }
         if (action == "reply") {
             return PeerReplyStep(step, where);
         }
         if (action == "service") {
+            std::string name = step.String("name");
+            if (name.empty()) {
+                return Needs(where, "name");
+            }
             MaybeType<Failure, ServiceReply> reply = ReadServiceReply(step.Get("reply"));
             if (reply.IsFailure()) {
                 return Failure(where + ": " + reply.GetFailure().Message());
             }
-            host_.Backend().Add(step.String("name"), std::move(reply).Value());
+            host_.Backend().Add(name, std::move(reply).Value());
             return {};
         }
         if (action == "advance") {
@@ -231,6 +255,9 @@ private:
 
     MaybeType<Failure, void> Call(ObjectReader& step, const std::string& where) {
         FrontEndRequest request(MethodFromName(step.String("method", "GET")), step.String("url"));
+        if (request.url.empty()) {
+            return Needs(where, "url");
+        }
         if (request.method == Method::Other) {
             request.methodName = step.String("method");
         }
@@ -335,6 +362,9 @@ private:
     MaybeType<Failure, void> PeerReplyStep(ObjectReader& step, const std::string& where) {
         Method method = MethodFromName(step.String("method", "GET"));
         std::string url = step.String("url");
+        if (url.empty()) {
+            return Needs(where, "url");
+        }
         BindingProperty reply;
         reply.MakeStructure();
         for (const char* name : {"status", "error", "body", "stream", "contentType"}) {
@@ -395,9 +425,16 @@ private:
             return {};
         }
         std::string kindName = step.String("kind");
+        if (kindName.empty()) {
+            return Failure(where + ": needs one of \"kind\", \"faults\", \"published\", " +
+                           "\"serviceCalls\", \"log\"");
+        }
         std::optional<CrossingKind> kind = KindFromName(kindName);
         if (!kind) {
             return Failure(where + ": unknown crossing kind \"" + kindName + "\"");
+        }
+        if (!step.Has("count") && !step.Has("text") && !step.Has("contains")) {
+            return Failure(where + ": needs \"text\", \"contains\" or \"count\" with its \"kind\"");
         }
         std::vector<std::string> texts = transcript.Texts(*kind);
         if (step.Has("count")) {
