@@ -55,6 +55,20 @@ std::vector<std::string> Texts(const BindingProperty& list) {
     return texts;
 }
 
+// A list of non-empty texts (file or event names); [] is one.
+bool IsNameList(const BindingProperty& list) {
+    if (!list.IsCollection()) {
+        return false;
+    }
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const BindingProperty& item = list.GetElement(i);
+        if (!item.IsString() || item.GetString().empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string Joined(const std::vector<std::string>& texts) {
     std::string joined;
     for (const std::string& text : texts) {
@@ -345,6 +359,10 @@ private:
                 if (!expect.Has(list)) {
                     continue;
                 }
+                if (!IsNameList(expect.Get(list))) {
+                    expect.Fail(std::string("\"") + list + "\" must be a list of event names");
+                    continue;
+                }
                 std::vector<std::string> wanted = Texts(expect.Get(list));
                 std::vector<std::string> got = std::string(list) == "unsubscribed"
                                                    ? report.Value().unsubscribed
@@ -566,12 +584,7 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     host_ = std::make_unique<SimulatedHost>(settings);
 
     const BindingProperty& worlds = reader.Get("world");
-    bool worldsNamed = worlds.IsEmpty() || worlds.IsCollection();
-    for (size_t i = 0; i < worlds.Size() && worlds.IsCollection(); ++i) {
-        const BindingProperty& world = worlds.GetElement(i);
-        worldsNamed = worldsNamed && world.IsString() && !world.GetString().empty();
-    }
-    if (!worldsNamed) {
+    if (!worlds.IsEmpty() && !IsNameList(worlds)) {
         return Failure(where + ": \"world\" must be a list of file names");
     }
     for (const std::string& world : Texts(worlds)) {

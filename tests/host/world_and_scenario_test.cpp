@@ -228,6 +228,10 @@ TEST(ScenarioTest, MalformedScenarioFilesSayWhatIsWrong) {
          "step 1 (reply): needs a \"url\""},
         {"{" + plugin + R"(, "steps": [{"do": "load"}, {"do": "call", "method": "GET"}]})",
          "step 2 (call): needs a \"url\""},
+        {"{" + plugin +
+             R"(, "steps": [{"do": "load"}, {"do": "initialize"},)"
+             R"( {"do": "shutdown", "expect": {"unsubscribed": "OnVarnEvent_x"}}]})",
+         "step 3 (shutdown) expect: \"unsubscribed\" must be a list of event names"},
         {"{" + plugin + R"(, "steps": [{"do": "expect"}]})",
          "step 1 (expect): needs one of \"kind\", \"faults\""},
         {"{" + plugin + R"(, "steps": [{"do": "expect", "kind": "Load"}]})",
