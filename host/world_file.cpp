@@ -95,6 +95,13 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
             return included;
         }
     }
+    // The maps are read member by member: anything else would read as an empty map.
+    for (const char* map : {"resources", "resourceFiles", "services"}) {
+        const BindingProperty& value = reader.Get(map);
+        if (!value.IsEmpty() && !value.IsStructure()) {
+            return Failure(where + ": \"" + map + "\" must be an object");
+        }
+    }
     const BindingProperty& resources = reader.Get("resources");
     for (auto it = resources.MemberBegin(); it != resources.MemberEnd(); ++it) {
         BindingProperty value;
@@ -143,8 +150,12 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
     }
     if (reader.Has("lootWorld")) {
         // The loot plugin's world, with its loot service's own rules (host/loot_world.h).
+        const BindingProperty& name = reader.Get("lootWorld");
+        if (!name.IsString() || name.GetString().empty()) {
+            return Failure(where + ": \"lootWorld\" must be a file name");
+        }
         MaybeType<Failure, LootWorld> loot =
-            LootWorld::LoadFile(JoinPath(baseDirectory, reader.String("lootWorld")));
+            LootWorld::LoadFile(JoinPath(baseDirectory, name.GetString()));
         if (loot.IsFailure()) {
             return Failure(where + " lootWorld: " + loot.GetFailure().Message());
         }

@@ -79,6 +79,11 @@ TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
          "include each other too deeply"},
         {R"([1])", "is not a JSON object"},
         {R"({"resources": )", "is not JSON"},
+        // The maps are objects; a list would read as an empty map and the world would lack it.
+        {R"({"resources": [1, 2]})", "\"resources\" must be an object"},
+        {R"({"resourceFiles": ["a.json"]})", "\"resourceFiles\" must be an object"},
+        {R"({"services": [1]})", "\"services\" must be an object"},
+        {R"({"lootWorld": 5})", "\"lootWorld\" must be a file name"},
     };
     for (const Case& c : cases) {
         WorldText world(c.text);
