@@ -8,7 +8,8 @@
 //
 // Exit status: 0 when every expectation held, 1 when one failed, 2 when a scenario could not
 // be run (a bad file, a missing library, a bad command line). --json writes the report of a
-// scenario, or a list of the reports of a tour's scenarios.
+// scenario, or a list of the reports of a tour's scenarios; a scenario that could not be run
+// is reported too ("passed": false, its "ERROR" verdict), so no earlier report stays behind.
 
 #include <algorithm>
 #include <charconv>
@@ -63,19 +64,29 @@ bool TakesValue(const std::string& option) {
            option == "--width";
 }
 
-BindingProperty Report(const ScenarioResult& result, const Transcript& transcript) {
+// The transcript is null when no host was made.
+BindingProperty Report(const std::string& name, bool passed, const std::string& verdict,
+                       const std::vector<std::string>& failures, const Transcript* transcript) {
     BindingProperty report;
-    report["scenario"].SetString(result.name);
-    report["passed"].SetBool(result.Passed() ? 1 : 0);
-    report["verdict"].SetString(result.Verdict());
-    BindingProperty& failures = report["failures"];
-    failures.MakeCollection();
-    for (const std::string& failure : result.failures) {
-        failures.AppendElement().SetString(failure);
+    report["scenario"].SetString(name);
+    report["passed"].SetBool(passed ? 1 : 0);
+    report["verdict"].SetString(verdict);
+    BindingProperty& failed = report["failures"];
+    failed.MakeCollection();
+    for (const std::string& failure : failures) {
+        failed.AppendElement().SetString(failure);
     }
-    BindingResult entries = ParseJson(transcript.ToJson());
-    report["transcript"] = entries.value;
+    BindingProperty& entries = report["transcript"];
+    entries.MakeCollection();
+    if (transcript != nullptr) {
+        entries = ParseJson(transcript->ToJson()).value;
+    }
     return report;
+}
+
+BindingProperty ErrorReport(const std::string& path, const std::string& message,
+                            const Transcript* transcript) {
+    return Report(path, false, "ERROR " + message, {message}, transcript);
 }
 
 bool WriteJson(const std::string& path, const BindingProperty& report) {
@@ -85,7 +96,7 @@ bool WriteJson(const std::string& path, const BindingProperty& report) {
 }
 
 // Runs one scenario and prints its transcript, its failures and its verdict. Returns that
-// scenario's exit status; the verdict is always set, the report when the scenario ran.
+// scenario's exit status; the verdict and the report are always set.
 int RunOne(const std::string& scenario, const ScenarioOptions& options, size_t width,
            std::string& verdict, BindingProperty& report) {
     ScenarioRunner runner;
@@ -94,7 +105,9 @@ int RunOne(const std::string& scenario, const ScenarioOptions& options, size_t w
         runner.Host()->GetTranscript().Print(std::cout, width);
     }
     if (run.IsFailure()) {
-        verdict = std::string("ERROR ") + run.GetFailure().Message();
+        report = ErrorReport(scenario, run.GetFailure().Message(),
+                             runner.Host() != nullptr ? &runner.Host()->GetTranscript() : nullptr);
+        verdict = report["verdict"].GetString();
         std::cout << verdict << '\n';
         return 2;
     }
@@ -104,7 +117,8 @@ int RunOne(const std::string& scenario, const ScenarioOptions& options, size_t w
     }
     verdict = result.Verdict();
     std::cout << verdict << '\n';
-    report = Report(result, runner.Host()->GetTranscript());
+    report = Report(result.name, result.Passed(), verdict, result.failures,
+                    &runner.Host()->GetTranscript());
     return result.Passed() ? 0 : 1;
 }
 
@@ -157,6 +171,10 @@ int main(int argc, char** argv) {
     MaybeType<Failure, std::optional<Tour>> tour = ReadTour(scenario);
     if (tour.IsFailure()) {
         std::cout << "ERROR " << tour.GetFailure().Message() << '\n';
+        if (!jsonPath.empty() &&
+            !WriteJson(jsonPath, ErrorReport(scenario, tour.GetFailure().Message(), nullptr))) {
+            std::fprintf(stderr, "kiv-host: couldn't write %s\n", jsonPath.c_str());
+        }
         return 2;
     }
     std::vector<std::string> scenarios = {scenario};
@@ -176,9 +194,7 @@ int main(int argc, char** argv) {
         const int ran = RunOne(path, options, width, verdict, report);
         status = std::max(status, ran);
         verdicts.push_back(verdict);
-        if (ran != 2) {
-            reports.AppendElement() = std::move(report);
-        }
+        reports.AppendElement() = std::move(report);
     }
     if (tour.Value().has_value()) {
         std::cout << "=== tour: " << tour.Value()->name << '\n';
@@ -186,7 +202,7 @@ int main(int argc, char** argv) {
             std::cout << verdict << '\n';
         }
     }
-    if (!jsonPath.empty() && status != 2) {
+    if (!jsonPath.empty()) {
         const BindingProperty& written = tour.Value().has_value() ? reports : reports.GetElement(0);
         if (!WriteJson(jsonPath, written)) {
             std::fprintf(stderr, "kiv-host: couldn't write %s\n", jsonPath.c_str());

@@ -51,3 +51,11 @@ foreach(option --plugin --plugin-dir --json --width)
   set_tests_properties(KivHostOptionWithoutValue${option} PROPERTIES
                        PASS_REGULAR_EXPRESSION "kiv-host: ${option} needs a value")
 endforeach()
+
+# --json reports a scenario that cannot be run as well, so no earlier report is left behind.
+add_test(NAME KivHostReportsAScenarioThatCannotRun
+         COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                 -DKIV_HOST=$<TARGET_FILE:kiv-host>
+                 -DSCENARIO=${CMAKE_CURRENT_SOURCE_DIR}/host/data/no_such_scenario.json
+                 -DREPORT=${CMAKE_CURRENT_BINARY_DIR}/kiv_host_error_report.json
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckKivHostErrorReport.cmake)
