@@ -131,6 +131,11 @@ BindingResult AppModule::ReadStream(HostResponse* response) {
         }
         if (count < kStreamChunkSize) {
             YieldOnce();
+            // Shut down inside the yield: no more reads, or a peer that keeps answering
+            // "more follows" would keep this loop calling the host for ever.
+            if (IsFinalizing()) {
+                return BindingResult::Error(kStreamReadError);
+            }
         }
     }
     return ParseJson(text);

@@ -244,5 +244,37 @@ TEST(HostedShutdownTest, AWaitThatNeverEndsIsShutDownFromInsideItsYield) {
     EXPECT_TRUE(plugin.Unload().HasValue());
 }
 
+// Shut down inside the yield between two short reads of a streamed body that never ends: the
+// read stops at once and the handler answers; no read follows the shutdown.
+TEST(HostedShutdownTest, AStreamReadIsShutDownFromInsideItsYield) {
+    HostOptions options;
+    options.idleYieldCap = 5;
+    options.idleCapAction = IdleCapAction::ShutDownWaitingPlugin;
+    SimulatedHost host(options);
+    auto loaded = host.Load({kTestPluginPath, kTestPluginLoader});
+    ASSERT_TRUE(loaded.HasValue());
+    HostedPlugin& plugin = *loaded.Value();
+    ASSERT_TRUE(plugin.Initialize());
+    StreamScript endless{{{"", true}}, 0};
+    endless.endless = true;
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/endless", PeerReply::Stream(endless));
+    const uint64_t mark = host.GetTranscript().Mark();
+    FrontEndResponse response =
+        plugin.Call(Method::Post, "/kiv-test/v1/fetch", R"("/kiv-x/v1/endless")");
+    EXPECT_EQ(response.Summary(),
+              "500 error: Error reading streamed response for GET /kiv-x/v1/endless: Stream read "
+              "error");
+    EXPECT_EQ(plugin.State(), PluginState::ShutDown);
+    bool shutDown = false;
+    size_t readsAfter = 0;
+    for (const Crossing& crossing : host.GetTranscript().Since(mark)) {
+        shutDown = shutDown || crossing.kind == CrossingKind::Shutdown;
+        readsAfter += shutDown && crossing.kind == CrossingKind::StreamRead ? 1 : 0;
+    }
+    EXPECT_TRUE(shutDown);
+    EXPECT_EQ(readsAfter, 0u);
+    EXPECT_TRUE(plugin.Unload().HasValue());
+}
+
 }  // namespace
 }  // namespace Ostrel::Host
