@@ -13,16 +13,33 @@
 
 namespace Ostrel {
 
+namespace {
+
+// Answers a call that could not run; nothing here allocates beyond the message's copy, so it
+// cannot throw out of the catch that uses it.
+void FailCall(HostResponse* response, const char* message, uint32_t status) noexcept {
+    ReleaseResponse(response);
+    response->cleanup = &ReleaseResponse;
+    SetHostValueResultError(response->result, message);
+    response->status = status;
+}
+
+}  // namespace
+
 void ApiFunctionEntry(HostResponse* response, const HostRequest* request) {
+    if (response == nullptr) {
+        return;  // nowhere to answer
+    }
+    if (request == nullptr) {
+        FailCall(response, "No request", 400);
+        return;
+    }
     // The host calls through a C interface that no exception may unwind into; one thrown by a
     // handler or by running out of memory fails this call alone.
     try {
         InvokeApiFunction(response, request);
     } catch (...) {
-        ReleaseResponse(response);
-        response->cleanup = &ReleaseResponse;
-        SetHostValueResultError(response->result, "Internal server error");
-        response->status = 500;
+        FailCall(response, "Internal server error", 500);
     }
 }
 

@@ -168,11 +168,15 @@ void SetHostStructure(HostValue& value, HostStructureEntry* entries, uint32_t co
 }
 
 void SetHostValueResultError(HostValueResult& result, const std::string& message) {
+    SetHostValueResultError(result, message.c_str());
+}
+
+void SetHostValueResultError(HostValueResult& result, const char* message) noexcept {
     FreeHostValue(result.value);
     if (result.failed != 0) {
         MemFree(result.error);
     }
-    result.error = MemStrDup(message.c_str());
+    result.error = MemStrDup(message);
     result.failed = 1;
 }
 

@@ -41,6 +41,8 @@ void SetHostStructure(HostValue& value, HostStructureEntry* entries, uint32_t co
 
 // Releases the value part, stores an allocated copy of the message, sets failed.
 void SetHostValueResultError(HostValueResult& result, const std::string& message);
+// The same without building a string: it cannot throw (a refused copy leaves error null).
+void SetHostValueResultError(HostValueResult& result, const char* message) noexcept;
 // Releases the value part and the error text, and zeroes the record.
 void FreeHostValueResult(HostValueResult& result);
 

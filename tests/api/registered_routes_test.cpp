@@ -196,5 +196,35 @@ TEST(RegisteredRouteExceptionTest, ThrowingHandlerFailsOnlyItsCall) {
     EXPECT_EQ(reply.status, 500u);
 }
 
+// A host that passes no request gets a failed answer, and one that passes no response nothing:
+// neither reaches the router.
+TEST(RegisteredRouteExceptionTest, MissingRequestOrResponseFailsWithoutACrash) {
+    ApiRouter router;
+    Api api{&router, nullptr};
+    api.AddRoute<HttpMethod::Get>("/shop/ping", []() -> TypedCallResult<std::string> {
+        return TypedCallResult<std::string>(std::string("pong"));
+    });
+    ApiDescription description{};
+    router.ExportApi(description);
+    ASSERT_EQ(description.functionCount, 1u);
+    const HostFunctionCallback callback = description.functions[0].callback;
+
+    HostResponse response{};
+    callback(&response, nullptr);
+    const HostResponseCleanup cleanup = response.cleanup;
+    ASSERT_NE(cleanup, nullptr);
+    const HostReply reply = ReadHostReply(response);
+    cleanup(&response);
+    EXPECT_TRUE(reply.failed);
+    EXPECT_EQ(reply.error, "No request");
+    EXPECT_EQ(reply.status, 400u);
+
+    HostRequest request{};
+    request.method = kGet;
+    request.url = "/shop/ping";
+    request.context = description.functions[0].entry.context;
+    callback(nullptr, &request);
+}
+
 }  // namespace
 }  // namespace Ostrel
