@@ -28,10 +28,12 @@ std::string BindingProperty::ToString() const {
         case BindingPropertyType::Unsigned:
             return DecimalText(payload_.uint);
         case BindingPropertyType::Float: {
-            // "%f" of the largest double needs 316 characters.
+            // Six decimals, as "%f" prints them but with "." whatever the process's locale; the
+            // largest double needs 316 characters.
             char buffer[400];
-            int length = std::snprintf(buffer, sizeof(buffer), "%f", payload_.real);
-            return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+            const std::to_chars_result written = std::to_chars(
+                buffer, buffer + sizeof(buffer), payload_.real, std::chars_format::fixed, 6);
+            return written.ec == std::errc() ? std::string(buffer, written.ptr) : std::string();
         }
         case BindingPropertyType::String:
             return static_cast<const InternedString*>(payload_.record)->text;

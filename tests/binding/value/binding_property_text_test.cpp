@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binding/value/binding_property.h"
+#include "tests/common/comma_locale.h"
 
 namespace Ostrel {
 namespace {
@@ -56,6 +57,15 @@ TEST(BindingPropertyTextTest, ToStringByKind) {
     BindingProperty huge;
     huge.SetDouble(std::numeric_limits<double>::max());
     EXPECT_EQ(huge.ToString().size(), 316u);
+}
+
+// Where the process's locale writes "," for the decimal point, a float's text still has ".".
+class BindingPropertyTextCommaLocaleTest : public Testing::CommaLocaleTest {};
+
+TEST_F(BindingPropertyTextCommaLocaleTest, FloatsKeepTheDecimalPoint) {
+    BindingProperty value;
+    value.SetDouble(-1.5);
+    EXPECT_EQ(value.ToString(), "-1.500000");
 }
 
 TEST(BindingPropertyTextTest, AsUInt64ByKind) {
