@@ -101,9 +101,8 @@ void LootPlugin::OnLoginDataPacket(const ResourceUpdate<Api::LoginDataPacket>& u
 void LootPlugin::OnGameflowSession(const ResourceUpdate<Api::GameflowSession>& update) {
     bool allowed = true;
     if (update.eventType != PluginResourceEventType::Delete) {
-        const auto phase = static_cast<int32_t>(update.value.phase);
         allowed = std::find(GrantBlockingGameflowPhases.begin(), GrantBlockingGameflowPhases.end(),
-                            phase) == GrantBlockingGameflowPhases.end();
+                            update.value.phase) == GrantBlockingGameflowPhases.end();
     }
     SetLootGrantNotificationsAllowed(allowed);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "loot/loot_api_types.h"
+
 namespace Ostrel::Client::Loot {
 
 // Whether text is one of the table's entries (exact, case-sensitive).
@@ -73,8 +75,12 @@ inline constexpr uint8_t AllReadinessBits =
     ReadinessMask(ReadinessBit::TournamentLogos) | ReadinessMask(ReadinessBit::Emotes);
 static_assert(AllReadinessBits == 0x3F, "six distinct bits, the lowest six");
 
-// GameflowPhase ReadyCheck (4) to PreEndOfGame (11): loot grants are held back meanwhile.
-inline constexpr std::array<int32_t, 8> GrantBlockingGameflowPhases = {4, 5, 6, 7, 8, 9, 10, 11};
+// From the ready check to the end of a game, loot grants are held back.
+inline constexpr std::array<Api::GameflowPhase, 8> GrantBlockingGameflowPhases = {
+    Api::GameflowPhase::ReadyCheck,      Api::GameflowPhase::ChampSelect,
+    Api::GameflowPhase::GameStart,       Api::GameflowPhase::FailedToLaunch,
+    Api::GameflowPhase::InProgress,      Api::GameflowPhase::Reconnect,
+    Api::GameflowPhase::WaitingForStats, Api::GameflowPhase::PreEndOfGame};
 
 inline constexpr std::string_view LootPluginShortName = "kiv-loot";
 // The service name of every loot service call.

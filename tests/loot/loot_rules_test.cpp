@@ -179,8 +179,8 @@ TEST(LootVocabularyTest, SetsHoldTheirNames) {
     }
     EXPECT_TRUE(IsOneOf(NotifiedChestLootNames, "CHEST_new_player"));
     EXPECT_FALSE(IsOneOf(NotifiedChestLootNames, "chest_new_player"));
-    EXPECT_EQ(GrantBlockingGameflowPhases.front(), 4);
-    EXPECT_EQ(GrantBlockingGameflowPhases.back(), 11);
+    EXPECT_EQ(GrantBlockingGameflowPhases.front(), Api::GameflowPhase::ReadyCheck);
+    EXPECT_EQ(GrantBlockingGameflowPhases.back(), Api::GameflowPhase::PreEndOfGame);
 }
 
 }  // namespace
