@@ -1,5 +1,6 @@
 #include "host/scenario_tour.h"
 
+#include "host/internal/object_reader.h"
 #include "host/world_file.h"
 
 namespace Ostrel::Host {
@@ -17,8 +18,15 @@ MaybeType<Failure, std::optional<Tour>> ReadTour(const std::string& path) {
     if (!list.IsCollection() || list.Size() == 0) {
         return Failure(path + ": \"tour\" must be a non-empty list of scenario files");
     }
+    Internal::ObjectReader reader(document, path);
+    (void)reader.Get("tour");
     Tour tour;
-    tour.name = document.FindMember("name").GetString();
+    // A tour without a name is named by its file in the verdicts' heading.
+    tour.name = reader.String("name", path);
+    std::string error = reader.Error();
+    if (!error.empty()) {
+        return Failure(error);
+    }
     const std::string directory = DirectoryOf(path);
     for (size_t i = 0; i < list.Size(); ++i) {
         const BindingProperty& scenario = list.GetElement(i);

@@ -8,7 +8,8 @@
 //     "tour": ["loot_start.json", "loot_login.json", ...]   scenario files, beside the tour file
 //   }
 //
-// A scenario file is not a tour: ReadTour tells the two apart, so kiv-host takes either.
+// "name" is optional (the file's path names the tour then); any other member is an error. A
+// scenario file is not a tour: ReadTour tells the two apart, so kiv-host takes either.
 
 #include <optional>
 #include <string>

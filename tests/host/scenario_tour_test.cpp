@@ -34,6 +34,14 @@ TEST(ScenarioTourTest, ResolvesTheScenariosBesideTheTour) {
               (std::vector<std::string>{directory + "/a.json", directory + "/sub/b.json"}));
 }
 
+TEST(ScenarioTourTest, ATourWithoutANameIsNamedByItsFile) {
+    TourText file(R"({"tour":["a.json"]})");
+    MaybeType<Failure, std::optional<Tour>> tour = ReadTour(file.Path());
+    ASSERT_TRUE(tour.HasValue());
+    ASSERT_TRUE(tour.Value().has_value());
+    EXPECT_EQ(tour.Value()->name, file.Path());
+}
+
 TEST(ScenarioTourTest, AScenarioIsNoTour) {
     TourText file(R"({"name":"one","steps":[]})");
     MaybeType<Failure, std::optional<Tour>> tour = ReadTour(file.Path());
@@ -42,8 +50,9 @@ TEST(ScenarioTourTest, AScenarioIsNoTour) {
 }
 
 TEST(ScenarioTourTest, RefusesABadTour) {
-    for (const char* text : {R"({"tour":[]})", R"({"tour":"a.json"})", R"({"tour":["a",7]})",
-                             R"({"tour":[""]})", "not json"}) {
+    for (const char* text :
+         {R"({"tour":[]})", R"({"tour":"a.json"})", R"({"tour":["a",7]})", R"({"tour":[""]})",
+          "not json", R"({"name":5,"tour":["a.json"]})", R"({"tour":["a.json"],"steps":[]})"}) {
         TourText file(text);
         EXPECT_TRUE(ReadTour(file.Path()).IsFailure()) << text;
     }
