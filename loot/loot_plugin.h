@@ -134,8 +134,8 @@ public:
     TypedCallResult<Api::PlayerLootUpdate>& ProcessPlayerLootUpdateResponse(
         TypedCallResult<Api::PlayerLootUpdate>& result, const std::string& requestId,
         MaybeType<Failure, VARN::PlayerLootResultDTO> reply);
-    // Whether a reply of the method, sent while playerGeneration was generation, belongs to the
-    // player of now; logs the reply it drops otherwise.
+    // Whether a reply of the method (or a read of the URL), asked for while playerGeneration
+    // was generation, belongs to the player of now; logs the reply it drops otherwise.
     bool ReplyIsForCurrentPlayer(uint64_t generation, const char* method) const;
 
     // Ownership.
@@ -151,6 +151,11 @@ public:
     void SetLootImagesFromGameData(Api::PlayerLoot& loot);
     // Every item's ownership recomputed, then one republication scheduled.
     void RecomputeLootOwnership();
+    // Observes one collection for the player signed in now; whatever reaches the observer
+    // after another player's reset is dropped.
+    template <typename T>
+    void ObservePlayerCollection(const std::string& uri,
+                                 void (LootPlugin::*handler)(const ResourceUpdate<T>&));
     // The four collection observers of sessionSummonerId.
     void StopObservingCollections();
     // The previous player's loot, ownership, readiness, grants, notifications and chest flag

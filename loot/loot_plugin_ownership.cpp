@@ -39,6 +39,19 @@ OwnershipSources OwnershipSourcesOf(const LootPlugin& plugin) {
 
 }  // namespace
 
+template <typename T>
+void LootPlugin::ObservePlayerCollection(const std::string& uri,
+                                         void (LootPlugin::*handler)(const ResourceUpdate<T>&)) {
+    // The first read is a request that may yield; a player change meanwhile makes what it
+    // brings the previous player's.
+    const uint64_t generation = playerGeneration;
+    ObserveResource<T>(uri, [this, generation, uri, handler](const ResourceUpdate<T>& update) {
+        if (ReplyIsForCurrentPlayer(generation, uri.c_str())) {
+            (this->*handler)(update);
+        }
+    });
+}
+
 void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update) {
     if (update.eventType == PluginResourceEventType::Delete) {
         if (sessionSummonerId != 0) {
@@ -66,26 +79,11 @@ void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update)
     }
     sessionSummonerId = session.summonerId;
     loginTime = Internal::WallClockSeconds();
-    ObserveResource<std::vector<Api::CollectionsChampionMinimal>>(
-        ChampionsUri(sessionSummonerId),
-        [this](const ResourceUpdate<std::vector<Api::CollectionsChampionMinimal>>& champions) {
-            OnChampionsMinimal(champions);
-        });
-    ObserveResource<std::vector<Api::CollectionsWardSkin>>(
-        WardSkinsUri(sessionSummonerId),
-        [this](const ResourceUpdate<std::vector<Api::CollectionsWardSkin>>& wardSkins) {
-            OnWardSkins(wardSkins);
-        });
-    ObserveResource<Api::CollectionsSummonerIcons>(
-        SummonerIconsUri(sessionSummonerId),
-        [this](const ResourceUpdate<Api::CollectionsSummonerIcons>& icons) {
-            OnSummonerIcons(icons);
-        });
+    ObservePlayerCollection(ChampionsUri(sessionSummonerId), &LootPlugin::OnChampionsMinimal);
+    ObservePlayerCollection(WardSkinsUri(sessionSummonerId), &LootPlugin::OnWardSkins);
+    ObservePlayerCollection(SummonerIconsUri(sessionSummonerId), &LootPlugin::OnSummonerIcons);
     LoadTournamentLogoInventory();
-    ObserveResource<std::vector<Api::CollectionsEmote>>(
-        kEmotesUri, [this](const ResourceUpdate<std::vector<Api::CollectionsEmote>>& emotes) {
-            OnEmotes(emotes);
-        });
+    ObservePlayerCollection(kEmotesUri, &LootPlugin::OnEmotes);
     RetrievePlayerLootAndDefinitions();
 }
 
@@ -154,9 +152,14 @@ void LootPlugin::OnChampionsMinimal(
     for (const Api::CollectionsChampionMinimal& champion : update.value) {
         championOwnership[champion.id] = champion;
     }
+    // The request may yield, and the player may change meanwhile.
+    const uint64_t generation = playerGeneration;
+    const std::string skinsUri = SkinsUri(sessionSummonerId);
     MaybeType<Failure, std::vector<Api::CollectionsChampionSkinMinimal>> skins =
-        Request<std::vector<Api::CollectionsChampionSkinMinimal>>(HttpMethod::Get,
-                                                                  SkinsUri(sessionSummonerId));
+        Request<std::vector<Api::CollectionsChampionSkinMinimal>>(HttpMethod::Get, skinsUri);
+    if (!ReplyIsForCurrentPlayer(generation, skinsUri.c_str())) {
+        return;
+    }
     if (skins.IsFailure()) {
         const char* message = skins.GetFailure().Message();
         Log(kLogError, kLogGroupDbg, "Failed to retrieve minimal champion skins: %s",

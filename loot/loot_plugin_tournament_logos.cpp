@@ -25,10 +25,15 @@ void LootPlugin::LoadTournamentLogoInventory() {
 void LootPlugin::LoadTournamentLogoInventoryTask() { RetrieveTournamentLogoInventory(); }
 
 void LootPlugin::RetrieveTournamentLogoInventory() {
+    // A streamed body yields while it is read: the player may change meanwhile.
+    const uint64_t generation = playerGeneration;
     MaybeType<Failure, std::unordered_map<std::string, std::string>> inventory =
         Request<std::unordered_map<std::string, std::string>>(
             HttpMethod::Get, kSignedInventoryUri,
             std::vector<std::string>{std::string(TournamentLogoInventoryType)});
+    if (!ReplyIsForCurrentPlayer(generation, kSignedInventoryUri)) {
+        return;
+    }
     if (inventory.IsFailure()) {
         const char* message = inventory.GetFailure().Message();
         Log(kLogError, kLogGroupDbg, "Failed to retrieve tournament logo player inventory: %s",

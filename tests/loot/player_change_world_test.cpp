@@ -2,15 +2,18 @@
 // login arrive before the reply sent for the first summoner. Whatever the call (a refresh in
 // the background, a forced refresh, a craft, a redeem), that reply must not become the next
 // player's loot, and the next player's first read still loads its own; nor may a chest request
-// of the first summoner decide the next one's.
+// of the first summoner decide the next one's, nor a read from another plugin whose streamed
+// body yields across the change decide the next one's ownership.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "binding/codecs/json_writer.h"
 #include "tests/loot/loot_world_fixture.h"
 
 namespace Ostrel::Client::Loot::Testing {
@@ -153,6 +156,88 @@ INSTANTIATE_TEST_SUITE_P(
                     "500 error: The player changed while the transaction waited for the loot "
                     "service."}),
     [](const ::testing::TestParamInfo<WaitingCall>& call) { return std::string(call.param.name); });
+
+// What makes the first player's plugin read the streamed resource.
+enum class StreamedReadStart : uint8_t {
+    Login,            // the first read of a collection observer
+    Refresh,          // the logo load of a refresh that is not forced
+    ChampionsUpdate,  // the skins read of a champions change
+};
+
+struct StreamedRead {
+    const char* name;
+    const char* url;  // its first read streams the first player's body; every later one fails
+    StreamedReadStart start;
+    // A member of the next player's item that would show the first player's body.
+    const char* lootId;
+    const char* member;
+    const char* expected;
+};
+
+void PrintTo(const StreamedRead& read, std::ostream* out) { *out << read.name; }
+
+class PlayerChangeDuringStreamTest : public PlayerChangeWorldTest,
+                                     public ::testing::WithParamInterface<StreamedRead> {};
+
+TEST_P(PlayerChangeDuringStreamTest, ABodyReadForThePreviousPlayerIsNeverApplied) {
+    const StreamedRead& c = GetParam();
+    if (c.start == StreamedReadStart::Login) {
+        Start();
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    } else {
+        LoadFirstPlayer();
+    }
+    // One byte, then the rest after a yield: the change queued below comes in between.
+    const std::string body = ToJson(host_.Peers().Resource(c.url), nullptr, nullptr);
+    auto streamed = std::make_shared<bool>(false);
+    host_.Peers().AddHandler(Method::Get, c.url, [body, streamed](const Host::PeerRequest&) {
+        if (*streamed) {
+            return Host::PeerReply::Error(503, "Service unavailable");
+        }
+        *streamed = true;
+        return Host::PeerReply::Stream({{{body.substr(0, 1), true}, {body.substr(1), false}}, 0});
+    });
+    switch (c.start) {
+        case StreamedReadStart::Login:
+            ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+            break;
+        case StreamedReadStart::Refresh:
+            ASSERT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(),
+                      "0 \"REQUESTED_ASYNC\"");
+            break;
+        case StreamedReadStart::ChampionsUpdate:
+            host_.Peers().SetResource(
+                "/kiv-champions/v1/inventories/1001/champions-minimal",
+                host_.Peers().Resource("/kiv-champions/v1/inventories/1001/champions-minimal"));
+            break;
+    }
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+
+    ASSERT_TRUE(*streamed);
+    EXPECT_TRUE(
+        Logged(std::string("Dropped the reply of ") + c.url + " sent for the previous player."));
+    const Host::FrontEndResponse loot =
+        Call(Method::Get, std::string("/kiv-loot/v1/player-loot/") + c.lootId);
+    EXPECT_EQ(loot.body.FindMember(c.member).ToString(), c.expected) << loot.Summary();
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
+}
+
+// The first player holds ward 7, skin 12004 and logo 40; the next player none of them, and its
+// own logo load fails, which leaves the owned logos as they were.
+INSTANTIATE_TEST_SUITE_P(
+    Reads, PlayerChangeDuringStreamTest,
+    ::testing::Values(
+        StreamedRead{"WardSkinsFirstRead", "/kiv-collections/v1/inventories/1001/ward-skins",
+                     StreamedReadStart::Login, "WARD_SKIN_7", "itemDesc", ""},
+        StreamedRead{"SignedInventory", "/kiv-inventory/v1/signedInventory",
+                     StreamedReadStart::Refresh, "LOGO_X", "itemStatus", "NONE"},
+        StreamedRead{"SkinsOfAChampionsChange", "/kiv-champions/v1/inventories/1001/skins-minimal",
+                     StreamedReadStart::ChampionsUpdate, "SKIN_12004", "itemDesc", ""}),
+    [](const ::testing::TestParamInfo<StreamedRead>& read) {
+        return std::string(read.param.name);
+    });
 
 }  // namespace
 }  // namespace Ostrel::Client::Loot::Testing
