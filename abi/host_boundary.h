@@ -61,6 +61,49 @@ using PluginMemoryStatsFunction = void (*)(void* plugin, PluginMemoryStats* out)
 using PluginLoader = void (*)(PluginRegistration* registration);
 
 // ---------------------------------------------------------------------------------------------
+// Codes
+
+// The method word of HostRequest and HostFunctionDescriptor. None, in a descriptor, accepts every
+// method; Other is named by the record's methodName text. The words stay u32 in the records: the
+// other side may send any number, and the receiver decides what an unknown one means.
+enum class HttpMethod : uint32_t {
+    None = 0,
+    Delete = 1,
+    Get = 2,
+    Head = 3,
+    Options = 4,
+    Patch = 5,
+    Post = 6,
+    Put = 7,
+    Other = 8,
+};
+
+// "DELETE" .. "PUT" for the codes 1 to 7; "" for every other code, None and Other included.
+[[nodiscard]] constexpr const char* HttpMethodName(uint32_t code) {
+    constexpr const char* kNames[] = {"",        "DELETE", "GET",  "HEAD",
+                                      "OPTIONS", "PATCH",  "POST", "PUT"};
+    return code < sizeof(kNames) / sizeof(kNames[0]) ? kNames[code] : "";
+}
+[[nodiscard]] constexpr const char* HttpMethodName(HttpMethod method) {
+    return HttpMethodName(static_cast<uint32_t>(method));
+}
+
+// What happened to a resource, in the eventType member of every resource event either side
+// publishes. The member carries the name; a reader also takes the number.
+enum class PluginResourceEventType : int32_t {
+    Create = 0,
+    Update = 1,
+    Delete = 2,
+};
+
+// "Create", "Update", "Delete"; "" for a number outside the three.
+[[nodiscard]] constexpr const char* PluginResourceEventTypeName(PluginResourceEventType type) {
+    constexpr const char* kNames[] = {"Create", "Update", "Delete"};
+    const auto index = static_cast<uint32_t>(type);
+    return index < sizeof(kNames) / sizeof(kNames[0]) ? kNames[index] : "";
+}
+
+// ---------------------------------------------------------------------------------------------
 // Values
 
 // The kind word of a HostValue, and which payload member it selects.
@@ -760,6 +803,8 @@ static_assert(offsetof(PluginEntryTable, GetPluginMemoryStats) == 16);
 #endif
 
 // The same in every build: no pointers.
+static_assert(sizeof(HttpMethod) == 4);
+static_assert(sizeof(PluginResourceEventType) == 4);
 static_assert(sizeof(PluginMemoryStats) == 56);
 static_assert(offsetof(PluginMemoryStats, peakCount) == 8);
 static_assert(offsetof(PluginMemoryStats, bytesAllocated) == 16);

@@ -1,16 +1,8 @@
 #include "host/front_end.h"
 
-#include <array>
-
 #include "binding/codecs/json_writer.h"
 
 namespace Ostrel::Host {
-namespace {
-
-constexpr std::array<const char*, 8> kMethodNames{"",        "DELETE", "GET",  "HEAD",
-                                                  "OPTIONS", "PATCH",  "POST", "PUT"};
-
-}  // namespace
 
 std::string UrlPath(const std::string& url) { return url.substr(0, url.find('?')); }
 
@@ -30,13 +22,9 @@ std::vector<std::string> PathSegments(const std::string& path) {
     return segments;
 }
 
-const char* MethodName(uint32_t method) {
-    return method < kMethodNames.size() ? kMethodNames[method] : "";
-}
-
 Method MethodFromName(const std::string& name) {
-    for (uint32_t code = 1; code < kMethodNames.size(); ++code) {
-        if (name == kMethodNames[code]) {
+    for (uint32_t code = 1; code < static_cast<uint32_t>(Method::Other); ++code) {
+        if (name == HttpMethodName(code)) {
             return static_cast<Method>(code);
         }
     }

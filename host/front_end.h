@@ -8,26 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "abi/host_boundary.h"
 #include "binding/value/binding_property.h"
 
 namespace Ostrel::Host {
 
-// The method codes of the boundary; Other is named by FrontEndRequest::methodName.
-enum class Method : uint32_t {
-    Any = 0,
-    Delete = 1,
-    Get = 2,
-    Head = 3,
-    Options = 4,
-    Patch = 5,
-    Post = 6,
-    Put = 7,
-    Other = 8,
-};
+// The boundary's method codes (HttpMethod); Other is named by FrontEndRequest::methodName.
+using Method = HttpMethod;
 
-// "DELETE", "GET", ... ; "" for Any and Other.
-[[nodiscard]] const char* MethodName(uint32_t method);
-// The code of a method name ("GET" -> 2, case-sensitive), Other for any other name.
+// The code of a method name ("GET" -> Get, case-sensitive), Other for any other name.
 [[nodiscard]] Method MethodFromName(const std::string& name);
 
 struct FrontEndArgument {

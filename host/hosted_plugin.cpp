@@ -297,10 +297,10 @@ FrontEndResponse HostedPlugin::Call(Method method, const std::string& url,
 
 FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
     FrontEndResponse answer;
-    std::string what = (request.method == Method::Other
-                            ? request.methodName
-                            : std::string(MethodName(static_cast<uint32_t>(request.method)))) +
-                       " " + request.url;
+    std::string what =
+        (request.method == Method::Other ? request.methodName
+                                         : std::string(HttpMethodName(request.method))) +
+        " " + request.url;
     const ExportedFunction* function =
         FindFunction(request.method, request.url, request.methodName);
     if (State() != PluginState::Running || function == nullptr || function->descriptor == nullptr ||
@@ -397,8 +397,7 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
 
 void HostedPlugin::QueueCall(FrontEndRequest request, Duration delay,
                              std::function<void(const FrontEndResponse&)> done) {
-    std::string label = "call " + std::string(MethodName(static_cast<uint32_t>(request.method))) +
-                        " " + request.url;
+    std::string label = "call " + std::string(HttpMethodName(request.method)) + " " + request.url;
     host_.Enqueue(WorkKind::FrontEndCall, delay, 0, clientHandle_, std::move(label),
                   [this, request = std::move(request), done = std::move(done)] {
                       if (State() != PluginState::Running) {

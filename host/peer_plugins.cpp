@@ -3,12 +3,6 @@
 #include "host/simulated_host.h"
 
 namespace Ostrel::Host {
-namespace {
-
-constexpr const char* kChangeNames[] = {"Create", "Update", "Delete"};
-
-}  // namespace
-
 std::string JsonApiEventName(const std::string& uri) {
     std::vector<std::string> pieces = PathSegments(uri);
     size_t keep = !pieces.empty() && pieces[0] == "kiv-platform-config" ? 5 : 3;
@@ -68,7 +62,7 @@ void PeerPlugins::PublishChange(const std::string& uri, ResourceChange change,
                                 const BindingProperty& data) {
     BindingProperty event;
     event["uri"].SetString(uri);
-    event["eventType"].SetString(kChangeNames[static_cast<int>(change)]);
+    event["eventType"].SetString(PluginResourceEventTypeName(change));
     event["data"] = data;
     std::string name = JsonApiEventName(uri);
     host_.Publish(name, event);

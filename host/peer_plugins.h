@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/host_boundary.h"
 #include "binding/value/binding_property.h"
 #include "host/front_end.h"
 #include "host/peer_reply.h"
@@ -40,7 +41,8 @@ class SimulatedHost;
 // "OnVarnEvent_" and the type name, every "." of the whole text made "_".
 [[nodiscard]] std::string VarnEventName(const std::string& typeName);
 
-enum class ResourceChange : uint8_t { Create = 0, Update = 1, Delete = 2 };
+// The boundary's event types of a resource change, published by name.
+using ResourceChange = PluginResourceEventType;
 
 class PeerPlugins {
 public:

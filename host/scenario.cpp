@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -160,17 +161,21 @@ private:
         }
         if (action == "publishChange") {
             std::string type = step.String("eventType", "Update");
-            ResourceChange change = type == "Create"   ? ResourceChange::Create
-                                    : type == "Delete" ? ResourceChange::Delete
-                                                       : ResourceChange::Update;
-            if (type != "Create" && type != "Update" && type != "Delete") {
+            std::optional<ResourceChange> change;
+            for (ResourceChange known :
+                 {ResourceChange::Create, ResourceChange::Update, ResourceChange::Delete}) {
+                if (type == PluginResourceEventTypeName(known)) {
+                    change = known;
+                }
+            }
+            if (!change) {
                 return Failure(where + ": unknown eventType \"" + type + "\"");
             }
             std::string uri = step.String("uri");
             if (uri.empty()) {
                 return Needs(where, "uri");
             }
-            host_.Peers().PublishChange(uri, change, step.Get("data"));
+            host_.Peers().PublishChange(uri, *change, step.Get("data"));
             return {};
         }
         if (action == "pushMessage") {

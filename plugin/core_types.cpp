@@ -28,11 +28,17 @@ void RegisterCoreTypes(BindingRegistry& registry) {
     registry.RegisterType<PluginManagerResource>("PluginManagerResource")
         .Field("state", &PluginManagerResource::state)
         .AddTag(kCoreTypeTag);
-    registry.RegisterType<PluginResourceEventType>("PluginResourceEventType")
-        .AddEnumValue("Create", 0)
-        .AddEnumValue("Update", 1)
-        .AddEnumValue("Delete", 2)
-        .AddTag(kCoreTypeTag);
+    {
+        // The names and numbers are the boundary's, which the host side publishes by.
+        TypeBuilder eventTypes =
+            registry.RegisterType<PluginResourceEventType>("PluginResourceEventType");
+        for (PluginResourceEventType type :
+             {PluginResourceEventType::Create, PluginResourceEventType::Update,
+              PluginResourceEventType::Delete}) {
+            eventTypes.AddEnumValue(PluginResourceEventTypeName(type), static_cast<uint32_t>(type));
+        }
+        eventTypes.AddTag(kCoreTypeTag);
+    }
     registry.RegisterType<PluginResourceEvent>("PluginResourceEvent")
         .Field("uri", &PluginResourceEvent::uri)
         .Field("eventType", &PluginResourceEvent::eventType)

@@ -8,21 +8,18 @@
 #include <cstdint>
 #include <string>
 
+#include "abi/host_boundary.h"
 #include "binding/value/binding_property.h"
 
 namespace Ostrel {
 
 class BindingRegistry;
 
+// PluginResourceEventType, what happened to a resource, is the host boundary's own code.
+
 enum class PluginManagerState : int32_t {
     NotReady = 0,
     PluginsInitialized = 1,
-};
-
-enum class PluginResourceEventType : int32_t {
-    Create = 0,
-    Update = 1,
-    Delete = 2,
 };
 
 struct PluginManagerResource {

@@ -32,7 +32,7 @@ std::string MethodText(const HostRequest& request) {
     if (request.method == static_cast<uint32_t>(Method::Other)) {
         return request.methodName != nullptr ? request.methodName : "OTHER";
     }
-    const char* name = MethodName(request.method);
+    const char* name = HttpMethodName(request.method);
     return *name != '\0' ? name : "method " + std::to_string(request.method);
 }
 

@@ -168,6 +168,8 @@ TEST(ScenarioTest, ScenariosThatCannotRunAreErrors) {
         {R"([{"do": "advance", "ms": 1, "extra": 2}])",
          "step 1 (advance): unknown member \"extra\""},
         {R"([{"do": "expect", "kind": "Jump"}])", "unknown crossing kind \"Jump\""},
+        {R"([{"do": "publishChange", "uri": "/x", "eventType": "Modify"}])",
+         "step 1 (publishChange): unknown eventType \"Modify\""},
         {R"({"do": "load"})", "\"steps\" must be a list"},
     };
     for (const Case& c : cases) {
