@@ -214,12 +214,15 @@ MaybeType<Failure, ShutdownReport> HostedPlugin::Shutdown() {
 }
 
 ShutdownReport HostedPlugin::ShutdownNow() {
+    bool neverInitialised = false;
     {
         std::lock_guard lock(host_.mutex_);
+        neverInitialised = state_ == PluginState::Registered;
         shuttingDown_ = true;
         unsubscribedDuringShutdown_.clear();
     }
-    uint64_t sequence = host_.Record(CrossingKind::Shutdown, this, shortName_);
+    uint64_t sequence = host_.Record(CrossingKind::Shutdown, this, shortName_,
+                                     neverInitialised ? "never initialised" : "");
     registration_.entryTable->ShutdownPlugin(registration_.plugin);
     ShutdownReport report;
     {
@@ -259,6 +262,7 @@ ShutdownReport HostedPlugin::ShutdownNow() {
 }
 
 MaybeType<Failure, void> HostedPlugin::Unload() {
+    bool neverInitialised = false;
     {
         std::lock_guard lock(host_.mutex_);
         if (state_ == PluginState::Running) {
@@ -267,6 +271,15 @@ MaybeType<Failure, void> HostedPlugin::Unload() {
         if (state_ == PluginState::Unloaded) {
             return Failure("Unload refused: the library is already closed");
         }
+        neverInitialised = state_ == PluginState::Registered;
+    }
+    if (neverInitialised) {
+        // The host holds the plugin object from registration until ShutdownPlugin, the only
+        // call that releases it; closing the library without it would leak the object.
+        (void)ShutdownNow();
+    }
+    {
+        std::lock_guard lock(host_.mutex_);
         state_ = PluginState::Unloaded;
     }
     std::string error;

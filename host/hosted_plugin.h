@@ -89,8 +89,8 @@ public:
     // ShutdownPlugin, then the plugin's pending callbacks, deliveries, queued calls and
     // subscriptions are dropped. Refused while the plugin has a wait open, and before it ran.
     [[nodiscard]] MaybeType<Failure, ShutdownReport> Shutdown();
-    // Closes the library (after shutdown, or if never initialised); fails when the system
-    // refuses or the library stays mapped.
+    // Closes the library after shutdown; a plugin never initialised is first released through
+    // ShutdownPlugin. Fails when the system refuses or the library stays mapped.
     [[nodiscard]] MaybeType<Failure, void> Unload();
 
     // A front-end call, as the host makes it: through the function's exported callback with a

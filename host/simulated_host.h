@@ -19,6 +19,10 @@
 //   Log               recorded with its level
 // Every call across the boundary goes into the transcript. Nothing here throws into a plugin.
 //
+// Life of a plugin: Load (the loader registers it), Initialize, Shutdown, Unload. The host holds
+// the plugin object until ShutdownPlugin, the one call that releases it, so a plugin unloaded
+// (or left to the host's end) without ever being initialised is shut down first.
+//
 // Time is virtual (VirtualClock): it moves only through RunUntilIdle, Advance and idle yields,
 // and the loaded plugins read it as their clocks. Work runs in the order of its due time, then
 // of its queuing.

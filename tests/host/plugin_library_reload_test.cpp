@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 namespace Ostrel::Host {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
 constexpr const char* kTestPlugin = KIV_TEST_PLUGIN;
@@ -65,6 +68,25 @@ TEST(PluginLibraryReloadTest, AnUnloadLeavesNothingBehindAndTheNextLoadRunsAlike
     EXPECT_EQ(second.typeNames, first.typeNames);
     EXPECT_EQ(second.answers, first.answers);
     EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+// The host holds a registered plugin object until ShutdownPlugin, whether or not it ever ran:
+// an unload, or the host's end, releases one that was never initialised through that call.
+TEST(PluginLibraryReloadTest, APluginNeverInitialisedIsReleasedBeforeItsLibraryCloses) {
+    for (bool unload : {true, false}) {
+        auto host = std::make_unique<SimulatedHost>();
+        auto loaded = host->Load({kTestPlugin, "load_kiv_test"});
+        ASSERT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
+        if (unload) {
+            ASSERT_TRUE(loaded.Value()->Unload().HasValue());
+            EXPECT_THAT(host->GetTranscript().Texts(CrossingKind::Shutdown),
+                        ElementsAre(StartsWith("kiv-test never initialised -> unsubscribed 0")));
+            EXPECT_THAT(host->Faults(), IsEmpty());
+        }
+        host.reset();
+        EXPECT_FALSE(Platform::IsSharedLibraryLoaded(kTestPlugin)) << unload;
+        EXPECT_FALSE(Testing::LeaksFound()) << (unload ? "after the unload" : "after the host");
+    }
 }
 
 }  // namespace

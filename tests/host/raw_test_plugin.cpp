@@ -347,6 +347,9 @@ bool Initialize(void* self, HostServices* services) {
 
 void Shutdown(void* self) {
     auto* raw = static_cast<RawPlugin*>(self);
+    if (raw->services == nullptr) {
+        return;  // never initialised: nothing at the host to withdraw
+    }
     Api()->UnsubscribeEvent(Api(), "OnRawEvent", raw->services->clientHandle);
     if (raw->callsSubscribed) {
         Api()->UnsubscribeEvent(Api(), "OnServiceProxyUuidEvent", raw->services->clientHandle);

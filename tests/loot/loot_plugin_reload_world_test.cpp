@@ -17,6 +17,7 @@ namespace Ostrel::Client::Loot::Testing {
 namespace {
 
 using Host::Method;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class LootPluginReloadWorldTest : public LootWorldTest {
@@ -66,6 +67,19 @@ TEST_F(LootPluginReloadWorldTest, AnUnloadLeavesNothingBehindAndTheNextLoadRunsA
     EXPECT_EQ(second.functions, first.functions);
     EXPECT_EQ(second.typeNames, first.typeNames);
     EXPECT_EQ(second.answers, first.answers);
+    EXPECT_THAT(host_.Faults(), IsEmpty());
+}
+
+// Registered but never started: the unload still hands the plugin object back to the library
+// through ShutdownPlugin, so nothing of it outlives the library.
+TEST_F(LootPluginReloadWorldTest, AnUnloadReleasesAPluginThatNeverRan) {
+    Host::HostedPlugin& plugin = Start(false);
+    EXPECT_TRUE(plugin.Unload().HasValue());
+    plugin_ = nullptr;
+    EXPECT_FALSE(Platform::IsSharedLibraryLoaded(kLootPluginLibrary));
+    EXPECT_FALSE(Ostrel::Testing::LeaksFound());
+    EXPECT_THAT(Crossings(Host::CrossingKind::Shutdown),
+                ElementsAre(::testing::StartsWith("kiv-loot never initialised -> unsubscribed 0")));
     EXPECT_THAT(host_.Faults(), IsEmpty());
 }
 

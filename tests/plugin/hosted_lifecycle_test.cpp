@@ -27,7 +27,6 @@ TEST_F(HostedTest, RegistersWithItsNameVersionAndApi) {
     EXPECT_THAT(plugin.TypeNames(), Contains("KivTestItem"));
     EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Register),
                 ElementsAre("18.0.0 core version -> kiv-test 18.0.0, 11 functions"));
-    // Only a plugin that ran is shut down, and so deleted.
     EXPECT_TRUE(plugin.Initialize());
 }
 
