@@ -160,7 +160,7 @@ void SimulatedHost::Enqueue(WorkKind kind, Duration delay, uint64_t yields, uint
     item.label = std::move(label);
     item.run = std::move(work);
     std::lock_guard lock(mutex_);
-    item.due = Nanoseconds(Now() + delay);
+    item.due = Nanoseconds(VirtualClock::Later(Now(), delay));
     item.dueYield = yields == 0 ? 0 : yieldCount_ + yields;
     queue_->Push(std::move(item));
 }
@@ -239,7 +239,14 @@ MaybeType<Failure, void> SimulatedHost::RunDue() {
 
 MaybeType<Failure, void> SimulatedHost::RunUntilIdle() { return RunUntil(std::nullopt); }
 
-MaybeType<Failure, void> SimulatedHost::Advance(Duration step) { return RunUntil(Now() + step); }
+MaybeType<Failure, void> SimulatedHost::Advance(Duration step) {
+    Duration now = Now();
+    if (step > VirtualClock::kEnd - now) {
+        return Failure("Advancing by " + std::to_string(step.count()) +
+                       " ns would take the virtual clock past its end");
+    }
+    return RunUntil(now + step);
+}
 
 MaybeType<Failure, void> SimulatedHost::RunUntil(std::optional<Duration> target) {
     size_t ran = 0;

@@ -44,8 +44,23 @@ VirtualClock::~VirtualClock() {
     activeClock.store(clocks.empty() ? nullptr : clocks.back());
 }
 
+Duration VirtualClock::Later(Duration time, Duration delay) {
+    return delay > kEnd - time ? kEnd : time + delay;
+}
+
+Duration VirtualClock::FromSeconds(double seconds) {
+    if (!(seconds > 0.0)) {
+        return Duration::zero();
+    }
+    // Compared in double before converting: a larger number does not fit the count at all.
+    if (seconds >= std::chrono::duration<double>(kEnd).count()) {
+        return kEnd;
+    }
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+}
+
 void VirtualClock::AdvanceTo(Duration time) {
-    int64_t target = time.count();
+    int64_t target = std::min(time, kEnd).count();
     int64_t current = elapsed_.load();
     while (current < target && !elapsed_.compare_exchange_weak(current, target)) {
     }

@@ -23,6 +23,13 @@ public:
     static constexpr int64_t kSteadyStart = 1000 * 1000000000LL;
     static constexpr int64_t kWallStartUnixSeconds = 1714557600;  // 2024-05-01 10:00:00
 
+    // The furthest the clock goes: the plugin's steady reading, kSteadyStart on, stays an i64.
+    static constexpr Duration kEnd{INT64_MAX - kSteadyStart};
+    // time + delay (delay 0 or more), or kEnd when that would pass it.
+    [[nodiscard]] static Duration Later(Duration time, Duration delay);
+    // A delay in seconds as the clock counts it, kEnd at most; 0 for one not finite or below 0.
+    [[nodiscard]] static Duration FromSeconds(double seconds);
+
     VirtualClock();
     ~VirtualClock();
     VirtualClock(const VirtualClock&) = delete;
@@ -30,9 +37,9 @@ public:
 
     // Time since the host started.
     [[nodiscard]] Duration Now() const { return Duration(elapsed_.load()); }
-    // Never backwards: an earlier time leaves the clock where it is.
+    // Never backwards: an earlier time leaves the clock where it is; never past kEnd.
     void AdvanceTo(Duration time);
-    void Advance(Duration step) { AdvanceTo(Now() + step); }
+    void Advance(Duration step) { AdvanceTo(Later(Now(), step)); }
 
     // What the plugin reads.
     [[nodiscard]] int64_t SteadyNanoseconds() const { return kSteadyStart + elapsed_.load(); }

@@ -257,9 +257,9 @@ uint64_t HostSlots::ScheduleCallback(HostApi* self, const char* label, HostTaskC
                       static_cast<unsigned long long>(id), reserved != 0 ? ", reserved set" : "");
         host.Record(CrossingKind::ScheduleCallback, &plugin, text, detail);
         HostedPlugin* target = &plugin;
-        host.Enqueue(WorkKind::Callback,
-                     std::chrono::duration_cast<Duration>(std::chrono::duration<double>(delay)), 0,
-                     plugin.ClientHandle(), text, [target, text, callback, context] {
+        // A delay past the clock's end is due at its end.
+        host.Enqueue(WorkKind::Callback, VirtualClock::FromSeconds(delay), 0, plugin.ClientHandle(),
+                     text, [target, text, callback, context] {
                          if (target->State() != PluginState::Running) {
                              return;
                          }

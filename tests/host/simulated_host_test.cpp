@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "binding/codecs/json_reader.h"
@@ -375,6 +377,52 @@ TEST(SimulatedHostTest, TheWallClockStartsOnAFixedDay) {
     EXPECT_EQ(later.millisecond, 500);
     clock.AdvanceTo(0ms);
     EXPECT_EQ(clock.Now(), std::chrono::seconds(90061) + 500ms);
+}
+
+// Delays come from files and plugins; the clock, and the plugin's steady reading past it, must
+// not wrap. Work due beyond the end waits at the end; an Advance beyond it is refused.
+TEST(SimulatedHostTest, TheVirtualClockStopsAtItsEnd) {
+    using std::chrono::nanoseconds;
+    const Duration end = VirtualClock::kEnd;
+    struct LaterCase {
+        Duration time, delay, expected;
+    };
+    const LaterCase later[] = {
+        {1s, 2s, 3s},
+        {end - 1s, 1s, end},
+        {end - 1s, 2s, end},
+        {1s, end, end},
+        {end, nanoseconds(INT64_MAX), end},
+    };
+    for (const LaterCase& c : later) {
+        EXPECT_EQ(VirtualClock::Later(c.time, c.delay), c.expected) << c.time.count();
+    }
+    struct SecondsCase {
+        double seconds;
+        Duration expected;
+    };
+    const SecondsCase seconds[] = {
+        {1.5, 1500ms},   {0.0, 0s},       {-2.0, 0s},   {std::nan(""), 0s}, {1e300, end},
+        {-HUGE_VAL, 0s}, {HUGE_VAL, end}, {9.3e9, end},  // just past the end, and past any i64
+                                                         // count of nanoseconds
+    };
+    for (const SecondsCase& c : seconds) {
+        EXPECT_EQ(VirtualClock::FromSeconds(c.seconds), c.expected) << c.seconds;
+    }
+
+    SimulatedHost host;
+    ASSERT_TRUE(host.Advance(end - 1s).HasValue());
+    auto refused = host.Advance(2s);
+    ASSERT_TRUE(refused.IsFailure());
+    EXPECT_STREQ(refused.GetFailure().Message(),
+                 "Advancing by 2000000000 ns would take the virtual clock past its end");
+    EXPECT_EQ(host.Now(), end - 1s);
+    bool ran = false;
+    host.Post(1h, "beyond the end", [&ran] { ran = true; });
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(host.Now(), end);
+    EXPECT_EQ(Platform::SteadyNanoseconds(), INT64_MAX);
 }
 
 TEST(SimulatedHostTest, FrontEndCallsPassTheRequestAndRouteByTemplate) {
