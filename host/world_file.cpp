@@ -1,5 +1,6 @@
 #include "host/world_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -234,13 +235,18 @@ MaybeType<Failure, PeerReply> ReadPeerReply(const BindingProperty& value) {
 }
 
 MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path) {
+    // A directory opens as an empty file on Linux and not at all on Windows: say the same on both.
+    std::error_code kindError;
+    if (std::filesystem::is_directory(path, kindError)) {
+        return Failure("'" + path + "' is empty or not a file");
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return Failure("Couldn't read '" + path + "'");
     }
     std::ostringstream text;
     text << file.rdbuf();
-    // An empty text would parse as the empty value; a directory opens but reads nothing.
+    // An empty text would parse as the empty value.
     if (text.str().find_first_not_of(" \t\r\n") == std::string::npos) {
         return Failure("'" + path + "' is empty or not a file");
     }
