@@ -27,7 +27,9 @@ void ProvidedLocalTime(Platform::LocalTime* out) {
     *out = clock != nullptr ? clock->LocalTime() : Platform::SystemLocalTime();
 }
 
-constexpr Platform::ClockProvider kProvider{&ProvidedSteadyNanoseconds, &ProvidedLocalTime};
+constexpr Platform::ClockProvider kProvider{sizeof(Platform::ClockProvider),
+                                            Platform::kClockProviderVersion,
+                                            &ProvidedSteadyNanoseconds, &ProvidedLocalTime};
 
 }  // namespace
 

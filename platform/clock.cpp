@@ -11,12 +11,21 @@ const ClockProvider* Provider() {
     static const ClockProvider* const provider = [] {
         auto* function =
             reinterpret_cast<ClockProviderFunction>(FindMainProgramSymbol(kClockProviderSymbol));
-        return function != nullptr ? function() : nullptr;
+        return function != nullptr ? AcceptClockProvider(function()) : nullptr;
     }();
     return provider;
 }
 
 }  // namespace
+
+const ClockProvider* AcceptClockProvider(const ClockProvider* offered) {
+    if (offered == nullptr || offered->size != sizeof(ClockProvider) ||
+        offered->version != kClockProviderVersion || offered->steadyNanoseconds == nullptr ||
+        offered->localTime == nullptr) {
+        return nullptr;
+    }
+    return offered;
+}
 
 int64_t PerformanceCounter() {
     const ClockProvider* provider = Provider();

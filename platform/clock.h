@@ -29,12 +29,21 @@ LocalTime CurrentLocalTime();
 // (the counter in nanoseconds, 10^9 ticks per second). The real host exports no such symbol,
 // so there the plugin reads the system's clocks. The choice is made at the first reading and
 // kept for the life of the process; the provider must return a table that lives as long.
+// The table opens with its size and version: one whose words differ from this build's, or that
+// lacks a function, is refused and the system's clocks answer, so a program built against
+// another layout of the table cannot hand the plugin calls it would misread.
 struct ClockProvider {
+    uint32_t size;     // sizeof(ClockProvider) in the program that made it
+    uint32_t version;  // kClockProviderVersion
     int64_t (*steadyNanoseconds)();
     void (*localTime)(LocalTime* out);
 };
+inline constexpr uint32_t kClockProviderVersion = 1;
 using ClockProviderFunction = const ClockProvider* (*)();
 inline constexpr char kClockProviderSymbol[] = "kiv_clock_provider";
+
+// The offered table when this build can use it, else null.
+[[nodiscard]] const ClockProvider* AcceptClockProvider(const ClockProvider* offered);
 
 // The system's own clocks, never redirected; a clock provider falls back to them.
 int64_t SystemPerformanceCounter();

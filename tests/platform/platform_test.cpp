@@ -93,6 +93,39 @@ TEST(ClockTest, WithoutAProviderTheSystemClocksAnswer) {
     EXPECT_LT(steady - system, int64_t{10} * 1000000000);
 }
 
+int64_t FixedNanoseconds() { return 7; }
+void FixedLocalTime(LocalTime* out) { *out = LocalTime{2001, 2, 3, 4, 5, 6, 7}; }
+
+// The provider table is read from another program: only one of this build's layout is used.
+TEST(ClockTest, AProviderIsTakenOnlyWithThisBuildsSizeAndVersion) {
+    constexpr uint32_t kSize = sizeof(ClockProvider);
+    struct Case {
+        const char* what;
+        ClockProvider offered;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"this build's", {kSize, kClockProviderVersion, &FixedNanoseconds, &FixedLocalTime}, true},
+        {"a smaller table",
+         {kSize - 4, kClockProviderVersion, &FixedNanoseconds, &FixedLocalTime},
+         false},
+        {"a larger table",
+         {kSize + 8, kClockProviderVersion, &FixedNanoseconds, &FixedLocalTime},
+         false},
+        {"no size", {0, kClockProviderVersion, &FixedNanoseconds, &FixedLocalTime}, false},
+        {"the next version",
+         {kSize, kClockProviderVersion + 1, &FixedNanoseconds, &FixedLocalTime},
+         false},
+        {"no version", {kSize, 0, &FixedNanoseconds, &FixedLocalTime}, false},
+        {"no steady clock", {kSize, kClockProviderVersion, nullptr, &FixedLocalTime}, false},
+        {"no local time", {kSize, kClockProviderVersion, &FixedNanoseconds, nullptr}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AcceptClockProvider(&c.offered), c.accepted ? &c.offered : nullptr) << c.what;
+    }
+    EXPECT_EQ(AcceptClockProvider(nullptr), nullptr);
+}
+
 TEST(SharedLibraryTest, AMissingLibraryIsRefusedWithTheSystemsReason) {
     std::string error;
     EXPECT_EQ(OpenSharedLibrary("/nonexistent/libnothing.so", error), nullptr);
