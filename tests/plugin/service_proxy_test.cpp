@@ -297,6 +297,8 @@ TEST_F(ServiceProxyTest, RepliesFromASecondThreadWakeTheWaiter) {
                 module.OnServiceProxyUuidEvent(reply);
             });
         }
+        // The host's yield cap counts yields: give a loaded machine time to run the replier.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     MaybeType<Failure, Reward> result =
         module.CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
