@@ -10,7 +10,7 @@ HeapFigures ReadFigures() {
     HeapFigures figures;
     figures.peakBytes = counters[kPeakBytes];
     figures.retainedBytes = counters[kBytesAllocated] - counters[kBytesFreed];
-    figures.regions = BindingPool::Global().RegionsMapped();
+    figures.regions = BindingPool::Global().RegionsInUse();
     return figures;
 }
 

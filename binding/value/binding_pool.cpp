@@ -84,27 +84,63 @@ void BindingPool::GiveBackEmptyPage(SizeClass& sizeClass, PageHeader* page) {
     Global().ReleasePage(page);
 }
 
+namespace {
+
+// Pages are handed out from a region's base upward: the last one pushed goes first.
+template <typename Pages>
+void FillFreePages(Pages& freePages, unsigned char* base) {
+    freePages.clear();
+    for (uint32_t i = Internal::kPagesPerRegion; i-- > 0;) {
+        freePages.push_back(base + i * Internal::kPageSize);
+    }
+}
+
+}  // namespace
+
+BindingPool::Region* BindingPool::MapNewRegion() {
+    void* mapped = Platform::MapAlignedRegion(Internal::kRegionSize);
+    if (mapped == nullptr) {
+        std::abort();
+    }
+    void* record = MemAlloc(sizeof(Region));
+    if (record == nullptr) {
+        std::abort();
+    }
+    Region* region = new (record) Region{static_cast<unsigned char*>(mapped), {}};
+    region->freePages.reserve(Internal::kPagesPerRegion);
+    FillFreePages(region->freePages, region->base);
+    for (unsigned char* page : region->freePages) {
+        pages_.emplace(reinterpret_cast<uintptr_t>(page), region);
+    }
+    ++regionsMapped_;
+    return region;
+}
+
+void BindingPool::GiveBackRegion(Region* region) {
+    for (uint32_t i = 0; i < Internal::kPagesPerRegion; ++i) {
+        pages_.erase(reinterpret_cast<uintptr_t>(region->base + i * Internal::kPageSize));
+    }
+    // The next mapping at this address must not inherit stale poison.
+    Internal::UnpoisonBlock(region->base, Internal::kRegionSize);
+    Platform::UnmapRegion(region->base, Internal::kRegionSize);
+    region->~Region();
+    MemFree(region);
+    --regionsMapped_;
+}
+
 void* BindingPool::AcquirePage() {
     Platform::CriticalSectionLock lock(mutex_);
     if (regionsWithFreePages_.empty()) {
-        void* mapped = Platform::MapAlignedRegion(Internal::kRegionSize);
-        if (mapped == nullptr) {
-            std::abort();
+        Region* region = nullptr;
+        if (!keptRegions_.empty()) {
+            region = keptRegions_.back();
+            keptRegions_.pop_back();
+        } else {
+            region = MapNewRegion();
         }
-        Internal::ScanRegionForPointers(mapped, Internal::kRegionSize);
-        void* record = MemAlloc(sizeof(Region));
-        if (record == nullptr) {
-            std::abort();
-        }
-        Region* region = new (record) Region{static_cast<unsigned char*>(mapped), {}};
-        region->freePages.reserve(Internal::kPagesPerRegion);
-        for (uint32_t i = Internal::kPagesPerRegion; i-- > 0;) {
-            unsigned char* page = region->base + i * Internal::kPageSize;
-            region->freePages.push_back(page);
-            pages_.emplace(reinterpret_cast<uintptr_t>(page), region);
-        }
+        // Scanned while its pages are out: a kept region holds only stale pointers.
+        Internal::ScanRegionForPointers(region->base, Internal::kRegionSize);
         regionsWithFreePages_.insert(region);
-        ++regionsMapped_;
     }
     Region* region = *regionsWithFreePages_.begin();
     unsigned char* page = region->freePages.back();
@@ -131,16 +167,16 @@ void BindingPool::ReleasePage(void* page) {
     --pagesOut_;
     if (region->freePages.size() == Internal::kPagesPerRegion) {
         regionsWithFreePages_.erase(region);
-        for (uint32_t i = 0; i < Internal::kPagesPerRegion; ++i) {
-            pages_.erase(reinterpret_cast<uintptr_t>(region->base + i * Internal::kPageSize));
-        }
-        // The next mapping at this address must not inherit stale poison.
-        Internal::UnpoisonBlock(region->base, Internal::kRegionSize);
         Internal::StopScanningRegion(region->base, Internal::kRegionSize);
-        Platform::UnmapRegion(region->base, Internal::kRegionSize);
-        region->~Region();
-        MemFree(region);
-        --regionsMapped_;
+        if (keptRegions_.size() < kKeptRegions) {
+            // Handed out again whole, from its base, as a fresh one would be.
+            Internal::UnpoisonBlock(region->base, Internal::kRegionSize);
+            FillFreePages(region->freePages, region->base);
+            keptRegions_.reserve(kKeptRegions);
+            keptRegions_.push_back(region);
+        } else {
+            GiveBackRegion(region);
+        }
     }
 }
 
@@ -149,10 +185,14 @@ bool BindingPool::ReleaseTables() {
     if (pagesOut_ != 0) {
         return false;
     }
+    for (Region* region : keptRegions_) {
+        GiveBackRegion(region);
+    }
     // The tables are empty, but their buckets stay allocated until the containers go; empty
     // containers hold no block.
     PageMap().swap(pages_);
     RegionSet().swap(regionsWithFreePages_);
+    RegionList().swap(keptRegions_);
     return true;
 }
 
@@ -164,6 +204,16 @@ uint32_t BindingPool::PagesOut() const {
 uint32_t BindingPool::RegionsMapped() const {
     Platform::CriticalSectionLock lock(mutex_);
     return regionsMapped_;
+}
+
+uint32_t BindingPool::RegionsKept() const {
+    Platform::CriticalSectionLock lock(mutex_);
+    return static_cast<uint32_t>(keptRegions_.size());
+}
+
+uint32_t BindingPool::RegionsInUse() const {
+    Platform::CriticalSectionLock lock(mutex_);
+    return regionsMapped_ - static_cast<uint32_t>(keptRegions_.size());
 }
 
 }  // namespace Ostrel

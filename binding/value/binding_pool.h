@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "binding/value/internal/heap_allocator.h"
 #include "binding/value/internal/size_class.h"
@@ -13,10 +14,16 @@ namespace Ostrel {
 class BindingAllocator;
 
 // The process-wide supply of 4 KB pages behind every tree's allocator. It maps 64 KB regions
-// from the operating system (outside the counted heap) and gives a region back the moment all
-// its pages are free again. Its lock is taken only when a page changes hands.
+// from the operating system (outside the counted heap). A region whose pages are all free again
+// is kept for the next pages, up to kKeptRegions of them, and given back beyond that: a tree
+// that is parsed, copied or built and dropped again and again would otherwise map, commit and
+// unmap the same regions each time. The library's unload gives the kept ones back. Its lock is
+// taken only when a page changes hands.
 class BindingPool {
 public:
+    // 4 MB: room for the pages of a few large trees.
+    static constexpr uint32_t kKeptRegions = 64;
+
     static BindingPool& Global();
 
     // A block of size 1 to 72 from the allocator's size classes, in constant time.
@@ -37,14 +44,18 @@ public:
     void* AcquirePage();
     void ReleasePage(void* page);
 
-    // For the library's unload: frees the tables' blocks when every page is back (no region is
-    // mapped then) and tells whether it did; with a page out some tree is alive and needs them.
-    // The pool still serves afterwards.
+    // For the library's unload: when every page is back, gives back the kept regions (none is
+    // mapped then) and frees the tables' blocks, and tells whether it did; with a page out some
+    // tree is alive and needs them. The pool still serves afterwards.
     bool ReleaseTables();
 
-    // Introspection: 4 KB pages handed out and not given back, and regions mapped.
+    // Introspection: 4 KB pages handed out and not given back, regions mapped, and those of
+    // them kept with every page free.
     uint32_t PagesOut() const;
     uint32_t RegionsMapped() const;
+    uint32_t RegionsKept() const;
+    // Regions with a page out: RegionsMapped less RegionsKept.
+    uint32_t RegionsInUse() const;
 
     BindingPool(const BindingPool&) = delete;
     BindingPool& operator=(const BindingPool&) = delete;
@@ -56,13 +67,20 @@ private:
                            Internal::HeapAllocator<std::pair<const uintptr_t, Region*>>>;
     using RegionSet = std::unordered_set<Region*, std::hash<Region*>, std::equal_to<Region*>,
                                          Internal::HeapAllocator<Region*>>;
+    using RegionList = std::vector<Region*, Internal::HeapAllocator<Region*>>;
 
     BindingPool();
     ~BindingPool() = default;
 
+    Region* MapNewRegion();
+    void GiveBackRegion(Region* region);
+
     mutable Platform::CriticalSection mutex_;
     PageMap pages_;
+    // Regions with a page out and a page free; the kept ones, all free, are apart, so pages come
+    // from regions in use first and a kept region stays whole.
     RegionSet regionsWithFreePages_;
+    RegionList keptRegions_;
     uint32_t pagesOut_;
     uint32_t regionsMapped_;
 };

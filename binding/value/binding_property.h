@@ -11,8 +11,9 @@
 //   count is the number of values and keys holding it; the last release frees it. The empty text
 //   is one static record, never counted.
 // - One process-wide page supply. Every allocator takes its 4 KB pages from the BindingPool,
-//   which maps 64 KB regions outside the counted heap and returns a region once all its pages are
-//   free. Only the pool takes a lock; a tree is used by one thread at a time.
+//   which maps 64 KB regions outside the counted heap and, once all of a region's pages are free,
+//   keeps it for the next trees (up to 4 MB of them) or gives it back. Only the pool takes a
+//   lock; a tree is used by one thread at a time.
 //
 // binding_allocator.h, binding_pool.h and interned_string.h hold the details; the walk of a tree
 // is binding_value_visitor.h and binding_property_walk.h.

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         allocator_ = BindingAllocator::Create();
         pagesBefore_ = BindingPool::Global().PagesOut();
-        regionsBefore_ = BindingPool::Global().RegionsMapped();
+        regionsBefore_ = BindingPool::Global().RegionsInUse();
     }
     void TearDown() override {
         for (auto [block, size] : blocks_) {
@@ -32,7 +32,7 @@ protected:
         }
         BindingAllocator::Destroy(allocator_);
         EXPECT_EQ(BindingPool::Global().PagesOut(), pagesBefore_);
-        EXPECT_EQ(BindingPool::Global().RegionsMapped(), regionsBefore_);
+        EXPECT_EQ(BindingPool::Global().RegionsInUse(), regionsBefore_);
     }
 
     void* Take(uint32_t size) {
@@ -56,7 +56,7 @@ protected:
         }
     }
     uint32_t PagesTaken() const { return BindingPool::Global().PagesOut() - pagesBefore_; }
-    uint32_t RegionsTaken() const { return BindingPool::Global().RegionsMapped() - regionsBefore_; }
+    uint32_t RegionsTaken() const { return BindingPool::Global().RegionsInUse() - regionsBefore_; }
     bool IsInline(const void* block, uint32_t size) const {
         return allocator_->SizeClassOf(size)->HoldsInline(block);
     }
@@ -186,9 +186,9 @@ TEST_F(PoolTest, PagesOfSeveralClassesComeBackIndependently) {
 }
 
 // The supply on its own: pages out, regions mapped, and the order pages are handed out.
-TEST(PoolSupplyTest, RegionsAreMappedOnDemandAlignedAndReleasedWhenAllPagesReturn) {
+TEST(PoolSupplyTest, RegionsAreTakenOnDemandAlignedAndFreedWhenAllPagesReturn) {
     BindingPool& pool = BindingPool::Global();
-    uint32_t regionsBefore = pool.RegionsMapped();
+    uint32_t regionsBefore = pool.RegionsInUse();
     uint32_t pagesBefore = pool.PagesOut();
     std::vector<void*> pages;
     for (uint32_t i = 0; i < Internal::kPagesPerRegion + 1; ++i) {
@@ -196,7 +196,7 @@ TEST(PoolSupplyTest, RegionsAreMappedOnDemandAlignedAndReleasedWhenAllPagesRetur
     }
     EXPECT_EQ(pool.PagesOut(), pagesBefore + Internal::kPagesPerRegion + 1);
     if (regionsBefore == 0) {
-        EXPECT_EQ(pool.RegionsMapped(), 2u);
+        EXPECT_EQ(pool.RegionsInUse(), 2u);
         // A new region is handed out from its base upward.
         EXPECT_EQ(reinterpret_cast<uintptr_t>(pages[0]) % kRegionSize, 0u);
         for (uint32_t i = 1; i < Internal::kPagesPerRegion; ++i) {
@@ -211,7 +211,48 @@ TEST(PoolSupplyTest, RegionsAreMappedOnDemandAlignedAndReleasedWhenAllPagesRetur
         pool.ReleasePage(page);
     }
     EXPECT_EQ(pool.PagesOut(), pagesBefore);
-    EXPECT_EQ(pool.RegionsMapped(), regionsBefore);
+    EXPECT_EQ(pool.RegionsInUse(), regionsBefore);
+}
+
+// A region whose pages all came back stays mapped for the next tree, which takes its pages from
+// the base up without mapping anything; past the bound the regions are given back, and the
+// unload gives back the kept ones.
+TEST(PoolSupplyTest, EmptyRegionsAreKeptForReuseUpToTheBoundAndUnmappedAtTheUnload) {
+    BindingPool& pool = BindingPool::Global();
+    const uint32_t inUse = pool.RegionsInUse();
+    std::vector<void*> pages;
+    const uint32_t regions = BindingPool::kKeptRegions + 2;
+    for (uint32_t i = 0; i < regions * Internal::kPagesPerRegion; ++i) {
+        pages.push_back(pool.AcquirePage());
+    }
+    EXPECT_GT(pool.RegionsInUse(), inUse + BindingPool::kKeptRegions);
+    for (void* page : pages) {
+        pool.ReleasePage(page);
+    }
+    EXPECT_EQ(pool.RegionsInUse(), inUse);
+    EXPECT_EQ(pool.RegionsKept(), BindingPool::kKeptRegions);
+    EXPECT_EQ(pool.RegionsMapped(), inUse + BindingPool::kKeptRegions);
+
+    const uint32_t mapped = pool.RegionsMapped();
+    {
+        BindingProperty tree;
+        for (int i = 0; i < 3000; ++i) {
+            tree["k" + std::to_string(i)].SetString("v" + std::to_string(i));
+        }
+        EXPECT_GT(pool.RegionsInUse(), inUse);
+        EXPECT_EQ(pool.RegionsMapped(), mapped);
+    }
+    void* page = pool.AcquirePage();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(page) % kRegionSize, 0u);
+    pool.ReleasePage(page);
+    EXPECT_EQ(pool.RegionsMapped(), mapped);
+
+    if (pool.PagesOut() != 0) {
+        GTEST_SKIP() << "another tree of this process holds pages";
+    }
+    EXPECT_TRUE(pool.ReleaseTables());
+    EXPECT_EQ(pool.RegionsMapped(), 0u);
+    EXPECT_EQ(pool.RegionsKept(), 0u);
 }
 
 // The library's unload frees the tables only when no page is out, and the pool serves on.
@@ -237,8 +278,9 @@ TEST(PoolSupplyTest, ReleasingTheTablesWaitsForTheLastPageAndKeepsThePoolServing
         EXPECT_EQ(tree.FindMember("k299").GetString(), "v299");
     }
     EXPECT_EQ(pool.PagesOut(), 0u);
-    EXPECT_EQ(pool.RegionsMapped(), 0u);
+    EXPECT_EQ(pool.RegionsInUse(), 0u);
     EXPECT_TRUE(pool.ReleaseTables());
+    EXPECT_EQ(pool.RegionsMapped(), 0u);
 }
 
 #if defined(KIV_POISON_POOL)

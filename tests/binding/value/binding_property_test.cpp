@@ -358,7 +358,7 @@ TEST(BindingPropertyTest, ASmallTreeStaysInTheInlinePages) {
 
 TEST(BindingPropertyTest, ABigTreeGivesEveryPageBack) {
     uint32_t pages = BindingPool::Global().PagesOut();
-    uint32_t regions = BindingPool::Global().RegionsMapped();
+    uint32_t regions = BindingPool::Global().RegionsInUse();
     {
         BindingProperty value;
         for (int i = 0; i < 2000; ++i) {
@@ -372,7 +372,7 @@ TEST(BindingPropertyTest, ABigTreeGivesEveryPageBack) {
         EXPECT_EQ(value["1999"]["count"].GetSigned(), 1999);
     }
     EXPECT_EQ(BindingPool::Global().PagesOut(), pages);
-    EXPECT_EQ(BindingPool::Global().RegionsMapped(), regions);
+    EXPECT_EQ(BindingPool::Global().RegionsInUse(), regions);
 }
 
 }  // namespace
