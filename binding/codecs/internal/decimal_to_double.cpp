@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "binding/codecs/internal/wide_multiply.h"
+
 namespace Ostrel {
 
 namespace {
@@ -123,26 +125,9 @@ static_assert(RowIs(0, 0x8000000000000000ULL, 0x0000000000000000ULL));
 static_assert(RowIs(28, 0x813F3978F8940984ULL, 0x4000000000000000ULL));
 static_assert(RowIs(64, 0xC2781F49FFCFA6D5ULL, 0x3CBF6B71C76B25FBULL));
 
-// The full 128-bit product of two 64-bit numbers, in 32-bit halves where there is no 128-bit
-// type.
 Power128 Multiply(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-    __extension__ using Wide = unsigned __int128;  // a compiler extension, said so for -pedantic
-    const Wide product = static_cast<Wide>(a) * b;
-    return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};
-#else
-    const uint64_t aLow = a & 0xFFFFFFFFu;
-    const uint64_t aHigh = a >> 32;
-    const uint64_t bLow = b & 0xFFFFFFFFu;
-    const uint64_t bHigh = b >> 32;
-    const uint64_t lowLow = aLow * bLow;
-    const uint64_t highLow = aHigh * bLow;
-    const uint64_t lowHigh = aLow * bHigh;
-    const uint64_t highHigh = aHigh * bHigh;
-    const uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFFu) + (lowHigh & 0xFFFFFFFFu);
-    return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
-            (middle << 32) | (lowLow & 0xFFFFFFFFu)};
-#endif
+    const Internal::WideProduct product = Internal::MultiplyWide(a, b);
+    return {product.high, product.low};
 }
 
 constexpr int kMantissaBits = 52;

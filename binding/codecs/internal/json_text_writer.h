@@ -10,6 +10,7 @@
 
 #include "binding/codecs/internal/json_escape_scan.h"
 #include "binding/codecs/internal/json_text_buffer.h"
+#include "binding/codecs/internal/shortest_double.h"
 #include "common/rapidjson_allocator.h"
 
 namespace Ostrel::Internal {
@@ -77,8 +78,9 @@ inline bool Ostrel::Internal::JsonCompactWriter::WriteDouble(double d) {
     if (internal::Double(d).IsNanOrInf()) {
         return false;
     }
-    return Ostrel::Internal::PushFormatted<25>(
-        *os_, [d, this](char* at) { return internal::dtoa(d, at, maxDecimalPlaces_); });
+    return Ostrel::Internal::PushFormatted<25>(*os_, [d, this](char* at) {
+        return Ostrel::Internal::WriteShortestDouble(d, at, maxDecimalPlaces_);
+    });
 }
 
 // The writer escapes a string a byte at a time, asking this first how far it may copy without
