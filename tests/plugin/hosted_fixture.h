@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,17 +42,27 @@ inline std::string PrintedTranscript(const SimulatedHost& host) {
     return out.str();
 }
 
+// The test plugin loaded into host, initialised unless asked otherwise.
+inline HostedPlugin& LoadTestPlugin(SimulatedHost& host, bool initialize = true) {
+    auto loaded = host.Load({kTestPluginPath, kTestPluginLoader});
+    EXPECT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
+    HostedPlugin& plugin = *loaded.Value();
+    if (initialize) {
+        EXPECT_TRUE(plugin.Initialize());
+    }
+    return plugin;
+}
+
+// The event names a shutdown withdrew, in byte order.
+inline std::vector<std::string> SortedUnsubscribed(const ShutdownReport& report) {
+    std::vector<std::string> names = report.unsubscribed;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class HostedTest : public ::testing::Test {
 protected:
-    HostedPlugin& Load(bool initialize = true) {
-        auto loaded = host.Load({kTestPluginPath, kTestPluginLoader});
-        EXPECT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
-        HostedPlugin& plugin = *loaded.Value();
-        if (initialize) {
-            EXPECT_TRUE(plugin.Initialize());
-        }
-        return plugin;
-    }
+    HostedPlugin& Load(bool initialize = true) { return LoadTestPlugin(host, initialize); }
 
     // The plugin's own record of what it observed.
     std::vector<std::string> Events(HostedPlugin& plugin) {

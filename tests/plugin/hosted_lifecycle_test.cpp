@@ -102,9 +102,7 @@ TEST_F(HostedTest, ShutdownWithdrawsItsSubscriptionsAndTheLibraryUnloads) {
               "0 true");
     auto report = plugin.Shutdown();
     ASSERT_TRUE(report.HasValue()) << report.GetFailure().Message();
-    std::vector<std::string> unsubscribed = report.Value().unsubscribed;
-    std::sort(unsubscribed.begin(), unsubscribed.end());
-    EXPECT_THAT(unsubscribed,
+    EXPECT_THAT(SortedUnsubscribed(report.Value()),
                 ElementsAre("OnJsonApiEvent_kiv-platform-config_v1_namespaces_Test_Enabled",
                             "OnJsonApiEvent_kiv-x_v1_a", "OnServiceProxyAsyncEvent",
                             "OnServiceProxyMethodEvent", "OnServiceProxyUuidEvent",

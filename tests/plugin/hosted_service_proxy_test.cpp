@@ -212,27 +212,28 @@ TEST_F(HostedServiceProxyTest, ShutdownWithCallsPendingCallsNoCompletion) {
     EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");
     auto report = plugin.Shutdown();
     ASSERT_TRUE(report.HasValue()) << report.GetFailure().Message();
-    std::vector<std::string> unsubscribed = report.Value().unsubscribed;
-    std::sort(unsubscribed.begin(), unsubscribed.end());
-    EXPECT_THAT(unsubscribed,
+    EXPECT_THAT(SortedUnsubscribed(report.Value()),
                 ElementsAre("OnJsonApiEvent_kiv-platform-config_v1_namespaces_Test_Enabled",
                             "OnServiceProxyAsyncEvent", "OnServiceProxyMethodEvent",
                             "OnServiceProxyUuidEvent", "OnVarnEvent_kiv_test_Ping"));
     EXPECT_EQ(host.GetTranscript().Count(CrossingKind::RunCallback), 0u);
 }
 
+// A host that gives up on a wait after cap yields with nothing pending and shuts the waiting
+// plugin down from inside its yield.
+HostOptions ShutsDownAWaitAfterIdleYields(uint32_t cap) {
+    HostOptions options;
+    options.idleYieldCap = cap;
+    options.idleCapAction = IdleCapAction::ShutDownWaitingPlugin;
+    return options;
+}
+
 // The host gives up on a wait that nothing will end and shuts the plugin down from inside its
 // yield: the wait ends with "Finalizing", the handler answers, and only then is the plugin
 // object deleted (under the sanitizer leg any use of the deleted module would be reported).
 TEST(HostedShutdownTest, AWaitThatNeverEndsIsShutDownFromInsideItsYield) {
-    HostOptions options;
-    options.idleYieldCap = 20;
-    options.idleCapAction = IdleCapAction::ShutDownWaitingPlugin;
-    SimulatedHost host(options);
-    auto loaded = host.Load({kTestPluginPath, kTestPluginLoader});
-    ASSERT_TRUE(loaded.HasValue());
-    HostedPlugin& plugin = *loaded.Value();
-    ASSERT_TRUE(plugin.Initialize());
+    SimulatedHost host(ShutsDownAWaitAfterIdleYields(20));
+    HostedPlugin& plugin = LoadTestPlugin(host);
     host.Backend().Add("loot.craft", Crafted("never", ReplyTiming::Never));
     FrontEndResponse response = plugin.Call(Method::Post, "/kiv-test/v1/craft", R"("r")");
     EXPECT_EQ(response.Summary(), "500 error: Finalizing");
@@ -247,14 +248,8 @@ TEST(HostedShutdownTest, AWaitThatNeverEndsIsShutDownFromInsideItsYield) {
 // Shut down inside the yield between two short reads of a streamed body that never ends: the
 // read stops at once and the handler answers; no read follows the shutdown.
 TEST(HostedShutdownTest, AStreamReadIsShutDownFromInsideItsYield) {
-    HostOptions options;
-    options.idleYieldCap = 5;
-    options.idleCapAction = IdleCapAction::ShutDownWaitingPlugin;
-    SimulatedHost host(options);
-    auto loaded = host.Load({kTestPluginPath, kTestPluginLoader});
-    ASSERT_TRUE(loaded.HasValue());
-    HostedPlugin& plugin = *loaded.Value();
-    ASSERT_TRUE(plugin.Initialize());
+    SimulatedHost host(ShutsDownAWaitAfterIdleYields(5));
+    HostedPlugin& plugin = LoadTestPlugin(host);
     StreamScript endless{{{"", true}}, 0};
     endless.endless = true;
     host.Peers().AddReply(Method::Get, "/kiv-x/v1/endless", PeerReply::Stream(endless));
