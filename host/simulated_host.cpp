@@ -462,4 +462,9 @@ std::vector<PublishedEvent> SimulatedHost::Published() const {
     return published_;
 }
 
+size_t SimulatedHost::PublishedCount() const {
+    std::lock_guard lock(mutex_);
+    return published_.size();
+}
+
 }  // namespace Ostrel::Host

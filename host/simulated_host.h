@@ -205,10 +205,13 @@ public:
 
     // Records.
     [[nodiscard]] const Transcript& GetTranscript() const { return transcript_; }
+    // The number the crossings from now on carry: the scenario step running them.
+    void SetStep(uint32_t step) { transcript_.SetStep(step); }
     [[nodiscard]] std::vector<LogLine> Logs() const;
     [[nodiscard]] std::vector<std::string> Faults() const;
     [[nodiscard]] std::vector<Subscription> Subscriptions() const;
     [[nodiscard]] std::vector<PublishedEvent> Published() const;
+    [[nodiscard]] size_t PublishedCount() const;
     // A fault of the host's own finding, or of a test's: recorded and kept in Faults().
     void Fault(const std::string& text, uint32_t clientHandle = 0);
     void Note(const std::string& text, uint32_t clientHandle = 0);

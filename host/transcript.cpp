@@ -6,6 +6,7 @@
 
 #include "binding/codecs/json_writer.h"
 #include "binding/value/binding_property.h"
+#include "host/internal/crossing_pattern.h"
 
 namespace Ostrel::Host {
 
@@ -72,6 +73,7 @@ uint64_t Transcript::Add(CrossingKind kind, uint32_t clientHandle, uint32_t dept
     entry.kind = kind;
     entry.clientHandle = clientHandle;
     entry.depth = depth;
+    entry.step = step_;
     entry.subject = std::move(subject);
     entry.detail = std::move(detail);
     return entry.sequence;
@@ -85,6 +87,11 @@ void Transcript::Complete(uint64_t sequence, const std::string& outcome) {
     std::string& detail = entries_[sequence - 1].detail;
     detail += detail.empty() ? "-> " : " -> ";
     detail += outcome;
+}
+
+void Transcript::SetStep(uint32_t step) {
+    std::lock_guard lock(mutex_);
+    step_ = step;
 }
 
 std::vector<Crossing> Transcript::Entries() const {
@@ -147,6 +154,11 @@ std::string Transcript::Line(const Crossing& crossing, size_t maxDetail) {
     std::snprintf(head, sizeof head, "%10.3f  #%u  ", static_cast<double>(crossing.time) * 1e-9,
                   crossing.clientHandle);
     std::string line = head;
+    if (crossing.step != 0) {
+        std::string step = "[" + std::to_string(crossing.step) + "]";
+        step.resize(std::max<size_t>(step.size() + 1, 6), ' ');
+        line += step;
+    }
     line.append(2 * static_cast<size_t>(crossing.depth), ' ');
     std::string kind = CrossingKindName(crossing.kind);
     kind.resize(std::max<size_t>(kind.size() + 1, 17), ' ');
@@ -173,11 +185,18 @@ std::string Transcript::ToJson() const {
         BindingProperty& item = list.AppendElement();
         item["sequence"].SetUnsigned(entry.sequence);
         item["time"].SetDouble(static_cast<double>(entry.time) * 1e-9);
+        item["step"].SetUnsigned(entry.step);
         item["kind"].SetString(CrossingKindName(entry.kind));
         item["client"].SetUnsigned(entry.clientHandle);
         item["depth"].SetUnsigned(entry.depth);
         item["subject"].SetString(entry.subject);
         item["detail"].SetString(entry.detail);
+        if (entry.kind == CrossingKind::FrontEndResponse) {
+            BindingProperty response = Internal::CrossingValue(entry);
+            for (auto it = response.MemberBegin(); it != response.MemberEnd(); ++it) {
+                item[it->first->text.c_str()] = it->second;
+            }
+        }
     }
     return Ostrel::ToJson(list, nullptr, "\n");
 }

@@ -59,6 +59,7 @@ struct Crossing {
     CrossingKind kind = CrossingKind::Note;
     uint32_t clientHandle = 0;  // the plugin involved; 0 for the host alone
     uint32_t depth = 0;         // the plugin's open waits when the call began
+    uint32_t step = 0;          // the scenario step that caused it; 0 outside a scenario
     std::string subject;        // what the call is about: a name, a URL, a label
     std::string detail;         // its arguments and, once it returned, its outcome
 
@@ -73,6 +74,8 @@ public:
                  std::string subject, std::string detail = {});
     // Appends " -> outcome" to the detail of the entry with that sequence number.
     void Complete(uint64_t sequence, const std::string& outcome);
+    // The step number later entries carry (a scenario's, from 1; 0 for none).
+    void SetStep(uint32_t step);
 
     [[nodiscard]] std::vector<Crossing> Entries() const;
     // Entries whose sequence number is above mark (a value of Mark()).
@@ -88,16 +91,19 @@ public:
     // Whether an entry of that kind holds text in its Text().
     [[nodiscard]] bool Contains(CrossingKind kind, const std::string& text) const;
 
-    // One line per entry: time in seconds, the plugin, the kind indented by the wait depth,
-    // subject and detail, payloads longer than maxDetail characters cut with "...".
+    // One line per entry: time in seconds, the plugin, the step in brackets when there is one,
+    // the kind indented by the wait depth, subject and detail, payloads longer than maxDetail
+    // characters cut with "...".
     void Print(std::ostream& out, size_t maxDetail = 160) const;
     [[nodiscard]] static std::string Line(const Crossing& crossing, size_t maxDetail);
-    // A JSON array of {sequence, time (seconds), kind, client, depth, subject, detail}.
+    // A JSON array of {sequence, time (seconds), step, kind, client, depth, subject, detail};
+    // a front-end response also has its "status" and its "body" or "error" as members.
     [[nodiscard]] std::string ToJson() const;
 
 private:
     mutable std::mutex mutex_;
     std::vector<Crossing> entries_;
+    uint32_t step_ = 0;
 };
 
 }  // namespace Ostrel::Host
