@@ -3,21 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "binding/codecs/json_writer.h"
+#include "host/internal/crossing_pattern.h"
 #include "host/internal/object_reader.h"
 #include "host/internal/value_text.h"
 #include "host/unsigned_web_token.h"
+#include "host/value_match.h"
 #include "host/world_file.h"
 
 namespace Ostrel::Host {
 namespace {
 
+using Internal::CrossingPattern;
 using Internal::ObjectReader;
+using Internal::ReadCrossingPattern;
 
 bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -78,15 +83,6 @@ std::string Joined(const std::vector<std::string>& texts) {
     return "[" + joined + "]";
 }
 
-std::optional<CrossingKind> KindFromName(const std::string& name) {
-    for (int i = 0; i <= static_cast<int>(CrossingKind::Fault); ++i) {
-        if (name == CrossingKindName(static_cast<CrossingKind>(i))) {
-            return static_cast<CrossingKind>(i);
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string ScenarioResult::Verdict() const {
@@ -107,6 +103,17 @@ public:
     MaybeType<Failure, void> Run(const BindingProperty& step, size_t index) {
         std::string action = step.FindMember("do").GetString();
         std::string where = "step " + std::to_string(index + 1) + " (" + action + ")";
+        stepNumber_ = index + 1;
+        host_.SetStep(static_cast<uint32_t>(stepNumber_));
+        if (action != "expect" && action != "note" && action != "mark") {
+            // The first step after a run of expectations opens the next expectations' scope.
+            if (afterExpect_) {
+                scopeStart_ = Here();
+                afterExpect_ = false;
+            }
+            lastStep_ = Here();
+        }
+        afterExpect_ = afterExpect_ || action == "expect";
         ObjectReader reader(step, where);
         (void)reader.Get("do");
         MaybeType<Failure, void> ran = Dispatch(action, reader, where);
@@ -134,6 +141,14 @@ private:
         }
         if (action == "note") {
             host_.Note(step.String("text"));
+            return {};
+        }
+        if (action == "mark") {
+            std::string name = step.String("name");
+            if (name.empty()) {
+                return Needs(where, "name");
+            }
+            marks_[name] = Here();
             return {};
         }
         if (action == "putResource" || action == "setResource") {
@@ -340,6 +355,25 @@ private:
                 !response.failed && Internal::ValueText(response.body) == Internal::ValueText(body),
                 where, "body should be " + Internal::ValueText(body) + got);
         }
+        if (expect.Has("members") || expect.Has("includes")) {
+            CrossingPattern pattern = ReadCrossingPattern(expect, false);
+            BindingProperty body;
+            body.CopyFrom(response.body);
+            for (const auto& [pointer, wanted] : pattern.members) {
+                std::string missing;
+                const BindingProperty* found =
+                    response.failed ? nullptr : FindByPointer(body, pointer, &missing);
+                Check(found != nullptr && ValuesEqual(*found, wanted), where,
+                      "body member " + pointer + " should be " + Internal::ValueText(wanted) +
+                          (found != nullptr  ? " (got " + Internal::ValueText(*found) + ")"
+                           : response.failed ? got
+                                             : " (" + missing + ")"));
+            }
+            if (pattern.includes) {
+                Check(!response.failed && ValueContains(body, *pattern.includes), where,
+                      "body should include " + Internal::ValueText(*pattern.includes) + got);
+            }
+        }
         if (expect.Has("error")) {
             std::string error = expect.String("error");
             Check(response.failed && response.error.find(error) != std::string::npos, where,
@@ -403,9 +437,83 @@ private:
         return {};
     }
 
+    // Where the run stood at a point: the expectations' scopes start there.
+    struct Position {
+        uint64_t crossings = 0;
+        size_t published = 0;
+        size_t serviceCalls = 0;
+        size_t step = 0;  // the step that began there; 0 for the run's start
+    };
+
+    Position Here() const {
+        return Position{host_.GetTranscript().Mark(), host_.PublishedCount(),
+                        host_.Backend().Calls().size(), stepNumber_};
+    }
+
+    // The scope an expectation looks at, and its words for messages.
+    MaybeType<Failure, std::pair<Position, std::string>> ScopeOf(ObjectReader& step,
+                                                                 const std::string& where) {
+        if (step.Has("since")) {
+            std::string mark = step.String("since");
+            auto found = marks_.find(mark);
+            if (found == marks_.end()) {
+                return Failure(where + ": no mark \"" + mark + "\" was set before");
+            }
+            return std::pair{found->second, "since the mark \"" + mark + "\" (step " +
+                                                std::to_string(found->second.step) + ")"};
+        }
+        const std::string scope = step.String("scope", "expect");
+        auto since = [](const Position& at) {
+            return at.step == 0 ? std::string("since the run began")
+                                : "since step " + std::to_string(at.step);
+        };
+        if (scope == "expect") {
+            return std::pair{scopeStart_, since(scopeStart_)};
+        }
+        if (scope == "step") {
+            return std::pair{lastStep_, since(lastStep_)};
+        }
+        if (scope == "run") {
+            return std::pair{Position{}, std::string("in the whole run")};
+        }
+        return Failure(where + ": unknown scope \"" + scope + "\" (expect, step or run)");
+    }
+
+    // The crossings of the scope.
+    std::vector<Crossing> CrossingsFrom(const Position& from) const {
+        return host_.GetTranscript().Since(from.crossings);
+    }
+
+    // Up to three crossings nearest the pattern, one line each, for a failure's message.
+    static std::string Closest(const std::vector<const Crossing*>& candidates,
+                               const CrossingPattern& pattern) {
+        std::vector<const Crossing*> ranked = candidates;
+        std::stable_sort(ranked.begin(), ranked.end(), [&](const Crossing* a, const Crossing* b) {
+            return pattern.Closeness(*a) > pattern.Closeness(*b);
+        });
+        ranked.resize(std::min<size_t>(ranked.size(), 3));
+        std::sort(ranked.begin(), ranked.end(),
+                  [](const Crossing* a, const Crossing* b) { return a->sequence < b->sequence; });
+        std::string out;
+        for (const Crossing* crossing : ranked) {
+            out += "\n      #" + std::to_string(crossing->sequence) + " " +
+                   Transcript::Line(*crossing, 240);
+        }
+        return out;
+    }
+
+    static std::string Times(size_t count) {
+        return std::to_string(count) + (count == 1 ? " time" : " times");
+    }
+
     MaybeType<Failure, void> Expect(ObjectReader& step, const std::string& where) {
-        const Transcript& transcript = host_.GetTranscript();
         if (step.Has("faults")) {
+            // The run's own tally: what the run may leave behind at its end.
+            if (step.Has("scope") || step.Has("since")) {
+                return Failure(where +
+                               ": \"faults\" counts the whole run; a scoped count is "
+                               "{\"kind\": \"Fault\", \"count\": n}");
+            }
             uint64_t faults = step.Unsigned("faults");
             Check(host_.Faults().size() == faults, where,
                   std::to_string(faults) + " faults expected, " +
@@ -413,66 +521,211 @@ private:
             faultsExpected_ = faults;
             return {};
         }
-        if (step.Has("published")) {
-            std::string name = step.String("published");
-            std::vector<PublishedEvent> published = host_.Published();
-            size_t count = static_cast<size_t>(
-                std::count_if(published.begin(), published.end(),
-                              [&](const PublishedEvent& event) { return event.name == name; }));
-            if (step.Has("count")) {
-                uint64_t wanted = step.Unsigned("count");
-                Check(count == wanted, where,
-                      name + " should be published " + std::to_string(wanted) + " times, was " +
-                          std::to_string(count));
-            } else {
-                Check(count > 0, where, name + " should be published");
-            }
-            return {};
+        MaybeType<Failure, std::pair<Position, std::string>> scope = ScopeOf(step, where);
+        if (scope.IsFailure()) {
+            return std::move(scope).GetFailure();
+        }
+        const Position from = scope.Value().first;
+        const std::string& within = scope.Value().second;
+        if (step.Has("published") || step.Has("uri")) {
+            return ExpectPublished(step, where, from, within);
         }
         if (step.Has("serviceCalls")) {
             uint64_t wanted = step.Unsigned("serviceCalls");
-            size_t calls = host_.Backend().Calls().size();
+            size_t calls = host_.Backend().Calls().size() - from.serviceCalls;
             Check(calls == wanted, where,
-                  std::to_string(wanted) + " service calls expected, " + std::to_string(calls) +
-                      " made");
+                  std::to_string(wanted) + " service calls expected " + within + ", " +
+                      std::to_string(calls) + " made");
             return {};
         }
         if (step.Has("log")) {
-            std::string text = step.String("log");
-            std::vector<LogLine> logs = host_.Logs();
-            Check(std::any_of(logs.begin(), logs.end(),
-                              [&](const LogLine& line) {
-                                  return line.text.find(text) != std::string::npos;
-                              }),
-                  where, "a log line should hold \"" + text + "\"");
+            CrossingPattern pattern;
+            pattern.kind = CrossingKind::Log;
+            pattern.contains = step.String("log");
+            return ExpectPattern(step, where, from, within, pattern, false);
+        }
+        if (step.Has("sequence")) {
+            return ExpectSequence(step, where, from, within);
+        }
+        if (!step.Has("kind")) {
+            return Failure(where + ": needs one of \"kind\", \"sequence\", \"faults\", " +
+                           "\"published\", \"uri\", \"serviceCalls\", \"log\"");
+        }
+        CrossingPattern pattern = ReadCrossingPattern(step, true);
+        for (const char* later : {"count", "latest"}) {
+            (void)step.Get(later);
+        }
+        std::string malformed = step.Error();
+        if (!malformed.empty()) {
+            return Failure(malformed);
+        }
+        if (!step.Has("count") && !pattern.ChecksContent() && !step.Bool("latest")) {
+            return Failure(where + ": needs \"text\", \"contains\", \"members\", \"includes\" " +
+                           "or \"count\" with its \"kind\"");
+        }
+        return ExpectPattern(step, where, from, within, pattern, step.Bool("latest"));
+    }
+
+    // One crossing (the latest of its kind and subject, when latest) matches the pattern, or
+    // exactly "count" do.
+    MaybeType<Failure, void> ExpectPattern(ObjectReader& step, const std::string& where,
+                                           const Position& from, const std::string& within,
+                                           const CrossingPattern& pattern, bool latest) {
+        if (latest && step.Has("count")) {
+            return Failure(where + ": \"latest\" checks one crossing, it has no \"count\"");
+        }
+        const std::vector<Crossing> crossings = CrossingsFrom(from);
+        CrossingPattern ofKind;
+        ofKind.kind = pattern.kind;
+        ofKind.subject = pattern.subject;
+        std::vector<const Crossing*> candidates;
+        std::vector<const Crossing*> matched;
+        for (const Crossing& crossing : crossings) {
+            if (ofKind.Matches(crossing)) {
+                candidates.push_back(&crossing);
+                if (!latest && pattern.Matches(crossing)) {
+                    matched.push_back(&crossing);
+                }
+            }
+        }
+        const std::string wanted = pattern.Describe();
+        const std::string kind = CrossingKindName(*pattern.kind);
+        if (latest) {
+            if (candidates.empty()) {
+                Check(false, where, "no " + ofKind.Describe().substr(2) + " " + within);
+            } else {
+                Check(pattern.Matches(*candidates.back()), where,
+                      "the latest " + ofKind.Describe().substr(2) + " " + within + " should be " +
+                          wanted + "; it is" + Closest({candidates.back()}, pattern));
+            }
             return {};
         }
-        std::string kindName = step.String("kind");
-        if (kindName.empty()) {
-            return Failure(where + ": needs one of \"kind\", \"faults\", \"published\", " +
-                           "\"serviceCalls\", \"log\"");
+        if (step.Has("count")) {
+            uint64_t count = step.Unsigned("count");
+            std::string message = wanted + " should appear " + Times(count) + " " + within +
+                                  ", did " + Times(matched.size());
+            if (matched.size() > count && !matched.empty()) {
+                message += ":" + Closest(matched, pattern);
+            }
+            Check(matched.size() == count, where, message);
+            return {};
         }
-        std::optional<CrossingKind> kind = KindFromName(kindName);
-        if (!kind) {
-            return Failure(where + ": unknown crossing kind \"" + kindName + "\"");
+        if (!matched.empty()) {
+            Check(true, where, "");
+            return {};
         }
-        if (!step.Has("count") && !step.Has("text") && !step.Has("contains")) {
-            return Failure(where + ": needs \"text\", \"contains\" or \"count\" with its \"kind\"");
+        std::string message = "expected " + wanted + " " + within;
+        if (candidates.empty()) {
+            const size_t earlier = EarlierOfKind(from, ofKind);
+            message += "; there is no " + kind + " there" +
+                       (earlier > 0 ? " (" + std::to_string(earlier) + " before it)" : "");
+        } else {
+            message += "; the closest of its " + std::to_string(candidates.size()) + " " + kind +
+                       " crossings there:" + Closest(candidates, pattern);
         }
-        std::vector<std::string> texts = transcript.Texts(*kind);
+        Check(false, where, message);
+        return {};
+    }
+
+    size_t EarlierOfKind(const Position& from, const CrossingPattern& ofKind) const {
+        size_t earlier = 0;
+        for (const Crossing& crossing : host_.GetTranscript().Entries()) {
+            if (crossing.sequence <= from.crossings && ofKind.Matches(crossing)) {
+                ++earlier;
+            }
+        }
+        return earlier;
+    }
+
+    // The patterns match crossings in their order; others may stand between.
+    MaybeType<Failure, void> ExpectSequence(ObjectReader& step, const std::string& where,
+                                            const Position& from, const std::string& within) {
+        const BindingProperty& list = step.Get("sequence");
+        if (!list.IsCollection() || list.Size() == 0) {
+            return Failure(where + ": \"sequence\" must be a non-empty list of crossings");
+        }
+        std::vector<CrossingPattern> patterns;
+        for (size_t i = 0; i < list.Size(); ++i) {
+            ObjectReader element(list.GetElement(i), where + " sequence " + std::to_string(i + 1));
+            patterns.push_back(ReadCrossingPattern(element, false));
+            std::string error = element.Error();
+            if (error.empty() && !patterns.back().kind && !patterns.back().subject &&
+                !patterns.back().ChecksContent()) {
+                error = element.Where() + ": matches every crossing; give it a \"kind\"";
+            }
+            if (!error.empty()) {
+                return Failure(error);
+            }
+        }
+        const std::vector<Crossing> crossings = CrossingsFrom(from);
+        size_t next = 0;
+        const Crossing* previous = nullptr;
+        for (size_t i = 0; i < patterns.size(); ++i) {
+            while (next < crossings.size() && !patterns[i].Matches(crossings[next])) {
+                ++next;
+            }
+            if (next == crossings.size()) {
+                std::string message =
+                    "sequence element " + std::to_string(i + 1) + ", " + patterns[i].Describe() +
+                    ", not found " +
+                    (previous == nullptr ? within
+                                         : "after #" + std::to_string(previous->sequence) +
+                                               " (element " + std::to_string(i) + ")");
+                std::vector<const Crossing*> candidates;
+                CrossingPattern ofKind;
+                ofKind.kind = patterns[i].kind;
+                ofKind.subject = patterns[i].subject;
+                for (const Crossing& crossing : crossings) {
+                    if (ofKind.Matches(crossing)) {
+                        candidates.push_back(&crossing);
+                    }
+                }
+                if (!candidates.empty()) {
+                    message += "; the closest " + within + ":" + Closest(candidates, patterns[i]);
+                }
+                Check(false, where, message);
+                return {};
+            }
+            previous = &crossings[next++];
+        }
+        Check(true, where, "");
+        return {};
+    }
+
+    // Publications by event name, by the uri of their payload, or both. By uri alone a change
+    // counts once: the generic "OnJsonApiEvent" repeats every change under its own name.
+    MaybeType<Failure, void> ExpectPublished(ObjectReader& step, const std::string& where,
+                                             const Position& from, const std::string& within) {
+        const std::string name = step.String("published");
+        const std::string uri = step.String("uri");
+        const std::string eventType = step.String("eventType");
+        if ((step.Has("published") && name.empty()) || (step.Has("uri") && uri.empty())) {
+            return Failure(where + ": \"published\" and \"uri\" name an event and a resource");
+        }
+        std::vector<PublishedEvent> published = host_.Published();
+        size_t count = 0;
+        for (size_t i = from.published; i < published.size(); ++i) {
+            const PublishedEvent& event = published[i];
+            const BindingProperty& payload = event.payload;
+            if ((!name.empty() && event.name != name) ||
+                (name.empty() && event.name == "OnJsonApiEvent") ||
+                (!uri.empty() && payload.FindMember("uri").GetString() != uri) ||
+                (!eventType.empty() && payload.FindMember("eventType").ToString() != eventType)) {
+                continue;
+            }
+            ++count;
+        }
+        std::string what = name.empty() ? uri : uri.empty() ? name : name + " of " + uri;
+        if (!eventType.empty()) {
+            what = eventType + " " + what;
+        }
         if (step.Has("count")) {
             uint64_t wanted = step.Unsigned("count");
-            Check(texts.size() == wanted, where,
-                  kindName + " should appear " + std::to_string(wanted) + " times, did " +
-                      std::to_string(texts.size()));
-        } else if (step.Has("text")) {
-            std::string text = step.String("text");
-            Check(std::find(texts.begin(), texts.end(), text) != texts.end(), where,
-                  "a " + kindName + " should read \"" + text + "\"");
+            Check(count == wanted, where,
+                  what + " should be published " + Times(wanted) + " " + within + ", was " +
+                      Times(count));
         } else {
-            std::string text = step.String("contains");
-            Check(transcript.Contains(*kind, text), where,
-                  "a " + kindName + " should hold \"" + text + "\"");
+            Check(count > 0, where, what + " should be published " + within);
         }
         return {};
     }
@@ -503,6 +756,11 @@ public:
 
 private:
     SimulatedHost& host_;
+    size_t stepNumber_ = 0;
+    Position scopeStart_;
+    Position lastStep_;
+    bool afterExpect_ = false;
+    std::map<std::string, Position> marks_;
     ScenarioResult& result_;
     LoadOptions load_;
     HostedPlugin* plugin_ = nullptr;

@@ -23,8 +23,9 @@
 // Steps, by "do" (members in brackets are optional):
 //   load [loader] [expect: {"fails": text}]     initialize [expect: bool, default true]
 //   call method url [body: value | bodyText] [contentType] [headers: {name: value}]
-//        [queue: {"delayMs": n}] [expect: {status, body, error, routed}]
-//        (error matches when the response's error holds the text)
+//        [queue: {"delayMs": n}] [expect: {status, body, error, routed, members, includes}]
+//        (error matches when the response's error holds the text; members and includes check
+//        the body member by member, as below)
 //   putResource uri value     setResource uri value     deleteResource uri
 //        (a value {"$webTokens": {type: claims}} is served as tokens, as in world files)
 //   publishChange uri [eventType, default "Update"] [data]
@@ -32,11 +33,31 @@
 //   reply method url (status, error, body, stream as in world files)
 //   service name reply                       sets "service.method" to a scripted reply
 //   advance ms     runDue     runUntilIdle   memoryStats     note text
+//   mark name                                names this point of the run for "since"
 //   shutdown [expect: {"refused": bool, "unsubscribed": [names], "leftSubscribed": [names]}]
 //   unload [expect: {"unmapped": bool, default true}]
-//   expect  one of: {kind, text} (an entry of that kind reads exactly text), {kind, contains},
-//           {kind, count}, {faults: n}, {published: name [count]}, {serviceCalls: n},
-//           {log: text} (a log line holds text)
+//   expect  one of:
+//     {kind, [subject], [latest], [text], [contains], [members], [includes], [count]}
+//           a crossing of that kind (and subject, when given: an event's name, a call's
+//           "GET /url", a label) reading exactly text, holding contains, with each JSON
+//           pointer of members naming an equal value ({"/data/count": 2}), and including the
+//           value of includes (a partial object: its members must be there, a list's elements
+//           in order, others allowed between); the value of an event is its payload, of a
+//           FrontEndResponse {"status", "body" | "error"}. With count, exactly that many such
+//           crossings; with latest, the latest crossing of the kind (and subject) must match.
+//     {sequence: [pattern, ...]}             crossings matching the patterns (each as above,
+//           without count and latest) in this order, others allowed between
+//     {published: name | uri: u, [eventType], [count]}   publications by event name, by the
+//           uri of their payload, or both; by uri alone a change counts once (the generic
+//           "OnJsonApiEvent" repeats each change)
+//     {serviceCalls: n}    calls that reached a back-end service
+//     {log: text, [count]} log lines holding text
+//     {faults: n}          the host's faults of the whole run so far
+//   Scope: an expectation looks at the crossings since the first step after the previous
+//   expect step, so a run of expect steps checks what the steps before it did, and nothing
+//   earlier can meet it. "scope": "step" narrows it to the last step that was no expect, note
+//   or mark; "scope": "run" widens it to the whole run; "since": name starts at a mark.
+//   Transcript lines carry the number of the step that ran them ("[12]").
 // Millisecond counts ("ms", "delayMs") are at most 4294967295. An unknown step or member, or a
 // step that cannot run, is an error of the scenario, not a failed expectation.
 

@@ -240,9 +240,9 @@ TEST(ScenarioTest, MalformedScenarioFilesSayWhatIsWrong) {
              R"( {"do": "shutdown", "expect": {"unsubscribed": "OnVarnEvent_x"}}]})",
          "step 3 (shutdown) expect: \"unsubscribed\" must be a list of event names"},
         {"{" + plugin + R"(, "steps": [{"do": "expect"}]})",
-         "step 1 (expect): needs one of \"kind\", \"faults\""},
+         "step 1 (expect): needs one of \"kind\", \"sequence\", \"faults\""},
         {"{" + plugin + R"(, "steps": [{"do": "expect", "kind": "Load"}]})",
-         "needs \"text\", \"contains\" or \"count\" with its \"kind\""},
+         "needs \"text\", \"contains\", \"members\", \"includes\" or \"count\" with its \"kind\""},
         {"{" + plugin + R"(, "steps": [{"do": "advance", "ms": 18446744073709551615}]})",
          "step 1 (advance): \"ms\" must be at most 4294967295"},
         {"{" + plugin +
