@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
@@ -59,6 +60,31 @@ void BackendServices::Add(const std::string& serviceMethod, ServiceReply reply) 
 void BackendServices::Add(const std::string& serviceMethod, Function function) {
     std::lock_guard lock(mutex_);
     services_[serviceMethod] = std::move(function);
+}
+
+void BackendServices::Script(const std::string& serviceMethod, ServiceReply reply,
+                             uint32_t firstCall, uint32_t count) {
+    std::lock_guard lock(mutex_);
+    Function before;
+    auto found = services_.find(serviceMethod);
+    if (found != services_.end()) {
+        before = found->second;
+    }
+    auto calls = std::make_shared<uint64_t>(0);
+    services_[serviceMethod] = [=](const ServiceCall& call) {
+        const uint64_t number = ++*calls;
+        if (number >= firstCall && number - firstCall < count) {
+            return reply;
+        }
+        if (before) {
+            return before(call);
+        }
+        // As if nothing had been registered: the POST fails.
+        ServiceReply none;
+        none.postError = "No simulated back-end service " + serviceMethod;
+        none.postStatus = 404;
+        return none;
+    };
 }
 
 void BackendServices::SetSessionInvokeReply(PeerReply reply) {

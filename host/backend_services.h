@@ -98,6 +98,11 @@ public:
     // "service.method" answers every call with the reply, or with what the function returns.
     void Add(const std::string& serviceMethod, ServiceReply reply);
     void Add(const std::string& serviceMethod, Function function);
+    // Calls firstCall to firstCall + count - 1 from now on (1 is the next call) get the reply;
+    // the others are answered as before, so a fault can be scripted for one call and the
+    // service's own answers come back after it.
+    void Script(const std::string& serviceMethod, ServiceReply reply, uint32_t firstCall,
+                uint32_t count);
     void SetSessionInvokeReply(PeerReply reply);
     void SetTelemetryReply(PeerReply reply);
 

@@ -43,6 +43,7 @@ public:
     [[nodiscard]] bool Enter(SimulatedHost& host, const std::string& state) const;
 
     [[nodiscard]] LootService& Service() { return *service_; }
+    [[nodiscard]] const std::shared_ptr<LootService>& SharedService() const { return service_; }
     [[nodiscard]] const std::map<std::string, BindingProperty>& Resources() const {
         return resources_;
     }

@@ -13,6 +13,7 @@
 #include "host/internal/crossing_pattern.h"
 #include "host/internal/object_reader.h"
 #include "host/internal/value_text.h"
+#include "host/loot_service.h"
 #include "host/unsigned_web_token.h"
 #include "host/value_match.h"
 #include "host/world_file.h"
@@ -97,8 +98,12 @@ std::string ScenarioResult::Verdict() const {
 // The steps of one run, over the runner's host.
 class ScenarioRunner::Steps {
 public:
-    Steps(SimulatedHost& host, ScenarioResult& result, LoadOptions load)
-        : host_(host), result_(result), load_(std::move(load)) {}
+    Steps(SimulatedHost& host, ScenarioResult& result, LoadOptions load,
+          std::shared_ptr<LootService> lootService)
+        : host_(host),
+          result_(result),
+          load_(std::move(load)),
+          lootService_(std::move(lootService)) {}
 
     MaybeType<Failure, void> Run(const BindingProperty& step, size_t index) {
         std::string action = step.FindMember("do").GetString();
@@ -214,8 +219,20 @@ private:
             if (reply.IsFailure()) {
                 return Failure(where + ": " + reply.GetFailure().Message());
             }
-            host_.Backend().Add(name, std::move(reply).Value());
+            if (!step.Has("onCall") && !step.Has("times")) {
+                host_.Backend().Add(name, std::move(reply).Value());
+                return {};
+            }
+            const uint32_t first = step.Unsigned32("onCall", 1);
+            const uint32_t times = step.Unsigned32("times", 1);
+            if (first == 0 || times == 0) {
+                return Failure(where + ": \"onCall\" and \"times\" count from 1");
+            }
+            host_.Backend().Script(name, std::move(reply).Value(), first, times);
             return {};
+        }
+        if (action == "lootCount" || action == "lootFault") {
+            return LootServiceStep(action, step, where);
         }
         if (action == "advance") {
             return Ran(host_.Advance(std::chrono::milliseconds(step.Unsigned32("ms"))), where);
@@ -414,6 +431,46 @@ private:
             }
         }
         return Checked(expect);
+    }
+
+    // Changes the loot service's data or turns on one of its faults (host/loot_service.h).
+    MaybeType<Failure, void> LootServiceStep(const std::string& action, ObjectReader& step,
+                                             const std::string& where) {
+        if (lootService_ == nullptr) {
+            return Failure(where + ": the scenario's world has no loot service (\"lootWorld\")");
+        }
+        if (action == "lootCount") {
+            const std::string lootName = step.String("lootName");
+            if (lootName.empty()) {
+                return Needs(where, "lootName");
+            }
+            const BindingProperty& count = step.Get("count");
+            if (count.GetType() != BindingPropertyType::Signed &&
+                count.GetType() != BindingPropertyType::Unsigned) {
+                return Failure(where + ": needs a whole \"count\" (0 or less removes the entry)");
+            }
+            const int64_t wanted = count.GetType() == BindingPropertyType::Signed
+                                       ? count.GetSigned()
+                                       : static_cast<int64_t>(count.GetUnsigned());
+            if (wanted < INT32_MIN || wanted > INT32_MAX) {
+                return Failure(where + ": \"count\" must fit 32 bits");
+            }
+            lootService_->SetPlayerLootCount(lootName, step.String("refId"),
+                                             static_cast<int32_t>(wanted));
+            return {};
+        }
+        const std::string method = step.String("method");
+        if (method.empty()) {
+            return Needs(where, "method");
+        }
+        const std::string name = step.String("fault");
+        std::optional<LootServiceFault> fault = LootServiceFaultFromName(name);
+        if (!fault) {
+            return Failure(where + ": unknown fault \"" + name + "\" (None, ErrorReply, " +
+                           "BadPayload, LateReply, NoReply, WrongStatus)");
+        }
+        lootService_->SetFault(method, *fault);
+        return {};
     }
 
     MaybeType<Failure, void> PeerReplyStep(ObjectReader& step, const std::string& where) {
@@ -763,6 +820,7 @@ private:
     std::map<std::string, Position> marks_;
     ScenarioResult& result_;
     LoadOptions load_;
+    std::shared_ptr<LootService> lootService_;
     HostedPlugin* plugin_ = nullptr;
 };
 
@@ -850,9 +908,10 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     if (!worlds.IsEmpty() && !IsNameList(worlds)) {
         return Failure(where + ": \"world\" must be a list of file names");
     }
+    std::shared_ptr<LootService> lootService;
     for (const std::string& world : Texts(worlds)) {
         MaybeType<Failure, void> applied =
-            LoadWorldFile(*host_, JoinPath(DirectoryOf(path), world));
+            LoadWorldFile(*host_, JoinPath(DirectoryOf(path), world), &lootService);
         if (applied.IsFailure()) {
             return applied.GetFailure();
         }
@@ -866,7 +925,7 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     if (!steps.IsCollection()) {
         return Failure("scenario '" + path + "': \"steps\" must be a list");
     }
-    Steps runner(*host_, result, load);
+    Steps runner(*host_, result, load, lootService);
     for (size_t i = 0; i < steps.Size(); ++i) {
         MaybeType<Failure, void> ran = runner.Run(steps.GetElement(i), i);
         if (ran.IsFailure()) {

@@ -31,7 +31,13 @@
 //   publishChange uri [eventType, default "Update"] [data]
 //   pushMessage type [body] [clientId] [subtopic]
 //   reply method url (status, error, body, stream as in world files)
-//   service name reply                       sets "service.method" to a scripted reply
+//   service name reply [onCall] [times]      sets "service.method" to a scripted reply; with
+//        onCall (1: the next call) or times (default 1), only those calls get it, and the
+//        others are answered as before (the loot service's own answers, say)
+//   lootCount lootName [refId] count         the count of one entry of the loot service's
+//        player loot; 0 or less removes it (the world's "lootWorld" service, host/loot_service.h)
+//   lootFault method fault                   turns on one of the loot service's faults for
+//        the method ("ErrorReply", ...; "None" turns it off)
 //   advance ms     runDue     runUntilIdle   memoryStats     note text
 //   mark name                                names this point of the run for "since"
 //   shutdown [expect: {"refused": bool, "unsubscribed": [names], "leftSubscribed": [names]}]

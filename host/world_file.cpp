@@ -49,7 +49,7 @@ MaybeType<Failure, StreamScript> ReadStream(const BindingProperty& value,
 
 MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty& world,
                                       const std::string& baseDirectory, const std::string& where,
-                                      int depth);
+                                      int depth, std::shared_ptr<LootService>* lootService);
 
 // The members of a peer reply, read from an object that may hold others (a reply's method and
 // URL); the caller checks the reader's error.
@@ -69,7 +69,8 @@ MaybeType<Failure, PeerReply> ReadPeerReplyFrom(ObjectReader& reader) {
     return reply;
 }
 
-MaybeType<Failure, void> LoadWorldAt(SimulatedHost& host, const std::string& path, int depth) {
+MaybeType<Failure, void> LoadWorldAt(SimulatedHost& host, const std::string& path, int depth,
+                                     std::shared_ptr<LootService>* lootService) {
     if (depth > kMaxIncludeDepth) {
         return Failure("World files include each other too deeply at '" + path + "'");
     }
@@ -77,12 +78,13 @@ MaybeType<Failure, void> LoadWorldAt(SimulatedHost& host, const std::string& pat
     if (world.IsFailure()) {
         return std::move(world).GetFailure();
     }
-    return ApplyWorldAt(host, world.Value(), DirectoryOf(path), "world file '" + path + "'", depth);
+    return ApplyWorldAt(host, world.Value(), DirectoryOf(path), "world file '" + path + "'", depth,
+                        lootService);
 }
 
 MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty& world,
                                       const std::string& baseDirectory, const std::string& where,
-                                      int depth) {
+                                      int depth, std::shared_ptr<LootService>* lootService) {
     ObjectReader reader(world, where);
     const BindingProperty& includes = reader.Get("include");
     for (size_t i = 0; i < includes.Size() && includes.IsCollection(); ++i) {
@@ -91,7 +93,7 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
             return Failure(where + ": \"include\" must list file names");
         }
         MaybeType<Failure, void> included =
-            LoadWorldAt(host, JoinPath(baseDirectory, include.GetString()), depth + 1);
+            LoadWorldAt(host, JoinPath(baseDirectory, include.GetString()), depth + 1, lootService);
         if (included.IsFailure()) {
             return included;
         }
@@ -161,6 +163,9 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
             return Failure(where + " lootWorld: " + loot.GetFailure().Message());
         }
         loot.Value().PutInto(host);
+        if (lootService != nullptr) {
+            *lootService = loot.Value().SharedService();
+        }
     }
     for (const char* endpoint : {"sessionInvoke", "telemetry"}) {
         if (!reader.Has(endpoint)) {
@@ -189,13 +194,14 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
 
 }  // namespace
 
-MaybeType<Failure, void> LoadWorldFile(SimulatedHost& host, const std::string& path) {
-    return LoadWorldAt(host, path, 0);
+MaybeType<Failure, void> LoadWorldFile(SimulatedHost& host, const std::string& path,
+                                       std::shared_ptr<LootService>* lootService) {
+    return LoadWorldAt(host, path, 0, lootService);
 }
 
 MaybeType<Failure, void> ApplyWorld(SimulatedHost& host, const BindingProperty& world,
                                     const std::string& baseDirectory) {
-    return ApplyWorldAt(host, world, baseDirectory, "world", 0);
+    return ApplyWorldAt(host, world, baseDirectory, "world", 0, nullptr);
 }
 
 MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value) {

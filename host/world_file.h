@@ -34,6 +34,7 @@
 // "yields" go with Delayed and OnYield; "postError" (with "postStatus", default 500) makes the
 // POST itself fail.
 
+#include <memory>
 #include <string>
 
 #include "binding/failure/maybe_type.h"
@@ -43,9 +44,14 @@
 
 namespace Ostrel::Host {
 
+class LootService;
 class SimulatedHost;
 
-[[nodiscard]] MaybeType<Failure, void> LoadWorldFile(SimulatedHost& host, const std::string& path);
+// lootService, when given, is set to the loot service a "lootWorld" installed (scenarios change
+// its data and turn on its faults); it stays as it was when the world names none.
+[[nodiscard]] MaybeType<Failure, void> LoadWorldFile(
+    SimulatedHost& host, const std::string& path,
+    std::shared_ptr<LootService>* lootService = nullptr);
 // A parsed world; relative paths are resolved against baseDirectory.
 [[nodiscard]] MaybeType<Failure, void> ApplyWorld(SimulatedHost& host, const BindingProperty& world,
                                                   const std::string& baseDirectory);
