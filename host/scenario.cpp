@@ -118,7 +118,8 @@ public:
             }
             lastStep_ = Here();
         }
-        afterExpect_ = afterExpect_ || action == "expect";
+        // A step that checks its own outcome ends a scope as an expect step does.
+        afterExpect_ = afterExpect_ || action == "expect" || step.HasMember("expect");
         ObjectReader reader(step, where);
         (void)reader.Get("do");
         MaybeType<Failure, void> ran = Dispatch(action, reader, where);
@@ -555,6 +556,20 @@ private:
         for (const Crossing* crossing : ranked) {
             out += "\n      #" + std::to_string(crossing->sequence) + " " +
                    Transcript::Line(*crossing, 240);
+            // The members looked for, as they are: a long payload is cut before them.
+            if (!pattern.members.empty()) {
+                const BindingProperty value = Internal::CrossingValue(*crossing);
+                std::string members;
+                for (const auto& [pointer, wanted] : pattern.members) {
+                    const BindingProperty* found = FindByPointer(value, pointer);
+                    std::string text = found != nullptr ? Internal::ValueText(*found) : "none";
+                    if (text.size() > 80) {
+                        text = text.substr(0, 80) + "...";
+                    }
+                    members += (members.empty() ? "" : ", ") + pointer + " " + text;
+                }
+                out += "\n        (" + members + ")";
+            }
         }
         return out;
     }

@@ -60,10 +60,11 @@
 //     {log: text, [count]} log lines holding text
 //     {faults: n}          the host's faults of the whole run so far
 //   Scope: an expectation looks at the crossings since the first step after the previous
-//   expect step, so a run of expect steps checks what the steps before it did, and nothing
-//   earlier can meet it. "scope": "step" narrows it to the last step that was no expect, note
-//   or mark; "scope": "run" widens it to the whole run; "since": name starts at a mark.
-//   Transcript lines carry the number of the step that ran them ("[12]").
+//   expectation (an expect step, or a step with an "expect" of its own), so a run of expect
+//   steps checks what the steps before it did, and nothing earlier can meet it. "scope": "step"
+//   narrows it to the last step that was no expect, note or mark; "scope": "run" widens it to the
+//   whole run; "since": name starts at a mark. Transcript lines carry the number of the step that
+//   ran them ("[12]").
 // Millisecond counts ("ms", "delayMs") are at most 4294967295. An unknown step or member, or a
 // step that cannot run, is an error of the scenario, not a failed expectation.
 
