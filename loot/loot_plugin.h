@@ -158,9 +158,10 @@ public:
                                  void (LootPlugin::*handler)(const ResourceUpdate<T>&));
     // The four collection observers of sessionSummonerId.
     void StopObservingCollections();
-    // The previous player's loot, ownership, readiness, grants, notifications and chest flag
-    // dropped (with events for what the front end holds), so the next login loads afresh.
-    void ResetPlayerState();
+    // At another summoner's login: the previous player's loot, ownership, readiness, grants and
+    // notifications dropped (with events for what the front end holds), so the next player
+    // loads afresh; each summoner's chest check kept for its next login.
+    void ResetPlayerState(uint64_t nextSummonerId);
 
     // Loot grants and login messages.
     void HandleChampionMasteryLootGrant(const VARN::SimpleDialogMessage& message);
@@ -174,6 +175,8 @@ public:
     std::string CheckAndGrantNewPlayerChest();
     void OnCheckAndGrantNewPlayerChestResponse(MaybeType<Failure, VARN::PlayerLootResultDTO> reply);
     TypedCallResult<std::string> SetNewPlayerCheckDone(bool newValue);
+    // After a failed request: the summoner's next trigger may ask again.
+    void ForgetNewPlayerCheck(uint64_t summonerId);
     // A refresh that brings the granted chest, run again once the interval has passed when it
     // is refused as too frequent.
     void RefreshAfterNewPlayerChest();
@@ -246,8 +249,14 @@ public:
     int64_t nextLootGrantId = 0;
     bool lootGrantNotificationsAllowed = true;
     std::unordered_map<std::string, Api::PlayerLootNotification> playerLootNotifications;
+    // Whose collections are observed: the signed-in summoner; 0 after a logout.
     uint64_t sessionSummonerId = 0;
     bool sessionLoggedIn = false;
+    // Whose loot, ownership, grants and notifications are held: the last summoner signed in,
+    // kept through a logout; 0 before the first login.
+    uint64_t playerSummonerId = 0;
+    // The summoners other than playerSummonerId whose new-player check was done when they left.
+    std::unordered_set<uint64_t> newPlayerCheckedSummoners;
     std::string lootDataUrl = "/kiv-game-data/assets/v1/loot.json";
     // Refresh requests sent, and the latest of them whose reply was applied: a craft or redeem
     // whose wait saw the reply of a refresh asked for after it finds its changes already
@@ -256,7 +265,7 @@ public:
     uint64_t appliedRefreshSerial = 0;
     std::unordered_map<std::string, uint64_t> transactionRefreshSerials;
     // Bumped by ResetPlayerState. A reply sent under an older value was asked for by a player
-    // who has gone, and is never applied to the player of now.
+    // who has gone, and is never applied to the player of now; a logout alone keeps it.
     uint64_t playerGeneration = 0;
 
 private:

@@ -23,13 +23,17 @@ std::string LootPlugin::CheckAndGrantNewPlayerChest() {
     if (!due) {
         return std::string(NewPlayerChestResultNotDone);
     }
-    // A late reply for the previous player would clear the next player's flag.
+    // A late reply for the previous player must not decide the next player's check; a failure
+    // still lets the summoner who asked ask again at its next login.
     const uint64_t generation = playerGeneration;
+    const uint64_t summonerId = playerSummonerId;
     CallServiceProxy<VARN::PlayerLootResultDTO>(
         std::string(LootServiceDestination), kCheckAndGrantMethod, BindingProperty(),
-        [this, generation](MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
+        [this, generation, summonerId](MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
             if (ReplyIsForCurrentPlayer(generation, kCheckAndGrantMethod)) {
                 OnCheckAndGrantNewPlayerChestResponse(std::move(reply));
+            } else if (reply.IsFailure()) {
+                ForgetNewPlayerCheck(summonerId);
             }
         });
     // Set before any reply, so that no second request starts meanwhile.
@@ -45,13 +49,21 @@ void LootPlugin::OnCheckAndGrantNewPlayerChestResponse(
             "Failed to get response for checkAndGrantNewPlayerChest, returned error: %s",
             message != nullptr ? message : "");
         // The service never answered: the next trigger may ask again.
-        newPlayerCheckDone = false;
+        ForgetNewPlayerCheck(playerSummonerId);
         return;
     }
     if (reply.Value().status != LootStatusOk || reply.Value().added.empty()) {
         return;
     }
     RefreshAfterNewPlayerChest();
+}
+
+void LootPlugin::ForgetNewPlayerCheck(uint64_t summonerId) {
+    if (summonerId == playerSummonerId) {
+        newPlayerCheckDone = false;
+    } else {
+        newPlayerCheckedSummoners.erase(summonerId);
+    }
 }
 
 // The granted chest reaches the player's loot only through a refresh; one refused as too

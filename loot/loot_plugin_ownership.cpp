@@ -2,14 +2,16 @@
 // loot item's collectible is owned as and whether it can be redeemed. Each collection change
 // recomputes every item and schedules one republication.
 //
-// The collections are the summoner's: a logout or another summoner's login stops the observers
-// and starts the per-player state afresh, so the next login loads as the first one did.
+// The collections are the summoner's: a logout stops their observers and keeps what is held;
+// another summoner's login starts the per-player state afresh, so that it loads as the first
+// login did (loot/player_change_rules.h has the whole rule).
 
 #include "common/format.h"
 #include "common/log.h"
 #include "loot/internal/wall_clock.h"
 #include "loot/loot_plugin.h"
 #include "loot/ownership_rules.h"
+#include "loot/player_change_rules.h"
 
 namespace Ostrel::Client::Loot {
 namespace {
@@ -53,30 +55,26 @@ void LootPlugin::ObservePlayerCollection(const std::string& uri,
 }
 
 void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update) {
-    if (update.eventType == PluginResourceEventType::Delete) {
-        if (sessionSummonerId != 0) {
-            StopObservingCollections();
-            ResetPlayerState();
-        }
+    const bool deleted = update.eventType == PluginResourceEventType::Delete;
+    const Api::LoginSession& session = update.value;
+    const LoginSessionSteps steps = StepsForLoginSession(
+        {deleted, session, sessionLoggedIn, sessionSummonerId, playerSummonerId});
+    if (steps.stopObservers) {
+        StopObservingCollections();
+    }
+    if (deleted) {
         sessionLoggedIn = false;
         sessionSummonerId = 0;
         return;
     }
-    const Api::LoginSession& session = update.value;
-    const bool loggedIn = session.state == Api::LoginSessionStates::SUCCEEDED &&
-                          session.accountId != 0 && session.summonerId != 0;
-    const bool wasLoggedIn = sessionLoggedIn;
-    sessionLoggedIn = loggedIn;
-    if (wasLoggedIn || !loggedIn) {
+    sessionLoggedIn = steps.loggedIn;
+    if (!steps.startObservers) {
         return;
     }
-    // The observers of an earlier login are still in place when it ended without a Delete.
-    if (sessionSummonerId != 0) {
-        StopObservingCollections();
-        if (sessionSummonerId != session.summonerId) {
-            ResetPlayerState();
-        }
+    if (steps.resetPlayer) {
+        ResetPlayerState(session.summonerId);
     }
+    playerSummonerId = session.summonerId;
     sessionSummonerId = session.summonerId;
     loginTime = Internal::WallClockSeconds();
     ObservePlayerCollection(ChampionsUri(sessionSummonerId), &LootPlugin::OnChampionsMinimal);
@@ -94,23 +92,25 @@ void LootPlugin::StopObservingCollections() {
     UnobserveResource(kEmotesUri);
 }
 
-void LootPlugin::ResetPlayerState() {
+void LootPlugin::ResetPlayerState(uint64_t nextSummonerId) {
     // First: whatever this reset starts belongs to the next player.
     ++playerGeneration;
-    // What the front end holds of the previous player goes with Delete events, published while
-    // no load is pending so that the publication does not fetch anything. Before a first load
-    // nothing was published, and a publication would start one.
+    // What the front end holds of the previous player goes with Delete events, published as if
+    // loaded so that the publication fetches nothing; the next player's first read loads its
+    // own, and its first load announces its chests.
     playerLoot.clear();
-    if (!initialLoadPending) {
+    if (!publishedPlayerLoot.empty()) {
+        initialLoadPending = false;
         NotifyPlayerLootResources();
-        initialLoadPending = true;
     }
+    initialLoadPending = true;
     championOwnership.clear();
     skinOwnership.clear();
     wardSkinOwnership.clear();
     emoteOwnership.clear();
     ownedSummonerIcons.clear();
     ownedTournamentLogos.clear();
+    // Ready again only once the next player's own collections and logos are held.
     const bool wasReady = (readyFlags & readyGoalFlags) == readyGoalFlags;
     readyFlags = 0;
     if (wasReady && readyGoalFlags != 0) {
@@ -126,7 +126,13 @@ void LootPlugin::ResetPlayerState() {
         playerLootNotifications.clear();
         SendResourceDeleted("/kiv-loot/v1/player-loot-notifications");
     }
-    newPlayerCheckDone = false;
+    // Each summoner keeps its own check, so that the chest is asked for once per summoner.
+    if (newPlayerCheckDone) {
+        newPlayerCheckedSummoners.insert(playerSummonerId);
+    } else {
+        newPlayerCheckedSummoners.erase(playerSummonerId);
+    }
+    newPlayerCheckDone = newPlayerCheckedSummoners.erase(nextSummonerId) != 0;
     transactionRefreshSerials.clear();
 }
 

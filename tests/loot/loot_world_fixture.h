@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
 #include "host/loot_world.h"
 #include "host/simulated_host.h"
@@ -106,6 +107,57 @@ protected:
             }
         }
         return out;
+    }
+
+    // The transcript's position now: a check of what follows it cannot be met by an earlier
+    // crossing.
+    uint64_t Mark() const { return host_.GetTranscript().Mark(); }
+
+    // The plugin's resource events after the mark whose uri starts with prefix, read back from
+    // the transcript, each counted once (under its specific name).
+    std::vector<Publication> EventsSince(uint64_t mark, const std::string& prefix) const {
+        std::vector<Publication> out;
+        for (const Host::Crossing& crossing : host_.GetTranscript().Since(mark)) {
+            if (crossing.kind != Host::CrossingKind::PublishEvent || crossing.clientHandle == 0 ||
+                crossing.subject == "OnJsonApiEvent") {
+                continue;
+            }
+            BindingResult payload = ParseJson(crossing.detail);
+            EXPECT_TRUE(payload.IsOk()) << crossing.Text();
+            Publication publication{crossing.subject,
+                                    payload.value.FindMember("uri").GetString(),
+                                    payload.value.FindMember("eventType").GetString(),
+                                    {}};
+            if (publication.uri.rfind(prefix, 0) != 0) {
+                continue;
+            }
+            publication.data.CopyFrom(payload.value.FindMember("data"));
+            out.push_back(std::move(publication));
+        }
+        return out;
+    }
+
+    // The same as "eventType uri" texts.
+    std::vector<std::string> ChangesSince(uint64_t mark, const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const Publication& p : EventsSince(mark, prefix)) {
+            out.push_back(p.eventType + " " + p.uri);
+        }
+        return out;
+    }
+
+    // The loot-service calls of the method after the mark, as the service proxy was asked.
+    size_t ServiceCallsSince(uint64_t mark, const std::string& method) const {
+        const std::string call = std::string("POST /kiv-login/v1/service-proxy-uuid-requests [") +
+                                 "\"loot\", \"" + method + "\",";
+        size_t count = 0;
+        for (const Host::Crossing& crossing : host_.GetTranscript().Since(mark)) {
+            if (crossing.kind == Host::CrossingKind::Request &&
+                crossing.Text().rfind(call, 0) == 0) {
+                ++count;
+            }
+        }
+        return count;
     }
 
     bool withLootService_ = true;

@@ -1,6 +1,6 @@
 // Ownership end to end: the login that starts the collection observers, the statuses and
-// pictures the collections give, readiness, recomputation on a collection change, and what a
-// logout or another summoner's login leaves of the previous player (nothing).
+// pictures the collections give, readiness, recomputation on a collection change, and the
+// observers through a logout and another summoner's login.
 
 #include <gtest/gtest.h>
 
@@ -172,38 +172,29 @@ TEST_F(OwnershipWorldTest, AFailedSkinReadIsLoggedAndStillCountsAsReady) {
     EXPECT_EQ(Loot("CHAMPION_RENTAL_12").FindMember("itemDesc").GetString(), "");
 }
 
-// The second player must not inherit anything of the first: observers, loot, ownership,
-// readiness, notifications or grants.
-TEST_F(OwnershipWorldTest, ALogoutStartsTheNextLoginAfresh) {
+// A logout ends the observers and keeps the statuses they gave; the next summoner's own
+// collections then decide, and the first one's no longer reach anybody.
+TEST_F(OwnershipWorldTest, ALogoutStopsTheObserversAndTheNextSummonersCollectionsDecide) {
     Start();
     LogIn();
     ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
-    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
-    ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot-notifications").body.Size() == 0);
-    const size_t published = PublishedMark();
-    const size_t servicesBefore = host_.Backend().Calls().size();
+    EXPECT_EQ(Status("CHAMPION_RENTAL_12"), "RENTAL ALREADY_RENTED");
+    const uint64_t logout = Mark();
 
     LogIn("loggedOut");
-    // The front end is told the previous player's loot is gone.
-    const std::vector<std::string> deletes = Changes(published, "/kiv-loot/v1/player-loot/");
-    EXPECT_EQ(deletes.size(), 16u);
-    for (const std::string& change : deletes) {
-        EXPECT_EQ(change.rfind("Delete ", 0), 0u) << change;
-    }
-    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 false");
-    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-notifications").Summary(), "0 []");
-    EXPECT_EQ(host_.Backend().Calls().size(), servicesBefore) << "no load while logged out";
+    EXPECT_EQ(ServiceCallsSince(logout, "getAllPlayerLootAndAllDefinitions"), 0u)
+        << "no load while logged out";
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
+    EXPECT_EQ(Status("CHAMPION_RENTAL_12"), "RENTAL ALREADY_RENTED");
 
     // A change of the old summoner's collections reaches nobody.
-    const size_t quiet = PublishedMark();
+    const uint64_t quiet = Mark();
     host_.Peers().SetResource(kChampions1001, Json(kRented12));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_TRUE(PublishedSince(quiet).empty());
+    EXPECT_TRUE(ChangesSince(quiet, "/kiv-loot/").empty());
 
     LogIn("secondSummoner");
-    // The next read loads the loot again, and the second summoner's collections count.
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").body.Size(), 16u);
-    EXPECT_GT(host_.Backend().Calls().size(), servicesBefore);
     EXPECT_EQ(Status("CHAMPION_RENTAL_12"), "OWNED ALREADY_OWNED");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
     host_.Peers().SetResource(

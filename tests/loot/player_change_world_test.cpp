@@ -239,5 +239,181 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(read.param.name);
     });
 
+constexpr char kSession[] = "/kiv-login/v1/session";
+constexpr uint64_t kFirstSummoner = 1001;
+constexpr uint64_t kSecondSummoner = 1002;
+
+// How the session goes from one summoner to the next.
+enum class Leaving : uint8_t {
+    None,         // its summonerId changes while it stays SUCCEEDED
+    Logout,       // it is deleted, then comes back
+    StateChange,  // it leaves SUCCEEDED, then comes back
+};
+
+struct PlayerChange {
+    const char* name;
+    Leaving leaving;
+};
+
+void PrintTo(const PlayerChange& change, std::ostream* out) { *out << change.name; }
+
+class PlayerChangeWayTest : public PlayerChangeWorldTest,
+                            public ::testing::WithParamInterface<PlayerChange> {
+protected:
+    void SetSession(const char* state, uint64_t summonerId) {
+        BindingProperty session;
+        session["state"].SetString(state);
+        session["summonerId"].SetUnsigned(summonerId);
+        session["accountId"].SetUnsigned(summonerId + 1000);
+        host_.Peers().SetResource(kSession, session);
+    }
+
+    // Summoner 1001 at the chest's level with its loot, a grant and the chest notifications,
+    // and loot ready; past the refresh interval.
+    void LoadPlayerWithEverything() {
+        LoadFirstPlayer();
+        ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+        BindingProperty message;
+        message["accountId"].SetUnsigned(2001);
+        message["msgId"].SetString("m-1");
+        message["type"].SetString("championMasteryLootGrant");
+        message["params"].AppendElement().SetString(R"({"gameId":1,"lootName":"CHEST_generic"})");
+        host_.Peers().PushBackendMessage(
+            "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+        ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+        ASSERT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u);
+        ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").body.Size(), 1u);
+        ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-notifications").body.Size(), 2u);
+        ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
+    }
+
+    // From summoner from to summoner to, the case's way. Leaving publishes nothing: a logout
+    // stops the observers and nothing more.
+    void ChangePlayer(uint64_t from, uint64_t to) {
+        const uint64_t away = Mark();
+        switch (GetParam().leaving) {
+            case Leaving::None:
+                break;
+            case Leaving::Logout:
+                host_.Peers().DeleteResource(kSession);
+                break;
+            case Leaving::StateChange:
+                SetSession("LOGGING_OUT", from);
+                break;
+        }
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+        EXPECT_TRUE(ChangesSince(away, "/kiv-loot/").empty())
+            << testing::PrintToString(ChangesSince(away, "/kiv-loot/"));
+        SetSession("SUCCEEDED", to);
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    }
+
+    std::vector<std::string> ReadyEvents(uint64_t mark) const {
+        std::vector<std::string> out;
+        for (const Publication& p : EventsSince(mark, "/kiv-loot/v1/ready")) {
+            out.push_back(p.data.ToString());
+        }
+        return out;
+    }
+
+    size_t ChestAnnouncements(uint64_t mark) const {
+        size_t count = 0;
+        for (const Publication& p : EventsSince(mark, "/kiv-loot/v1/player-loot-notification")) {
+            count += p.uri == "/kiv-loot/v1/player-loot-notification" ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+using SameSummonerLoginTest = PlayerChangeWayTest;
+
+// Everything held stays through the logout and the login of the same summoner, and the login
+// re-arms nothing: no first load, no chest request, no announcement, no Delete.
+TEST_P(SameSummonerLoginTest, KeepsEverythingHeldAndStartsNothingAgain) {
+    LoadPlayerWithEverything();
+    const uint64_t before = Mark();
+    ChangePlayer(kFirstSummoner, kFirstSummoner);
+    EXPECT_TRUE(ChangesSince(before, "/kiv-loot/").empty())
+        << testing::PrintToString(ChangesSince(before, "/kiv-loot/"));
+    EXPECT_EQ(ServiceCallsSince(before, "checkAndGrantNewPlayerChest"), 0u);
+    EXPECT_EQ(ServiceCallsSince(before, kRefreshMethod), 0u);
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/new-player-check-done").Summary(), "0 true");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").body.Size(), 1u);
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-notifications").body.Size(), 2u);
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").body.Size(), 16u);
+
+    // The first craft after it is one call with one wait, and steps the map version by one.
+    const int64_t version = static_cast<int64_t>(
+        Call(Method::Get, "/kiv-loot/v2/player-loot-map").body.FindMember("version").AsUInt64());
+    const uint64_t craft = Mark();
+    ASSERT_FALSE(Call(Method::Post, "/kiv-loot/v1/recipes/CHEST_generic_OPEN/craft",
+                      R"(["CHEST_generic","MATERIAL_key"])")
+                     .failed);
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(ServiceCallsSince(craft, "craftPlayerLootWithRefId"), 1u);
+    EXPECT_EQ(ServiceCallsSince(craft, kRefreshMethod), 0u);
+    EXPECT_EQ(Crossings(Host::CrossingKind::BeginWait, craft).size(), 1u);
+    const std::vector<Publication> maps = EventsSince(craft, "/kiv-loot/v2/player-loot-map");
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(maps[0].data.FindMember("version").ToString(), std::to_string(version + 1));
+    EXPECT_EQ(ChestAnnouncements(craft), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SameSummonerLoginTest,
+    ::testing::Values(PlayerChange{"LogoutThenSameSummoner", Leaving::Logout},
+                      PlayerChange{"StateChangeThenSameSummoner", Leaving::StateChange}),
+    [](const ::testing::TestParamInfo<PlayerChange>& c) { return std::string(c.param.name); });
+
+using AnotherSummonerLoginTest = PlayerChangeWayTest;
+
+// Nothing of the first summoner reaches the second: its state goes once, at the second
+// summoner's login, with events for what the front end holds; the second is then loaded as at
+// start, and ready only once its own collections are held. The first summoner, back again, is
+// not asked for the chest a second time.
+TEST_P(AnotherSummonerLoginTest, StartsThatPlayerAfreshOnce) {
+    LoadPlayerWithEverything();
+    const uint64_t before = Mark();
+    ChangePlayer(kFirstSummoner, kSecondSummoner);
+    const std::vector<std::string> loot = ChangesSince(before, "/kiv-loot/v1/player-loot/");
+    EXPECT_EQ(loot.size(), 16u);
+    for (const std::string& change : loot) {
+        EXPECT_EQ(change.rfind("Delete ", 0), 0u) << change;
+    }
+    EXPECT_EQ(ChangesSince(before, "/kiv-loot/v1/loot-grants"),
+              (std::vector<std::string>{"Delete /kiv-loot/v1/loot-grants"}));
+    EXPECT_EQ(ChangesSince(before, "/kiv-loot/v1/player-loot-notifications"),
+              (std::vector<std::string>{"Delete /kiv-loot/v1/player-loot-notifications"}));
+    EXPECT_EQ(ReadyEvents(before), (std::vector<std::string>{"false", "true"}));
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-notifications").Summary(), "0 []");
+    // Its own chest, asked for at its login.
+    EXPECT_EQ(ServiceCallsSince(before, "checkAndGrantNewPlayerChest"), 1u);
+
+    // Its first read loads its loot; the held chests are announced once.
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").body.Size(), 16u);
+    EXPECT_EQ(ServiceCallsSince(before, kRefreshMethod), 1u);
+    EXPECT_EQ(ChestAnnouncements(before), 2u);
+    // The first summoner rents champion 12, the second owns it.
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot/CHAMPION_RENTAL_12")
+                  .body.FindMember("itemStatus")
+                  .GetString(),
+              "OWNED");
+
+    const uint64_t back = Mark();
+    ChangePlayer(kSecondSummoner, kFirstSummoner);
+    EXPECT_EQ(ServiceCallsSince(back, "checkAndGrantNewPlayerChest"), 0u);
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/new-player-check-done").Summary(), "0 true");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AnotherSummonerLoginTest,
+    ::testing::Values(PlayerChange{"LogoutThenAnotherSummoner", Leaving::Logout},
+                      PlayerChange{"StateChangeThenAnotherSummoner", Leaving::StateChange},
+                      PlayerChange{"DirectSummonerIdChange", Leaving::None}),
+    [](const ::testing::TestParamInfo<PlayerChange>& c) { return std::string(c.param.name); });
+
 }  // namespace
 }  // namespace Ostrel::Client::Loot::Testing
