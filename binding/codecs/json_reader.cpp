@@ -71,7 +71,7 @@ struct MemoryRelease {
 
 }  // namespace
 
-BindingResult ParseJson(const char* text) {
+BindingResult ParseJson(const char* text, ZeroByteGuard* guard) {
     const char* start = text != nullptr ? text : "";
     const char* first = start;
     while (IsJsonWhiteSpace(*first)) {
@@ -100,7 +100,7 @@ BindingResult ParseJson(const char* text) {
     }
     std::memcpy(copy.get(), start, length + 1);
     rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(copy.get());
-    Internal::JsonValueBuilder builder;
+    Internal::JsonValueBuilder builder(guard);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonMemoryAllocator> reader;
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
@@ -114,6 +114,8 @@ BindingResult ParseJson(const char* text) {
     return BindingResult(std::move(builder.root()));
 }
 
-BindingResult ParseJson(const std::string& text) { return ParseJson(text.c_str()); }
+BindingResult ParseJson(const std::string& text, ZeroByteGuard* guard) {
+    return ParseJson(text.c_str(), guard);
+}
 
 }  // namespace Ostrel

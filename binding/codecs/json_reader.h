@@ -9,7 +9,8 @@
 //
 // Mapping: object -> structure (members in key order; a repeated key names the same member, so
 // a later scalar replaces it and a later container of the same kind merges into it); array ->
-// collection; string -> string, cut at an escaped zero; true/false -> bool; null -> empty;
+// collection; string -> string, cut at an escaped zero (refused with a ZeroByteGuard, as are keys
+// holding one); true/false -> bool; null -> empty;
 // an integer without "-" that fits 64 bits -> unsigned; one with "-" down to -2^63 -> signed
 // (-0 is 0); anything with a fraction or exponent, and integers beyond those ranges -> float.
 // Containers nest at most kMaxNestingDepth deep.
@@ -20,12 +21,13 @@
 
 #include <string>
 
+#include "binding/codecs/zero_byte_guard.h"
 #include "binding/value/binding_result.h"
 
 namespace Ostrel {
 
-BindingResult ParseJson(const char* text);
+BindingResult ParseJson(const char* text, ZeroByteGuard* guard = nullptr);
 // The characters up to the first zero byte.
-BindingResult ParseJson(const std::string& text);
+BindingResult ParseJson(const std::string& text, ZeroByteGuard* guard = nullptr);
 
 }  // namespace Ostrel

@@ -36,7 +36,8 @@ struct MessagePackFrame {
 
 class MessagePackReader : private Internal::MessagePackCursor {
 public:
-    MessagePackReader(const uint8_t* data, uint32_t size) : MessagePackCursor(data, size) {
+    MessagePackReader(const uint8_t* data, uint32_t size, ZeroByteGuard* guard)
+        : MessagePackCursor(data, size), guard_(guard) {
         // The bottom frame is complete from the start and never popped: reaching it means the
         // root is complete, without testing for an empty stack after every item.
         frames_.reserve(1 + 16);
@@ -62,6 +63,9 @@ private:
     template <typename T>
     bool ReadNumber(BindingProperty& target);
     bool ReadText(BindingProperty& target, uint32_t length);
+    // False, with the guard tripped and the result failed, when a guard is set and the text
+    // holds a zero byte.
+    bool RefusesText(const uint8_t* text, uint32_t length);
     bool ReadBlob(BindingProperty& target, uint8_t width);
 
     // A zero-terminated copy of a key, which member lookup takes; valid until the next.
@@ -76,6 +80,7 @@ private:
     // Copies of keys: short ones in the array, longer ones in the reused string.
     char shortText_[kShortText];
     std::string text_;
+    ZeroByteGuard* guard_;
 };
 
 template <typename T>
@@ -111,9 +116,19 @@ const char* MessagePackReader::TerminatedLong(const uint8_t* text, uint32_t leng
     return text_.c_str();
 }
 
+bool MessagePackReader::RefusesText(const uint8_t* text, uint32_t length) {
+    if (guard_ == nullptr || std::memchr(text, 0, length) == nullptr) {
+        return false;
+    }
+    guard_->tripped = true;
+    Fail(Format("MessagePack string at position %1 holds a zero byte.",
+                static_cast<uint32_t>(text - data_)));
+    return true;
+}
+
 bool MessagePackReader::ReadText(BindingProperty& target, uint32_t length) {
     const uint8_t* text = Take(length, MessagePackPayload::kString);
-    if (text == nullptr) {
+    if (text == nullptr || RefusesText(text, length)) {
         return false;
     }
     // Straight from the data: the tree copies the text once, when it is new to it.
@@ -149,7 +164,7 @@ const char* MessagePackReader::ReadKey() {
         return nullptr;
     }
     const uint8_t* text = Take(length, MessagePackPayload::kString);
-    return text != nullptr ? Terminated(text, length) : nullptr;
+    return text != nullptr && !RefusesText(text, length) ? Terminated(text, length) : nullptr;
 }
 
 BindingProperty& MessagePackReader::NextElement(MessagePackFrame& frame) {
@@ -327,8 +342,8 @@ BindingResult ReadMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t 
 }
 
 BindingResult ReadMessagePack(uint32_t& consumed, bool& complete, const uint8_t* data,
-                              uint32_t size) {
-    MessagePackReader reader(data, data != nullptr ? size : 0);
+                              uint32_t size, ZeroByteGuard* guard) {
+    MessagePackReader reader(data, data != nullptr ? size : 0, guard);
     return reader.Read(consumed, complete);
 }
 

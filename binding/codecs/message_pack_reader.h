@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "binding/codecs/zero_byte_guard.h"
 #include "binding/value/binding_result.h"
 
 namespace Ostrel {
@@ -17,11 +18,13 @@ namespace Ostrel {
 // `consumed` tells where the reader stopped, so the caller can reject trailing data.
 // The reader keeps its own stack of open containers and refuses nesting beyond kMaxNestingDepth.
 // Null data is no data, whatever the size: an empty value, as from an empty buffer.
+// A string or key holding a zero byte is cut there, or refused when a guard is given
+// (zero_byte_guard.h).
 [[nodiscard]] BindingResult ReadMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size);
 // As above; `complete` is false when the data ended inside an open container, so that a caller
 // that needs the whole value can refuse what is only its beginning.
 [[nodiscard]] BindingResult ReadMessagePack(uint32_t& consumed, bool& complete, const uint8_t* data,
-                                            uint32_t size);
+                                            uint32_t size, ZeroByteGuard* guard = nullptr);
 
 // True when the first byte opens a map or an array, the only roots a request argument may have.
 [[nodiscard]] bool LooksLikeMessagePack(const uint8_t* data, uint32_t size);

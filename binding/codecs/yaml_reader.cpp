@@ -38,7 +38,7 @@ struct AnchorNameHash {
 
 class YamlReader {
 public:
-    explicit YamlReader(const std::string& text) {
+    YamlReader(const std::string& text, ZeroByteGuard* guard) : guard_(guard) {
         anchors_.max_load_factor(1.0f);
         anchors_.reserve(8);
         Push(&result_.value, YamlPathStep::kRoot, 0);
@@ -119,6 +119,7 @@ private:
     uint32_t openContainers_ = 0;
     YamlAliasCost aliasCost_;
     std::unordered_map<std::string, YamlAnchor, AnchorNameHash> anchors_;
+    ZeroByteGuard* guard_;
 };
 
 const std::string& NestingMessage() {
@@ -200,6 +201,11 @@ void YamlReader::OnScalar(const yaml_event_t& event, BindingProperty& target, bo
     const char* text = reinterpret_cast<const char*>(scalar.value);
     const char* tag = reinterpret_cast<const char*>(scalar.tag);
     const char* anchor = reinterpret_cast<const char*>(scalar.anchor);
+    if (guard_ != nullptr && std::memchr(text, 0, scalar.length) != nullptr) {
+        guard_->tripped = true;
+        FailAt(event, "A scalar holds a zero byte.");
+        return;
+    }
     if (keyPosition) {
         if (tag != nullptr && std::string_view(tag) != "tag:yaml.org,2002:str") {
             FailAt(event, "Invalid mapping key. Only string scalar keys are allowed.");
@@ -406,8 +412,8 @@ BindingResult YamlReader::Parse() {
 
 }  // namespace
 
-BindingResult ParseYaml(const std::string& text) {
-    YamlReader reader(text);
+BindingResult ParseYaml(const std::string& text, ZeroByteGuard* guard) {
+    YamlReader reader(text, guard);
     return reader.Parse();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "binding/codecs/zero_byte_guard.h"
 #include "binding/value/binding_result.h"
 
 namespace Ostrel {
@@ -17,8 +18,10 @@ namespace Ostrel {
 // - Nesting deeper than kMaxNestingDepth, a second document, an undefined alias and a repeated
 //   anchor fail; messages carry the line and column of the event, counted from 1, while
 //   libyaml's own errors carry its line and column, counted from 0.
+// - A scalar holding a zero byte ("\0" in a double-quoted one) is cut there, or refused when a
+//   guard is given (zero_byte_guard.h).
 // An empty text, or a document of only "~" or "null", gives an empty value.
-[[nodiscard]] BindingResult ParseYaml(const std::string& text);
+[[nodiscard]] BindingResult ParseYaml(const std::string& text, ZeroByteGuard* guard = nullptr);
 
 // The most that the aliases of one document may produce, all copies together: values, and bytes
 // of text (strings and keys), which every later walk of the value pays for again.

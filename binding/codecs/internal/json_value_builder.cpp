@@ -1,6 +1,7 @@
 #include "binding/codecs/internal/json_value_builder.h"
 
 #include <bit>
+#include <cstring>
 
 #include "binding/codecs/internal/decimal_digits.h"
 #include "binding/codecs/internal/decimal_to_double.h"
@@ -10,7 +11,8 @@
 
 namespace Ostrel::Internal {
 
-JsonValueBuilder::JsonValueBuilder() : current_(&root_), array_(nullptr) {}
+JsonValueBuilder::JsonValueBuilder(ZeroByteGuard* guard)
+    : current_(&root_), array_(nullptr), guard_(guard) {}
 
 bool JsonValueBuilder::RefuseElement() {
     failure_ = Format("Array exceeds the limit of %1 elements", BindingProperty::kMaxElementCount);
@@ -20,6 +22,15 @@ bool JsonValueBuilder::RefuseElement() {
 bool JsonValueBuilder::RefuseMemory() {
     failure_ = "Not enough memory for the elements of an array";
     return false;
+}
+
+bool JsonValueBuilder::RefusesText(const char* text, rapidjson::SizeType length) {
+    if (guard_ == nullptr || std::memchr(text, 0, length) == nullptr) {
+        return false;
+    }
+    guard_->tripped = true;
+    failure_ = "A string or key holds an escaped zero character";
+    return true;
 }
 
 namespace {
@@ -180,14 +191,17 @@ bool JsonValueBuilder::Close() {
 
 // The length spares measuring the text again; an escaped zero still ends the stored text.
 bool JsonValueBuilder::String(const char* text, rapidjson::SizeType length, bool) {
-    if (!Position()) {
+    if (RefusesText(text, length) || !Position()) {
         return false;
     }
     current_->SetString(text, length);
     return true;
 }
 
-bool JsonValueBuilder::Key(const char* text, rapidjson::SizeType, bool) {
+bool JsonValueBuilder::Key(const char* text, rapidjson::SizeType length, bool) {
+    if (RefusesText(text, length)) {
+        return false;
+    }
     current_ = &(*open_.back())[text];
     return true;
 }

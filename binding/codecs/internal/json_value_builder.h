@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/codecs/zero_byte_guard.h"
 #include "binding/value/binding_property.h"
 
 namespace Ostrel::Internal {
@@ -19,9 +20,10 @@ void StoreJsonNumber(BindingProperty& target, const char* text, uint32_t length)
 // call that returns false stops the reader; failure() then says why. The value handlers are
 // inline so the reader's loop does not pay a call per token. Numbers arrive as their text
 // (kParseNumbersAsStringsFlag): the reader's own conversion is not always the nearest double.
+// With a guard, a string or key holding a zero byte stops the reader (zero_byte_guard.h).
 class JsonValueBuilder {
 public:
-    JsonValueBuilder();
+    explicit JsonValueBuilder(ZeroByteGuard* guard = nullptr);
 
     bool Null() { return Position(); }
     bool Bool(bool value) {
@@ -88,6 +90,8 @@ private:
     }
     bool RefuseElement();
     bool RefuseMemory();
+    // False, with the guard tripped, when a guard is set and the text holds a zero byte.
+    bool RefusesText(const char* text, rapidjson::SizeType length);
     bool Open(bool structure);
     bool Close();
 
@@ -98,6 +102,7 @@ private:
     // Only the innermost container grows, so pointers to the outer ones stay valid.
     std::vector<BindingProperty*> open_;
     std::string failure_;
+    ZeroByteGuard* guard_;
 };
 
 }  // namespace Ostrel::Internal

@@ -110,6 +110,33 @@ TEST(JsonReaderTest, StringsAreUnescapedAndCutAtAnEscapedZero) {
     EXPECT_TRUE(keyed.value.HasMember("k"));
 }
 
+// A reader of what a caller sent refuses texts that the cut above would turn into others.
+TEST(JsonReaderTest, AGuardRefusesStringsAndKeysHoldingAZero) {
+    const struct {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {R"("ab\u0000cd")", "Error: A string or key holds an escaped zero character at offset 12."},
+        {R"(["ok", "\u0000"])",
+         "Error: A string or key holds an escaped zero character at offset 15."},
+        {R"({"k\u0000ey": 1})",
+         "Error: A string or key holds an escaped zero character at offset 12."},
+    };
+    for (const auto& c : refused) {
+        ZeroByteGuard guard;
+        BindingResult result = ParseJson(c.text, &guard);
+        EXPECT_FALSE(result.IsOk()) << c.text;
+        EXPECT_EQ(result.GetErrorMessage(), c.message) << c.text;
+        EXPECT_TRUE(guard.tripped) << c.text;
+    }
+    // Other texts pass, and other failures leave the guard alone.
+    for (const char* text : {R"({"a": "b\u0001"})", R"(["a", )"}) {
+        ZeroByteGuard guard;
+        (void)ParseJson(text, &guard);
+        EXPECT_FALSE(guard.tripped) << text;
+    }
+}
+
 TEST(JsonReaderTest, ObjectsNestAndRepeatedKeysMergeContainers) {
     BindingResult result = ParseJson(R"({
         "scalar": 1, "scalar": "two",

@@ -99,6 +99,38 @@ TEST(MessagePackReaderTest, NullDataIsNoData) {
     EXPECT_FALSE(LooksLikeMessagePack(nullptr, 4));
 }
 
+// A reader of what a caller sent refuses texts that the cut would turn into others.
+TEST(MessagePackReaderTest, AGuardRefusesStringsAndKeysHoldingAZero) {
+    const struct {
+        Bytes bytes;
+        const char* message;
+    } refused[] = {
+        {{0xA3, 'a', 0x00, 'b'}, "MessagePack string at position 1 holds a zero byte."},
+        {{0x92, 0xA1, 'a', 0xD9, 0x02, 0x00, 'b'},
+         "MessagePack string at position 5 holds a zero byte."},
+        {{0x81, 0xA3, 'k', 0x00, 'x', 0x01}, "MessagePack string at position 2 holds a zero byte."},
+    };
+    for (const auto& c : refused) {
+        ZeroByteGuard guard;
+        uint32_t consumed = 0;
+        bool complete = false;
+        BindingResult result = ReadMessagePack(consumed, complete, c.bytes.data(),
+                                               static_cast<uint32_t>(c.bytes.size()), &guard);
+        EXPECT_FALSE(result.IsOk()) << c.message;
+        EXPECT_EQ(result.GetErrorMessage(), c.message);
+        EXPECT_TRUE(guard.tripped) << c.message;
+    }
+    // A blob may hold zeros, and a failure of another kind leaves the guard alone.
+    for (const Bytes& bytes : {Bytes{0xC4, 0x02, 0x00, 0x00}, Bytes{0xC1}}) {
+        ZeroByteGuard guard;
+        uint32_t consumed = 0;
+        bool complete = false;
+        (void)ReadMessagePack(consumed, complete, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                              &guard);
+        EXPECT_FALSE(guard.tripped);
+    }
+}
+
 TEST(MessagePackReaderTest, DecodesMapsAndArrays) {
     const Decoded map = Read({0x82, 0xA1, 'a', 0x01, 0xA1, 'b', 0xC3});
     ASSERT_TRUE(map.result.IsOk());

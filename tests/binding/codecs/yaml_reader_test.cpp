@@ -285,6 +285,26 @@ TEST(YamlReaderTest, ReportsErrorsWithTheirPosition) {
     }
 }
 
+// A reader of what a caller sent refuses texts that the cut would turn into others.
+TEST(YamlReaderTest, AGuardRefusesScalarsHoldingAZero) {
+    const ErrorCase refused[] = {
+        {"- \"CHEST_generic\\0x\"\n", "A scalar holds a zero byte. At line: 1 col: 3"},
+        {"\"k\\0ey\": 1\n", "A scalar holds a zero byte. At line: 1 col: 1"},
+        {"repeat: !!int \"5\\0junk\"\n", "A scalar holds a zero byte. At line: 1 col: 9"},
+    };
+    for (const ErrorCase& c : refused) {
+        SCOPED_TRACE(c.text);
+        ZeroByteGuard guard;
+        const BindingResult result = ParseYaml(c.text, &guard);
+        ASSERT_FALSE(result.IsOk());
+        EXPECT_EQ(result.GetErrorMessage(), c.message);
+        EXPECT_TRUE(guard.tripped);
+    }
+    ZeroByteGuard guard;
+    EXPECT_FALSE(ParseYaml("[1, 2", &guard).IsOk());
+    EXPECT_FALSE(guard.tripped);
+}
+
 TEST(YamlReaderTest, AliasIntoAMappingItReopensIsRefused) {
     // Reopening the mapping anchored as x and copying x into it would copy the mapping into
     // itself; the repeated key is refused before any alias is read.
