@@ -83,6 +83,11 @@ void DispatchRequest(HostResponse* response, const HostRequest* request,
         response->status = 404;
         return;
     }
+    if (!matched.pathError.empty()) {
+        SetHostValueResultError(response->result, matched.pathError);
+        response->status = 400;
+        return;
+    }
     matched.url = url;
     BindAndInvoke(response, request, matched);
 }

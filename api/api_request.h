@@ -18,6 +18,7 @@ struct ApiRequest {
     BindingFunctionDescriptor* function = nullptr;  // null until a route is taken
     FunctionRecord* record = nullptr;
     std::unordered_map<std::string, std::string> pathParameters;  // decoded, by name
+    std::string pathError;  // why a parameter of the taken route could not be decoded, or empty
 };
 
 }  // namespace Ostrel

@@ -315,13 +315,21 @@ void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiReques
 
     ArgumentMap query;
     const size_t question = matched.url.find('?');
-    if (question != std::string::npos) {
-        ParseQueryString(query, matched.url.substr(question + 1));
-    }
+    std::string queryError;
+    const bool queryRead =
+        question == std::string::npos ||
+        ParseQueryString(query, matched.url.substr(question + 1), queryError, question + 1);
 
     std::vector<BindingProperty> arguments;
-    BindArguments(result, arguments, function, record, query, matched.pathParameters,
-                  headerArguments);
+    if (queryRead) {
+        BindArguments(result, arguments, function, record, query, matched.pathParameters,
+                      headerArguments);
+    } else {
+        // Binding what was read would answer for a query the caller did not send.
+        arguments.resize(function->parameters.size());
+        result.SetError(queryError);
+        result.Response().status = 400;
+    }
     BindExplicitArguments(result, arguments, *request, matched);
     BindBody(result, arguments, *request, record);
 

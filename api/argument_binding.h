@@ -6,7 +6,8 @@
 //   headers   only for parameters at location any or header, found by the parameter's name
 //             lower-cased among the header names exactly as the host gives them;
 //   path      the matched route's parameters, for locations any or path;
-//   query     the text after the URL's first "?", for locations any or query;
+//   query     the text after the URL's first "?", for locations any or query; a query with a
+//             malformed or zero escape binds nothing and fails the call with status 400;
 //   explicit  the request's argument entries, named or positional (positions count after the
 //             path parameters), whatever the parameter's location;
 //   body      into the first parameter at location body, decoded even after an earlier failure.

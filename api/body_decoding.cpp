@@ -69,9 +69,10 @@ uint32_t ClampedSize(size_t size) {
 
 // A MessagePack value cut short inside an array or map reads as what came before the cut: as a
 // request value that would be a different value, so it is refused.
-BindingResult ReadWholeMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size) {
+BindingResult ReadWholeMessagePack(uint32_t& consumed, const uint8_t* data, uint32_t size,
+                                   ZeroByteGuard& guard) {
     bool complete = false;
-    BindingResult decoded = ReadMessagePack(consumed, complete, data, size);
+    BindingResult decoded = ReadMessagePack(consumed, complete, data, size, &guard);
     if (decoded.IsOk() && !complete) {
         decoded.SetError(
             Format("Incomplete MessagePack data at position %1: the data ends inside an open array "
@@ -81,13 +82,23 @@ BindingResult ReadWholeMessagePack(uint32_t& consumed, const uint8_t* data, uint
     return decoded;
 }
 
+// A text the caller sent with a zero byte inside would reach the handler as another, shorter
+// text: that refusal is the caller's fault, unlike the readers' other failures, which keep the
+// binding failures' status 0.
+void RefuseZeroByte(CallResult& result, const ZeroByteGuard& guard) {
+    if (guard.tripped) {
+        result.Response().status = 400;
+    }
+}
+
 void TakeDecoded(CallResult& result, BindingProperty& target, BindingResult& decoded,
-                 const char* failureFormat, const BindingFunctionDescriptor* function,
-                 const std::string& name) {
+                 const ZeroByteGuard& guard, const char* failureFormat,
+                 const BindingFunctionDescriptor* function, const std::string& name) {
     if (!decoded.IsOk()) {
         const std::string& functionName =
             function != nullptr ? function->name : BindingProperty::EmptyString();
         result.SetError(Format(failureFormat, name, functionName, decoded.GetErrorMessage()));
+        RefuseZeroByte(result, guard);
         return;
     }
     target = std::move(decoded.value);
@@ -105,22 +116,23 @@ bool LooksLikeYaml(const char* text) { return std::strncmp(SkipSpaces(text), "--
 void DeserializeParameter(CallResult& result, BindingProperty& target,
                           const BindingFunctionDescriptor* function, const std::string& name,
                           const std::string& value, bool sniff) {
+    ZeroByteGuard guard;
     if (sniff && LooksLikeMessagePack(BytesOf(value), ClampedSize(value.size()))) {
         // Only the first value counts; an argument text may carry more after it.
         uint32_t consumed = 0;
         BindingResult decoded =
-            ReadWholeMessagePack(consumed, BytesOf(value), ClampedSize(value.size()));
-        TakeDecoded(result, target, decoded,
+            ReadWholeMessagePack(consumed, BytesOf(value), ClampedSize(value.size()), guard);
+        TakeDecoded(result, target, decoded, guard,
                     "Couldn't deserialize MessagePack value for parameter '%1' of '%2': %3",
                     function, name);
     } else if (sniff && LooksLikeJson(value.c_str())) {
-        BindingResult decoded = ParseJson(value);
-        TakeDecoded(result, target, decoded,
+        BindingResult decoded = ParseJson(value, &guard);
+        TakeDecoded(result, target, decoded, guard,
                     "Couldn't deserialize JSON value for parameter '%1' of '%2': %3", function,
                     name);
     } else if (sniff && LooksLikeYaml(value.c_str())) {
-        BindingResult decoded = ParseYaml(value);
-        TakeDecoded(result, target, decoded,
+        BindingResult decoded = ParseYaml(value, &guard);
+        TakeDecoded(result, target, decoded, guard,
                     "Couldn't deserialize YAML value for parameter '%1' of '%2': %3", function,
                     name);
     } else {
@@ -135,9 +147,10 @@ void DecodeRequestBody(CallResult& result, BindingProperty& target, const HostRe
         return;
     }
     BindingResult decoded;
+    ZeroByteGuard guard;
     if (format == BodyFormat::MessagePack) {
         uint32_t consumed = 0;
-        decoded = ReadWholeMessagePack(consumed, request.body, request.bodyLength);
+        decoded = ReadWholeMessagePack(consumed, request.body, request.bodyLength, guard);
         if (decoded.IsOk() && consumed < request.bodyLength) {
             result.SetError("Extra MessgePack data found in body");
             return;
@@ -145,10 +158,11 @@ void DecodeRequestBody(CallResult& result, BindingProperty& target, const HostRe
     } else {
         const char* text = reinterpret_cast<const char*>(request.body);
         const std::string body(text, strnlen(text, request.bodyLength));
-        decoded = format == BodyFormat::Json ? ParseJson(body) : ParseYaml(body);
+        decoded = format == BodyFormat::Json ? ParseJson(body, &guard) : ParseYaml(body, &guard);
     }
     if (!decoded.IsOk()) {
         result.SetError(decoded.GetErrorMessage());
+        RefuseZeroByte(result, guard);
         return;
     }
     target = std::move(decoded.value);

@@ -9,7 +9,8 @@
 //   "application/vnd.api+json"  JSON text
 //   "application/x-yaml"        YAML text
 // Any other content type, and none, is refused. Texts end at their first zero byte and never
-// run past bodyLength.
+// run past bodyLength. A string or key inside the body (or a sniffed argument) that holds a zero
+// byte, such as JSON's "\u0000", is refused with status 400: stored, it would end there.
 //
 // Argument texts for structured parameters are sniffed by their first bytes: a MessagePack map
 // or array type byte, then JSON ("{" or "[" after leading blanks), then YAML ("---" after leading

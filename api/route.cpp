@@ -87,7 +87,7 @@ Route::Route(BindingFunctionDescriptor* function, FunctionRecord* record,
     }
 }
 
-bool Route::Match(RouteCaptures& captures, const std::string& url) const {
+bool Route::Match(RouteCaptures& captures, const std::string& url, std::string* decodeError) const {
     if (!hasPattern_) {
         return url == literalPath_;
     }
@@ -100,7 +100,17 @@ bool Route::Match(RouteCaptures& captures, const std::string& url) const {
         return false;
     }
     for (size_t i = 1; i < match.size() && i <= parameters_.size(); ++i) {
-        captures[parameters_[i - 1]] = PercentDecode(match[i].str());
+        const std::string& name = parameters_[i - 1];
+        PercentEscapeError error;
+        std::string decoded = PercentDecode(match[i].str(), error);
+        if (error.kind != PercentEscapeFault::None) {
+            if (decodeError != nullptr) {
+                *decodeError = PercentEscapeMessage(error, static_cast<size_t>(match.position(i)),
+                                                    "the path parameter '" + name + "'");
+            }
+            return false;
+        }
+        captures[name] = std::move(decoded);
     }
     return true;
 }
@@ -108,21 +118,28 @@ bool Route::Match(RouteCaptures& captures, const std::string& url) const {
 bool MatchRoutes(ApiRequest& request, const std::vector<Route>& routes) {
     bool taken = false;
     size_t takenLength = 0;
+    bool takenHasParameters = false;
     for (const Route& route : routes) {
         RouteCaptures captures;
-        if (!route.Match(captures, request.url) || !MethodAccepts(route.Record(), request)) {
+        std::string decodeError;
+        const bool matched = route.Match(captures, request.url, &decodeError);
+        if ((!matched && decodeError.empty()) || !MethodAccepts(route.Record(), request)) {
             continue;
         }
         const size_t length = DecodedLength(captures);
-        if (taken && (request.pathParameters.empty() || length >= takenLength)) {
+        if (taken && (!takenHasParameters || length >= takenLength)) {
             continue;
         }
         request.function = route.Function();
         request.record = route.Record();
         request.pathParameters = std::move(captures);
+        request.pathError = std::move(decodeError);
         taken = true;
         takenLength = length;
-        if (request.pathParameters.empty()) {
+        // A template route captures every parameter, an empty text included; only a route
+        // without parameters captures nothing.
+        takenHasParameters = !route.Parameters().empty();
+        if (!takenHasParameters) {
             break;
         }
     }

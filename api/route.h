@@ -30,8 +30,11 @@ public:
           const std::string& urlTemplate);
 
     // Whether the whole url matches; a template route then puts each parameter's text, percent
-    // decoded, into captures under its name (a later parameter of the same name wins).
-    [[nodiscard]] bool Match(RouteCaptures& captures, const std::string& url) const;
+    // decoded, into captures under its name (a later parameter of the same name wins). A
+    // parameter that cannot be decoded (percent_decode.h) makes it false as well; decodeError,
+    // when given, then holds the refusal, which tells it from a URL that does not match.
+    [[nodiscard]] bool Match(RouteCaptures& captures, const std::string& url,
+                             std::string* decodeError = nullptr) const;
 
     [[nodiscard]] BindingFunctionDescriptor* Function() const { return function_; }
     [[nodiscard]] FunctionRecord* Record() const { return record_; }
@@ -58,7 +61,9 @@ private:
 // Picks the route for the request among those whose URL and method match, in list order: a
 // literal match ends the search; a later template match replaces the taken one when that one has
 // parameters and the new one's decoded parameter texts are shorter in total. Fills the request's
-// function, record and path parameters; false when no route matched.
+// function, record and path parameters; false when no route matched. A route whose URL matches
+// but whose parameters cannot be decoded is taken like the others, with the refusal in the
+// request's pathError.
 [[nodiscard]] bool MatchRoutes(ApiRequest& request, const std::vector<Route>& routes);
 
 }  // namespace Ostrel

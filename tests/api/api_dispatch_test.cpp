@@ -259,6 +259,61 @@ TEST_F(ApiDispatchTest, DecodesTheBodyLast) {
     }
 }
 
+// Mends texts that reached the handler as other ones: a zero byte ended a name wherever it went
+// on as a C text, and malformed escapes were read as other bytes. Each is refused with 400.
+TEST_F(ApiDispatchTest, RefusesTextsThatAZeroByteOrABadEscapeWouldChange) {
+    struct Case {
+        const char* url;
+        const char* contentType;
+        std::string body;
+        std::string error;  // its start
+    };
+    const std::vector<Case> cases = {
+        {"/items/WARD_SKIN_7%00evil", nullptr, "",
+         "Escaped zero byte (%00) at offset 18 of the URL, in the path parameter 'id': a text "
+         "cannot hold one."},
+        {"/items/WARD_SKIN_7%G0", nullptr, "",
+         "Malformed percent escape at offset 18 of the URL, in the path parameter 'id': a \"%\" "
+         "must be followed by two hexadecimal digits."},
+        {"/items/7%", nullptr, "", "Malformed percent escape at offset 8 of the URL"},
+        {"/items/7?count=5%00junk", nullptr, "",
+         "Escaped zero byte (%00) at offset 16 of the URL, in the query argument 'count'"},
+        {"/items/7?flag&count=%ZZ", nullptr, "",
+         "Malformed percent escape at offset 20 of the URL, in the query argument 'count'"},
+        {"/items/7?list=%5B%22a%5Cu0000b%22%5D", nullptr, "",
+         "Couldn't deserialize JSON value for parameter 'list' of 'PostItemsById': Error: A "
+         "string or key holds an escaped zero character at offset "},
+        {"/items/7", "application/json", R"(["CHEST_generic\u0000x"])",
+         "Error: A string or key holds an escaped zero character at offset "},
+        {"/items/7", "application/json", R"({"a\u0000b":1})",
+         "Error: A string or key holds an escaped zero character at offset "},
+        {"/items/7", "application/x-yaml", "- \"CHEST_generic\\0x\"\n",
+         "A scalar holds a zero byte. At line: 1 col: 3"},
+        {"/items/7", "application/x-msgpack",
+         std::string("\x91\xA3"
+                     "a\0b",
+                     5),
+         "MessagePack string at position 2 holds a zero byte."},
+        {"/items/7", "application/x-msgpack",
+         std::string("\x81\xA3"
+                     "a\0b\x01",
+                     6),
+         "MessagePack string at position 2 holds a zero byte."},
+    };
+    for (const Case& c : cases) {
+        const HostReply reply = Call("PostItemsById", kPost, c.url, {}, {}, c.contentType,
+                                     c.body.empty() ? nullptr : &c.body);
+        EXPECT_TRUE(reply.failed) << c.url << " " << c.body;
+        EXPECT_EQ(reply.error.rfind(c.error, 0), 0u)
+            << c.url << " " << c.body << ": " << reply.error;
+        EXPECT_EQ(reply.status, 400u) << c.url << " " << c.body;
+    }
+    // A body's text still ends at its first raw zero byte, as every text of the body does.
+    const std::string cut("[\"a\"]\0junk", 10);
+    EXPECT_EQ(Call("PostItemsById", kPost, "/items/7", {}, {}, "application/json", &cut).json,
+              R"({"flag":false,"id":"7","payload":["a"]})");
+}
+
 TEST_F(ApiDispatchTest, ExplicitArgumentThatCannotBeReadFailsTheCall) {
     const HostFunctionDescriptor* get = Descriptor("GetItemsById");
     HostArgumentEntry argument{};

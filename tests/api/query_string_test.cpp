@@ -29,15 +29,47 @@ TEST(ParseQueryString, SplitsDecodesAndKeepsTheLastValue) {
     };
     for (const QueryCase& c : cases) {
         QueryArguments parsed;
-        ParseQueryString(parsed, c.query);
+        std::string error;
+        EXPECT_TRUE(ParseQueryString(parsed, c.query, error)) << c.query;
         EXPECT_EQ(parsed, c.expected) << c.query;
+        EXPECT_EQ(error, "") << c.query;
     }
 }
 
 TEST(ParseQueryString, AddsToWhatTheMapHolds) {
     QueryArguments parsed = {{"kept", "1"}, {"a", "old"}};
-    ParseQueryString(parsed, "a=new");
+    std::string error;
+    EXPECT_TRUE(ParseQueryString(parsed, "a=new", error));
     EXPECT_EQ(parsed, (QueryArguments{{"kept", "1"}, {"a", "new"}}));
+}
+
+// Mends query texts that reached the handler as other ones: "repeat=5%00junk" was read as 5.
+TEST(ParseQueryString, RefusesMalformedAndZeroEscapesWithTheirOffsetInTheUrl) {
+    struct Case {
+        const char* query;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"repeat=5%00junk",
+         "Escaped zero byte (%00) at offset 18 of the URL, in the query argument 'repeat': a text "
+         "cannot hold one."},
+        {"a=1&re%00peat=5",
+         "Escaped zero byte (%00) at offset 16 of the URL, in the name of a query argument: a "
+         "text cannot hold one."},
+        {"a=1&b=%G0",
+         "Malformed percent escape at offset 16 of the URL, in the query argument 'b': a \"%\" "
+         "must be followed by two hexadecimal digits."},
+        {"x=%4",
+         "Malformed percent escape at offset 12 of the URL, in the query argument 'x': a \"%\" "
+         "must be followed by two hexadecimal digits."},
+    };
+    for (const Case& c : cases) {
+        QueryArguments parsed;
+        std::string error;
+        // As for "/some/path?" + query: the query starts at offset 10.
+        EXPECT_FALSE(ParseQueryString(parsed, c.query, error, 10)) << c.query;
+        EXPECT_EQ(error, c.error) << c.query;
+    }
 }
 
 }  // namespace

@@ -93,6 +93,20 @@ TEST(RouteTest, TemplateRouteMatchesTheWholeUrlAndDecodes) {
     }
 }
 
+// A parameter that cannot be decoded is no other text: the route says why instead.
+TEST(RouteTest, ParameterThatCannotBeDecodedIsRefusedWithItsOffset) {
+    Route route(nullptr, nullptr, "/a/{id}/{name}");
+    RouteCaptures captures;
+    std::string error;
+    EXPECT_FALSE(route.Match(captures, "/a/1/x%00y", &error));
+    EXPECT_EQ(error,
+              "Escaped zero byte (%00) at offset 6 of the URL, in the path parameter 'name': a "
+              "text cannot hold one.");
+    error.clear();
+    EXPECT_FALSE(route.Match(captures, "/a/1/b/c", &error));
+    EXPECT_EQ(error, "");  // no match at all
+}
+
 TEST(RouteTest, LongUrlsMatchWithoutExhaustingTheStack) {
     const std::string segment(100000, 'x');
     RouteCaptures captures;
@@ -208,6 +222,20 @@ TEST_F(MatchRoutesTest, LiteralRouteEndsTheSearch) {
     ASSERT_TRUE(MatchRoutes(again, reversed));
     EXPECT_EQ(again.record, literal);
     EXPECT_THAT(again.pathParameters, IsEmpty());
+}
+
+TEST_F(MatchRoutesTest, ARouteWhoseParametersCannotBeDecodedIsTakenWithTheRefusal) {
+    FunctionRecord* record = Record(HttpMethod::Get);
+    std::vector<Route> routes{Route(nullptr, record, "/a/{id}")};
+    ApiRequest request = Request("/a/x%G0");
+    ASSERT_TRUE(MatchRoutes(request, routes));
+    EXPECT_EQ(request.record, record);
+    EXPECT_EQ(request.pathError,
+              "Malformed percent escape at offset 4 of the URL, in the path parameter 'id': a "
+              "\"%\" must be followed by two hexadecimal digits.");
+    ApiRequest fine = Request("/a/x");
+    ASSERT_TRUE(MatchRoutes(fine, routes));
+    EXPECT_EQ(fine.pathError, "");
 }
 
 TEST_F(MatchRoutesTest, NoMatchLeavesTheRequestUntouched) {

@@ -199,6 +199,57 @@ TEST_F(CraftRedeemWorldTest, EachFailureHasItsText) {
     EXPECT_EQ(host_.Backend().Calls().size(), before);
 }
 
+// Mends names that a zero byte or a malformed escape turned into others: each redeemed or
+// crafted the real item, recipe or count. Now each is refused with 400 and nothing is sent.
+TEST_F(CraftRedeemWorldTest, ATextAZeroByteOrABadEscapeWouldChangeIsRefused) {
+    LoadLoot();
+    struct Case {
+        std::string url;
+        std::string body;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"/kiv-loot/v1/player-loot/WARD_SKIN_7%00evil/redeem", "",
+         "400 error: Escaped zero byte (%00) at offset 36 of the URL, in the path parameter "
+         "'lootName': a text cannot hold one."},
+        {"/kiv-loot/v1/recipes/CHEST_generic_OPEN%00evil/craft",
+         R"(["CHEST_generic","MATERIAL_key"])",
+         "400 error: Escaped zero byte (%00) at offset 39 of the URL, in the path parameter "
+         "'recipeName': a text cannot hold one."},
+        {std::string(kOpenChest) + "?repeat=5%00junk", R"(["CHEST_generic","MATERIAL_key"])",
+         "400 error: Escaped zero byte (%00) at offset 54 of the URL, in the query argument "
+         "'repeat': a text cannot hold one."},
+        {kOpenChest, R"(["CHEST_generic\u0000x"])",
+         "400 error: Error: A string or key holds an escaped zero character at offset 23."},
+        {"/kiv-loot/v1/player-loot/WARD_SKIN_7%G0/redeem", "",
+         "400 error: Malformed percent escape at offset 36 of the URL, in the path parameter "
+         "'lootName': a \"%\" must be followed by two hexadecimal digits."},
+        {std::string(kOpenChest) + "?repeat=%3", R"(["CHEST_generic","MATERIAL_key"])",
+         "400 error: Malformed percent escape at offset 53 of the URL, in the query argument "
+         "'repeat': a \"%\" must be followed by two hexadecimal digits."},
+    };
+    for (const Case& c : cases) {
+        const uint64_t mark = host_.GetTranscript().Mark();
+        (void)Call(Method::Post, c.url, c.body);
+        EXPECT_EQ(Crossings(Host::CrossingKind::FrontEndResponse, mark),
+                  std::vector<std::string>{"POST " + c.url + " " + c.answer});
+        EXPECT_EQ(Crossings(Host::CrossingKind::Request, mark), std::vector<std::string>{})
+            << c.url;
+    }
+    // A read of a loot id cut short would have answered for another item.
+    const uint64_t mark = host_.GetTranscript().Mark();
+    (void)Call(Method::Get, "/kiv-loot/v1/player-loot/WARD_SKIN_7%00evil");
+    EXPECT_EQ(Crossings(Host::CrossingKind::FrontEndResponse, mark),
+              std::vector<std::string>{
+                  "GET /kiv-loot/v1/player-loot/WARD_SKIN_7%00evil 400 error: Escaped zero byte "
+                  "(%00) at offset 36 of the URL, in the path parameter 'lootId': a text cannot "
+                  "hold one."});
+    EXPECT_EQ(Count("CHEST_generic"), 2);
+    EXPECT_EQ(Count("MATERIAL_key"), 3);
+    const Host::FrontEndResponse ward = Call(Method::Get, "/kiv-loot/v1/player-loot/WARD_SKIN_7");
+    EXPECT_NE(ward.body.FindMember("redeemableStatus").GetString(), "ALREADY_OWNED");
+}
+
 // The service applies a craft when it receives it. A refresh asked for during the craft's wait
 // is answered first and already counts the craft: the craft's reply must not count it again.
 TEST_F(CraftRedeemWorldTest, ARefreshAnsweredDuringTheWaitIsNotCountedTwice) {
