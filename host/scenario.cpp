@@ -897,14 +897,18 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
 
     ObjectReader hostOptions(reader.Get("host"), "scenario host");
     HostOptions settings;
+    // A wait that cannot end: the host shuts the plugin down inside it and the scenario ends.
+    settings.idleCapAction = IdleCapAction::ShutDownWaitingPlugin;
+    bool endsAtIdleCap = true;
     if (reader.Has("host")) {
         settings.idleYieldCap = hostOptions.Unsigned32("idleYieldCap", settings.idleYieldCap);
-        std::string action = hostOptions.String("idleCapAction", "Abort");
-        settings.idleCapAction = action == "ShutDownWaitingPlugin"
-                                     ? IdleCapAction::ShutDownWaitingPlugin
-                                     : IdleCapAction::Abort;
-        if (action != "Abort" && action != "ShutDownWaitingPlugin") {
-            return Failure("scenario host: unknown idleCapAction \"" + action + "\"");
+        std::string action = hostOptions.String("idleCapAction", "EndScenario");
+        settings.idleCapAction =
+            action == "Abort" ? IdleCapAction::Abort : IdleCapAction::ShutDownWaitingPlugin;
+        endsAtIdleCap = action == "EndScenario";
+        if (action != "EndScenario" && action != "Abort" && action != "ShutDownWaitingPlugin") {
+            return Failure("scenario host: unknown idleCapAction \"" + action +
+                           "\" (EndScenario, ShutDownWaitingPlugin or Abort)");
         }
         std::string delivery = hostOptions.String("delivery", "Queued");
         settings.delivery =
@@ -941,16 +945,32 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
         return Failure("scenario '" + path + "': \"steps\" must be a list");
     }
     Steps runner(*host_, result, load, lootService);
+    std::optional<std::string> stuckFault;
     for (size_t i = 0; i < steps.Size(); ++i) {
         MaybeType<Failure, void> ran = runner.Run(steps.GetElement(i), i);
         if (ran.IsFailure()) {
             return ran.GetFailure();
         }
+        std::vector<std::string> stuck = host_->StuckWaits();
+        if (endsAtIdleCap && !stuck.empty()) {
+            const std::string cap = std::to_string(settings.idleYieldCap);
+            stuckFault = "the plugin yielded " + cap + " times with nothing pending: its wait '" +
+                         stuck.front() + "' cannot end";
+            result.failures.push_back(
+                "step " + std::to_string(i + 1) + " (" +
+                steps.GetElement(i).FindMember("do").GetString() + "): the wait '" + stuck.front() +
+                "' cannot end: nothing was pending for " + cap +
+                " yields; the host shut the plugin down inside it, and the scenario ends here");
+            break;
+        }
     }
     std::vector<std::string> faults = host_->Faults();
     if (!allowFaults && faults.size() > runner.faultsExpected_) {
         for (const std::string& fault : faults) {
-            result.failures.push_back("host fault: " + fault);
+            // The stuck wait is reported once, above.
+            if (fault != stuckFault) {
+                result.failures.push_back("host fault: " + fault);
+            }
         }
     }
     for (const std::string& outstanding : host_->OutstandingResponses()) {

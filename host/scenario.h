@@ -10,7 +10,7 @@
 //     "plugin": {"library": "kiv_test_plugin.so", "loader": "load_kiv_test", "core": "18.0.0"},
 //                                                     (on Windows "x.so" is found as "x.dll")
 //     "world": ["../fixtures/test_world.json"],       world files (host/world_file.h)
-//     "host": {"idleYieldCap": 1000, "idleCapAction": "Abort", "delivery": "Queued"},
+//     "host": {"idleYieldCap": 1000, "idleCapAction": "EndScenario", "delivery": "Queued"},
 //     "allowFaults": false,                           faults of the host fail the run unless set
 //     "steps": [ {"do": "load"}, {"do": "initialize"}, ... ]
 //   }
@@ -65,6 +65,10 @@
 //   narrows it to the last step that was no expect, note or mark; "scope": "run" widens it to the
 //   whole run; "since": name starts at a mark. Transcript lines carry the number of the step that
 //   ran them ("[12]").
+// A wait that cannot end (idleYieldCap yields in a row with nothing pending): by default
+// ("EndScenario") the host shuts the plugin down inside it and the scenario ends there as failed,
+// naming the wait; "ShutDownWaitingPlugin" goes on with the next steps (the fault fails the run
+// unless allowed); "Abort" ends the process, as a bare SimulatedHost does.
 // Millisecond counts ("ms", "delayMs") are at most 4294967295. An unknown step or member, or a
 // step that cannot run, is an error of the scenario, not a failed expectation.
 

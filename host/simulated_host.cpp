@@ -316,6 +316,10 @@ void SimulatedHost::OnYield(HostedPlugin& plugin) {
     clock_.Advance(options_.idleStep);
     uint32_t cap = options_.idleYieldCap;
     if (idle == cap) {
+        {
+            std::lock_guard lock(mutex_);
+            stuckWaits_.push_back(label);
+        }
         Fault("the plugin yielded " + std::to_string(cap) +
                   " times with nothing pending: its wait '" + label + "' cannot end",
               plugin.ClientHandle());
@@ -460,6 +464,11 @@ std::vector<Subscription> SimulatedHost::Subscriptions() const {
 std::vector<PublishedEvent> SimulatedHost::Published() const {
     std::lock_guard lock(mutex_);
     return published_;
+}
+
+std::vector<std::string> SimulatedHost::StuckWaits() const {
+    std::lock_guard lock(mutex_);
+    return stuckWaits_;
 }
 
 size_t SimulatedHost::PublishedCount() const {

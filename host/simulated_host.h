@@ -209,6 +209,8 @@ public:
     void SetStep(uint32_t step) { transcript_.SetStep(step); }
     [[nodiscard]] std::vector<LogLine> Logs() const;
     [[nodiscard]] std::vector<std::string> Faults() const;
+    // The labels of the waits the idle cap gave up on, in order.
+    [[nodiscard]] std::vector<std::string> StuckWaits() const;
     [[nodiscard]] std::vector<Subscription> Subscriptions() const;
     [[nodiscard]] std::vector<PublishedEvent> Published() const;
     [[nodiscard]] size_t PublishedCount() const;
@@ -259,6 +261,7 @@ private:
     std::vector<LogLine> logs_;
     std::vector<PublishedEvent> published_;
     std::vector<std::string> faults_;
+    std::vector<std::string> stuckWaits_;
     std::vector<std::thread> threads_;
     std::atomic<int> runningThreads_{0};
     uint64_t yieldCount_ = 0;

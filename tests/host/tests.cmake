@@ -58,4 +58,14 @@ add_test(NAME KivHostReportsAScenarioThatCannotRun
                  -DKIV_HOST=$<TARGET_FILE:kiv-host>
                  -DSCENARIO=${CMAKE_CURRENT_SOURCE_DIR}/host/data/no_such_scenario.json
                  -DREPORT=${CMAKE_CURRENT_BINARY_DIR}/kiv_host_error_report.json
-                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckKivHostErrorReport.cmake)
+                 -DSTATUS=2 "-DFAILURE=^Couldn't read"
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckKivHostReport.cmake)
+# A wait that cannot end fails its scenario (status 1), naming the wait, with the transcript and
+# the report written: the process is not aborted.
+add_test(NAME KivHostEndsAScenarioAtAWaitThatCannotEnd
+         COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                 -DKIV_HOST=$<TARGET_FILE:kiv-host> -DPLUGIN=$<TARGET_FILE:kiv_test_plugin>
+                 -DSCENARIO=${CMAKE_CURRENT_SOURCE_DIR}/host/data/stuck_wait_scenario.json
+                 -DREPORT=${CMAKE_CURRENT_BINARY_DIR}/kiv_host_stuck_wait_report.json
+                 -DSTATUS=1 "-DFAILURE=^step 4 \\(call\\): the wait 'Wait: future<[^']*>' cannot end"
+                 -DTRANSCRIPT=ON -P ${PROJECT_SOURCE_DIR}/cmake/CheckKivHostReport.cmake)
