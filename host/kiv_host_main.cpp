@@ -3,13 +3,22 @@
 // (host/scenario_tour.h), it runs each of its scenarios in a host of its own and ends with one
 // verdict line per scenario.
 //
-//   kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] SCENARIO|TOUR
+//   kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] [--quiet]
+//            [--kinds KIND,...] [--fold] SCENARIO|TOUR
 //   kiv-host --help
 //
 // Exit status: 0 when every expectation held, 1 when one failed, 2 when a scenario could not
-// be run (a bad file, a missing library, a bad command line). --json writes the report of a
-// scenario, or a list of the reports of a tour's scenarios; a scenario that could not be run
-// is reported too ("passed": false, its "ERROR" verdict), so no earlier report stays behind.
+// be run (a bad file, a missing library, a bad command line); why it could not goes to stderr.
+// A tour's scenarios are all read before the first one runs.
+//
+// --json writes the report of a scenario:
+//   {"scenario": name, "file": path, "passed": bool, "verdict": text, "steps": n,
+//    "expectations": n, "failures": [text, ...], "transcript": [crossing, ...]}
+// (crossings as Transcript::ToJson writes them), or of a tour:
+//   {"tour": name, "passed": bool, "scenarios": n, "passedScenarios": n,
+//    "reports": [scenario report, ...]}
+// A scenario that could not be run is reported too ("passed": false, its "ERROR" verdict), so no
+// earlier report stays behind.
 
 #include <algorithm>
 #include <charconv>
@@ -18,11 +27,13 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
+#include "host/internal/crossing_pattern.h"
 #include "host/scenario.h"
 #include "host/scenario_tour.h"
 #include "host/world_file.h"
@@ -34,8 +45,8 @@ using namespace Ostrel;
 using namespace Ostrel::Host;
 
 constexpr const char kUsage[] =
-    "usage: kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] "
-    "SCENARIO|TOUR\n";
+    "usage: kiv-host [--plugin PATH] [--plugin-dir DIR]... [--json FILE] [--width N] [--quiet]\n"
+    "                [--kinds KIND,...] [--fold] SCENARIO|TOUR\n";
 
 int Usage(const std::string& message) {
     std::fprintf(stderr, "kiv-host: %s\n%s", message.c_str(), kUsage);
@@ -53,6 +64,10 @@ int Help() {
         "  --json FILE       also write the report, with the transcript, as JSON\n"
         "  --width N         shorten what each transcript line shows to N characters (default "
         "160)\n"
+        "  --quiet           print the verdicts and failures only, no transcript\n"
+        "  --kinds K,...     print only the crossings of these kinds (PublishEvent,Request,...)\n"
+        "  --fold            fold an event published again under the generic OnJsonApiEvent into\n"
+        "                    the line of its first publication\n"
         "Exit status: 0 when every expectation held, 1 when one failed, 2 when a scenario could\n"
         "not be run.\n",
         stdout);
@@ -61,16 +76,64 @@ int Help() {
 
 bool TakesValue(const std::string& option) {
     return option == "--plugin" || option == "--plugin-dir" || option == "--json" ||
-           option == "--width";
+           option == "--width" || option == "--kinds";
+}
+
+struct PrintOptions {
+    size_t width = 160;
+    bool quiet = false;
+    bool fold = false;
+    std::set<CrossingKind> kinds;  // empty: every kind
+};
+
+// The generic name every resource event is published under a second time.
+constexpr const char kGenericEvent[] = "OnJsonApiEvent";
+
+// Whether the crossing repeats the one before under the generic name: a plugin's publication,
+// or the host's own ("publish NAME" notes).
+bool RepeatsUnderGenericName(const Crossing& crossing, const Crossing& before) {
+    if (crossing.kind != before.kind || crossing.detail != before.detail) {
+        return false;
+    }
+    if (crossing.kind == CrossingKind::PublishEvent) {
+        return crossing.subject == kGenericEvent && before.subject != kGenericEvent;
+    }
+    return crossing.kind == CrossingKind::Note &&
+           crossing.subject == std::string("publish ") + kGenericEvent &&
+           before.subject.rfind("publish ", 0) == 0;
+}
+
+void PrintTranscript(const Transcript& transcript, const PrintOptions& print) {
+    if (print.quiet) {
+        return;
+    }
+    const std::vector<Crossing> entries = transcript.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Crossing& crossing = entries[i];
+        if (!print.kinds.empty() && print.kinds.count(crossing.kind) == 0) {
+            continue;
+        }
+        std::string line = Transcript::Line(crossing, print.width);
+        if (print.fold && i + 1 < entries.size() &&
+            RepeatsUnderGenericName(entries[i + 1], crossing)) {
+            line += "  (and as " + std::string(kGenericEvent) + ")";
+            ++i;
+        }
+        std::cout << line << '\n';
+    }
 }
 
 // The transcript is null when no host was made.
-BindingProperty Report(const std::string& name, bool passed, const std::string& verdict,
-                       const std::vector<std::string>& failures, const Transcript* transcript) {
+BindingProperty Report(const std::string& path, const ScenarioResult& result,
+                       const std::string& verdict, const Transcript* transcript) {
     BindingProperty report;
-    report["scenario"].SetString(name);
-    report["passed"].SetBool(passed ? 1 : 0);
+    report["scenario"].SetString(result.name);
+    report["file"].SetString(path);
+    report["passed"].SetBool(result.Passed() ? 1 : 0);
     report["verdict"].SetString(verdict);
+    report["steps"].SetUnsigned(result.steps);
+    report["expectations"].SetUnsigned(result.expectations);
+    const std::vector<std::string>& failures = result.failures;
     BindingProperty& failed = report["failures"];
     failed.MakeCollection();
     for (const std::string& failure : failures) {
@@ -86,7 +149,10 @@ BindingProperty Report(const std::string& name, bool passed, const std::string& 
 
 BindingProperty ErrorReport(const std::string& path, const std::string& message,
                             const Transcript* transcript) {
-    return Report(path, false, "ERROR " + message, {message}, transcript);
+    ScenarioResult result;
+    result.name = path;
+    result.failures = {message};
+    return Report(path, result, "ERROR " + message, transcript);
 }
 
 bool WriteJson(const std::string& path, const BindingProperty& report) {
@@ -97,28 +163,28 @@ bool WriteJson(const std::string& path, const BindingProperty& report) {
 
 // Runs one scenario and prints its transcript, its failures and its verdict. Returns that
 // scenario's exit status; the verdict and the report are always set.
-int RunOne(const std::string& scenario, const ScenarioOptions& options, size_t width,
+int RunOne(const std::string& scenario, const ScenarioOptions& options, const PrintOptions& print,
            std::string& verdict, BindingProperty& report) {
     ScenarioRunner runner;
     MaybeType<Failure, ScenarioResult> run = runner.Run(scenario, options);
     if (runner.Host() != nullptr) {
-        runner.Host()->GetTranscript().Print(std::cout, width);
+        PrintTranscript(runner.Host()->GetTranscript(), print);
     }
     if (run.IsFailure()) {
         report = ErrorReport(scenario, run.GetFailure().Message(),
                              runner.Host() != nullptr ? &runner.Host()->GetTranscript() : nullptr);
         verdict = report["verdict"].GetString();
-        std::cout << verdict << '\n';
+        std::cout.flush();
+        std::cerr << "kiv-host: " << verdict << '\n';
         return 2;
     }
     const ScenarioResult& result = run.Value();
     for (const std::string& failure : result.failures) {
-        std::cout << "  failed: " << failure << '\n';
+        std::cout << "  failed in " << result.name << ": " << failure << '\n';
     }
     verdict = result.Verdict();
     std::cout << verdict << '\n';
-    report = Report(result.name, result.Passed(), verdict, result.failures,
-                    &runner.Host()->GetTranscript());
+    report = Report(scenario, result, verdict, &runner.Host()->GetTranscript());
     return result.Passed() ? 0 : 1;
 }
 
@@ -128,7 +194,7 @@ int main(int argc, char** argv) {
     ScenarioOptions options;
     std::string scenario;
     std::string jsonPath;
-    size_t width = 160;
+    PrintOptions print;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -146,11 +212,27 @@ int main(int argc, char** argv) {
         } else if (argument == "--width") {
             const char* text = argv[++i];
             const char* end = text + std::strlen(text);
-            auto [stop, error] = std::from_chars(text, end, width);
-            if (error != std::errc() || stop != end || width == 0) {
+            auto [stop, error] = std::from_chars(text, end, print.width);
+            if (error != std::errc() || stop != end || print.width == 0) {
                 return Usage("--width needs a whole number above 0, not \"" + std::string(text) +
                              "\"");
             }
+        } else if (argument == "--kinds") {
+            std::string list = argv[++i];
+            for (size_t start = 0; start <= list.size();) {
+                const size_t comma = std::min(list.find(',', start), list.size());
+                const std::string name = list.substr(start, comma - start);
+                std::optional<CrossingKind> kind = Host::Internal::CrossingKindFromName(name);
+                if (!kind) {
+                    return Usage("--kinds: no crossing kind \"" + name + "\"");
+                }
+                print.kinds.insert(*kind);
+                start = comma + 1;
+            }
+        } else if (argument == "--quiet") {
+            print.quiet = true;
+        } else if (argument == "--fold") {
+            print.fold = true;
         } else if (!argument.empty() && argument[0] == '-') {
             return Usage("unknown option " + argument);
         } else if (scenario.empty()) {
@@ -168,46 +250,67 @@ int main(int argc, char** argv) {
         options.pluginDirectories.push_back(DirectoryOf(self));
     }
 
-    MaybeType<Failure, std::optional<Tour>> tour = ReadTour(scenario);
-    if (tour.IsFailure()) {
-        std::cout << "ERROR " << tour.GetFailure().Message() << '\n';
-        if (!jsonPath.empty() &&
-            !WriteJson(jsonPath, ErrorReport(scenario, tour.GetFailure().Message(), nullptr))) {
+    auto cannotRun = [&](const std::string& path, const std::string& message) {
+        std::cerr << "kiv-host: ERROR " << message << '\n';
+        if (!jsonPath.empty() && !WriteJson(jsonPath, ErrorReport(path, message, nullptr))) {
             std::fprintf(stderr, "kiv-host: couldn't write %s\n", jsonPath.c_str());
         }
         return 2;
+    };
+    MaybeType<Failure, std::optional<Tour>> tour = ReadTour(scenario);
+    if (tour.IsFailure()) {
+        return cannotRun(scenario, tour.GetFailure().Message());
     }
+    const bool isTour = tour.Value().has_value();
     std::vector<std::string> scenarios = {scenario};
-    if (tour.Value().has_value()) {
+    if (isTour) {
         scenarios = tour.Value()->scenarios;
+        // Every scenario of the tour is read first: a mistake in the last stops the first.
+        ScenarioOptions check = options;
+        check.checkOnly = true;
+        for (const std::string& path : scenarios) {
+            ScenarioRunner runner;
+            MaybeType<Failure, ScenarioResult> read = runner.Run(path, check);
+            if (read.IsFailure()) {
+                return cannotRun(path, read.GetFailure().Message());
+            }
+        }
     }
     int status = 0;
+    size_t passed = 0;
     std::vector<std::string> verdicts;
     BindingProperty reports;
     reports.MakeCollection();
     for (const std::string& path : scenarios) {
-        if (tour.Value().has_value()) {
+        if (isTour && !print.quiet) {
             std::cout << "=== " << path << '\n';
         }
         std::string verdict;
         BindingProperty report;
-        const int ran = RunOne(path, options, width, verdict, report);
+        const int ran = RunOne(path, options, print, verdict, report);
         status = std::max(status, ran);
+        passed += ran == 0 ? 1 : 0;
         verdicts.push_back(verdict);
         reports.AppendElement() = std::move(report);
     }
-    if (tour.Value().has_value()) {
+    BindingProperty written;
+    if (isTour) {
         std::cout << "=== tour: " << tour.Value()->name << '\n';
         for (const std::string& verdict : verdicts) {
             std::cout << verdict << '\n';
         }
+        std::cout << passed << " of " << scenarios.size() << " scenarios passed\n";
+        written["tour"].SetString(tour.Value()->name);
+        written["passed"].SetBool(status == 0 ? 1 : 0);
+        written["scenarios"].SetUnsigned(scenarios.size());
+        written["passedScenarios"].SetUnsigned(passed);
+        written["reports"] = std::move(reports);
+    } else {
+        written.CopyFrom(reports.GetElement(0));
     }
-    if (!jsonPath.empty()) {
-        const BindingProperty& written = tour.Value().has_value() ? reports : reports.GetElement(0);
-        if (!WriteJson(jsonPath, written)) {
-            std::fprintf(stderr, "kiv-host: couldn't write %s\n", jsonPath.c_str());
-            return 2;
-        }
+    if (!jsonPath.empty() && !WriteJson(jsonPath, written)) {
+        std::fprintf(stderr, "kiv-host: couldn't write %s\n", jsonPath.c_str());
+        return 2;
     }
     return status;
 }

@@ -84,6 +84,106 @@ std::string Joined(const std::vector<std::string>& texts) {
     return "[" + joined + "]";
 }
 
+// The members each step may have, beside "do"; a nested object's members follow its name
+// after a dot ("expect.status").
+const std::map<std::string, std::set<std::string>>& StepMembers() {
+    static const std::map<std::string, std::set<std::string>> kMembers = {
+        {"load", {"loader", "expect", "expect.fails"}},
+        {"initialize", {"expect"}},
+        {"call",
+         {"method", "url", "body", "bodyText", "contentType", "headers", "queue", "queue.delayMs",
+          "expect", "expect.status", "expect.body", "expect.error", "expect.routed",
+          "expect.members", "expect.includes"}},
+        {"putResource", {"uri", "value"}},
+        {"setResource", {"uri", "value"}},
+        {"deleteResource", {"uri"}},
+        {"publishChange", {"uri", "eventType", "data"}},
+        {"pushMessage", {"type", "body", "clientId", "subtopic"}},
+        {"reply", {"method", "url", "status", "error", "body", "stream", "contentType"}},
+        {"service", {"name", "reply", "onCall", "times"}},
+        {"lootCount", {"lootName", "refId", "count"}},
+        {"lootFault", {"method", "fault"}},
+        {"advance", {"ms"}},
+        {"runDue", {}},
+        {"runUntilIdle", {}},
+        {"memoryStats", {}},
+        {"note", {"text"}},
+        {"mark", {"name"}},
+        {"shutdown", {"expect", "expect.refused", "expect.unsubscribed", "expect.leftSubscribed"}},
+        {"unload", {"expect", "expect.unmapped"}},
+        {"expect",
+         {"kind", "subject", "text", "contains", "members", "includes", "count", "latest", "scope",
+          "since", "sequence", "published", "uri", "eventType", "serviceCalls", "log", "faults"}},
+    };
+    return kMembers;
+}
+
+// The members of one object that the table does not know, as the first error.
+std::string UnknownMember(const BindingProperty& object, const std::set<std::string>& known,
+                          const std::string& prefix, const std::string& where) {
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        const std::string& name = it->first->text;
+        if ((prefix.empty() && name == "do") || known.count(prefix + name) > 0) {
+            continue;
+        }
+        return where + ": unknown member \"" + name + "\"";
+    }
+    return "";
+}
+
+// Every step read before the run: an unknown step or member, a misspelt crossing kind, a mark
+// not set before, or a step that cannot follow the ones before it is refused at once.
+MaybeType<Failure, void> CheckSteps(const BindingProperty& steps) {
+    std::set<std::string> marks;
+    size_t shutDownAt = 0;
+    for (size_t i = 0; i < steps.Size(); ++i) {
+        const BindingProperty& step = steps.GetElement(i);
+        const std::string action = step.FindMember("do").GetString();
+        const std::string where = "step " + std::to_string(i + 1) + " (" + action + ")";
+        if (!step.IsStructure()) {
+            return Failure("step " + std::to_string(i + 1) + ": is not a JSON object");
+        }
+        auto known = StepMembers().find(action);
+        if (known == StepMembers().end()) {
+            return Failure(where + ": unknown step");
+        }
+        std::string error = UnknownMember(step, known->second, "", where);
+        for (const char* nested : {"expect", "queue"}) {
+            const BindingProperty& object = step.FindMember(nested);
+            if (error.empty() && object.IsStructure() && action != "expect") {
+                error = UnknownMember(object, known->second, std::string(nested) + ".",
+                                      where + " " + nested);
+            }
+        }
+        if (!error.empty()) {
+            return Failure(error);
+        }
+        if (action == "expect" && step.HasMember("since") &&
+            marks.count(step.FindMember("since").GetString()) == 0) {
+            return Failure(where + ": no mark \"" + step.FindMember("since").GetString() +
+                           "\" was set before");
+        }
+        if (action == "expect" && step.HasMember("kind") &&
+            !Internal::CrossingKindFromName(step.FindMember("kind").GetString())) {
+            return Failure(where + ": unknown crossing kind \"" +
+                           step.FindMember("kind").GetString() + "\"");
+        }
+        if (action == "mark") {
+            marks.insert(step.FindMember("name").GetString());
+        }
+        if (action == "load") {
+            shutDownAt = 0;
+        } else if (action == "shutdown" && shutDownAt != 0) {
+            return Failure(where + ": the plugin is already shut down, by step " +
+                           std::to_string(shutDownAt));
+        } else if (action == "shutdown" &&
+                   !step.FindMember("expect").FindMember("refused").GetBool()) {
+            shutDownAt = i + 1;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string ScenarioResult::Verdict() const {
@@ -400,6 +500,14 @@ private:
     }
 
     MaybeType<Failure, void> Shutdown(ObjectReader& step, const std::string& where) {
+        if (plugin_->State() == PluginState::ShutDown ||
+            plugin_->State() == PluginState::Unloaded) {
+            std::vector<std::string> stuck = host_.StuckWaits();
+            return Failure(where + ": the plugin is shut down already" +
+                           (stuck.empty() ? std::string()
+                                          : ", by the host at its wait '" + stuck.back() +
+                                                "', which could not end"));
+        }
         MaybeType<Failure, ShutdownReport> report = plugin_->Shutdown();
         ObjectReader expect(step.Get("expect"), where + " expect");
         if (!step.Has("expect")) {
@@ -857,6 +965,13 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     if (reader.Has("tour")) {
         return Failure(where + ": is a tour, and a tour lists scenarios, not tours");
     }
+    // Every step is read before anything runs: a fault in the last step stops the first.
+    if (scenario.FindMember("steps").IsCollection()) {
+        MaybeType<Failure, void> checked = CheckSteps(scenario.FindMember("steps"));
+        if (checked.IsFailure()) {
+            return Failure(where + ": " + checked.GetFailure().Message());
+        }
+    }
     ScenarioResult result;
     result.name = reader.String("name", path);
 
@@ -944,6 +1059,10 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
     if (!steps.IsCollection()) {
         return Failure("scenario '" + path + "': \"steps\" must be a list");
     }
+    if (options.checkOnly) {
+        return result;
+    }
+
     Steps runner(*host_, result, load, lootService);
     std::optional<std::string> stuckFault;
     for (size_t i = 0; i < steps.Size(); ++i) {

@@ -86,6 +86,9 @@ struct ScenarioOptions {
     std::string pluginPath;
     // Where a library named by file name alone is looked for, in order.
     std::vector<std::string> pluginDirectories;
+    // Reads the scenario, its steps and its worlds, and stops before the first step: a tour
+    // checks all its scenarios so before it runs one.
+    bool checkOnly = false;
 };
 
 struct ScenarioResult {

@@ -1,5 +1,7 @@
 #include "host/world_file.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,27 @@ namespace Ostrel::Host {
 namespace {
 
 using Internal::ObjectReader;
+
+// " at line L, column C" for the reader's "at offset N." (bytes from 0), "" without one.
+std::string LineAndColumn(const std::string& text, const std::string& error) {
+    constexpr std::string_view kAt = " at offset ";
+    const size_t at = error.rfind(kAt);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t offset =
+        std::min<size_t>(std::strtoull(error.c_str() + at + kAt.size(), nullptr, 10), text.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return " at line " + std::to_string(line) + ", column " +
+           std::to_string(offset - lineStart + 1);
+}
 
 // Include chains deeper than this are taken for a cycle.
 constexpr int kMaxIncludeDepth = 16;
@@ -258,7 +281,8 @@ MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path) {
     }
     BindingResult parsed = ParseJson(text.str());
     if (!parsed.IsOk()) {
-        return Failure("'" + path + "' is not JSON: " + parsed.GetErrorMessage());
+        return Failure("'" + path + "'" + LineAndColumn(text.str(), parsed.GetErrorMessage()) +
+                       " is not JSON: " + parsed.GetErrorMessage());
     }
     return std::move(parsed.value);
 }

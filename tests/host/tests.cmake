@@ -69,3 +69,13 @@ add_test(NAME KivHostEndsAScenarioAtAWaitThatCannotEnd
                  -DREPORT=${CMAKE_CURRENT_BINARY_DIR}/kiv_host_stuck_wait_report.json
                  -DSTATUS=1 "-DFAILURE=^step 4 \\(call\\): the wait 'Wait: future<[^']*>' cannot end"
                  -DTRANSCRIPT=ON -P ${PROJECT_SOURCE_DIR}/cmake/CheckKivHostReport.cmake)
+
+# A tour reads all its scenarios before it runs one: a misspelt member in the last step of the
+# second stops the tour before the first begins (status 2, the error in the report).
+add_test(NAME KivHostReadsATourBeforeRunningIt
+         COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                 -DKIV_HOST=$<TARGET_FILE:kiv-host> -DPLUGIN=$<TARGET_FILE:raw_test_plugin>
+                 -DSCENARIO=${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_misspelt_tour.json
+                 -DREPORT=${CMAKE_CURRENT_BINARY_DIR}/kiv_host_misspelt_tour_report.json
+                 -DSTATUS=2 "-DFAILURE=step 3 \\(shutdown\\) expect: unknown member .leftSubscirbed."
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckKivHostReport.cmake)

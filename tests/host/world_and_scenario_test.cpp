@@ -210,6 +210,8 @@ TEST(ScenarioTest, MalformedScenarioFilesSayWhatIsWrong) {
         {"", "is empty or not a file"},
         {" \n", "is empty or not a file"},
         {"[1]", "': is not a JSON object"},
+        // Where the text stops being JSON, counted as an editor does.
+        {"{\n  \"steps\": ]}", "' at line 2, column 12 is not JSON"},
         {R"({"steps": []})", "': needs a \"plugin\""},
         {R"({"name": "t", "tour": ["a.json"]})", "': is a tour, and a tour lists scenarios"},
         {R"({"plugin": {"loader": "x"}, "steps": []})", " plugin: needs a \"library\""},
@@ -259,6 +261,72 @@ TEST(ScenarioTest, MalformedScenarioFilesSayWhatIsWrong) {
     auto directory = ScenarioRunner().Run(testing::TempDir(), {});
     ASSERT_TRUE(directory.IsFailure());
     EXPECT_THAT(directory.GetFailure().Message(), HasSubstr("is empty or not a file"));
+}
+
+}  // namespace
+}  // namespace Ostrel::Host
+
+namespace Ostrel::Host {
+namespace {
+
+// Every step is read before the run: a misspelt member in the last step stops the scenario
+// before its first step, and a step that cannot follow the ones before it says why.
+TEST(ScenarioTest, EveryStepIsReadBeforeAnythingRuns) {
+    const std::string start = std::string(R"({"plugin": {"library": ")") + kRawPlugin +
+                              R"(", "loader": "load_raw_test_plugin"}, "steps": [)"
+                              R"({"do": "load"}, {"do": "initialize"}, )";
+    struct Case {
+        const char* steps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"do": "call", "url": "/x", "expect": {"stauts": 0}})",
+         "step 3 (call) expect: unknown member \"stauts\""},
+        {R"({"do": "call", "url": "/x", "queue": {"delay": 5}})",
+         "step 3 (call) queue: unknown member \"delay\""},
+        {R"({"do": "advance", "ms": 1}, {"do": "exepct", "kind": "Log", "count": 1})",
+         "step 4 (exepct): unknown step"},
+        {R"({"do": "expect", "kind": "PublishEvents", "count": 1})",
+         "step 3 (expect): unknown crossing kind \"PublishEvents\""},
+        {R"({"do": "expect", "kind": "Log", "count": 1, "latets": true})",
+         "step 3 (expect): unknown member \"latets\""},
+        {R"({"do": "expect", "kind": "Log", "count": 1, "since": "later"}, {"do": "mark", "name": "later"})",
+         "step 3 (expect): no mark \"later\" was set before"},
+        {R"({"do": "shutdown"}, {"do": "shutdown", "expect": {"leftSubscribed": []}})",
+         "step 4 (shutdown): the plugin is already shut down, by step 3"},
+        {R"(7)", "step 3: is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        WorldText scenario(start + c.steps + "]}");
+        ScenarioRunner runner;
+        auto run = runner.Run(scenario.Path(), {});
+        ASSERT_TRUE(run.IsFailure()) << c.steps;
+        EXPECT_THAT(run.GetFailure().Message(), HasSubstr(c.message)) << c.steps;
+        EXPECT_EQ(runner.Host(), nullptr) << "nothing may run before the steps are read";
+    }
+    // A refused shutdown leaves the plugin running: a later shutdown makes sense.
+    WorldText refused(start + R"({"do": "call", "method": "POST", "url": "/raw/v1/wait-open"},
+        {"do": "shutdown", "expect": {"refused": true}},
+        {"do": "call", "method": "POST", "url": "/raw/v1/wait-close"}, {"do": "shutdown"}]})");
+    auto run = ScenarioRunner().Run(refused.Path(), {});
+    ASSERT_TRUE(run.HasValue()) << run.GetFailure().Message();
+}
+
+// The host shut the plugin down at a wait that could not end: a shutdown step after it says so.
+TEST(ScenarioTest, AShutdownAfterTheHostsOwnSaysWhy) {
+    WorldText scenario(std::string(R"({"plugin": {"library": ")") + KIV_TEST_PLUGIN +
+                       R"(", "loader": "load_kiv_test"},
+        "host": {"idleYieldCap": 20, "idleCapAction": "ShutDownWaitingPlugin"}, "steps": [
+        {"do": "load"}, {"do": "initialize"},
+        {"do": "service", "name": "loot.craft", "reply": {"payload": 1, "timing": "Never"}},
+        {"do": "call", "method": "POST", "url": "/kiv-test/v1/craft", "body": "r"},
+        {"do": "shutdown", "expect": {"leftSubscribed": []}}]})");
+    auto run = ScenarioRunner().Run(scenario.Path(), {});
+    ASSERT_TRUE(run.IsFailure());
+    EXPECT_THAT(run.GetFailure().Message(),
+                testing::MatchesRegex("step 5 \\(shutdown\\): the plugin is shut down already, by "
+                                      "the host at its wait 'Wait: future<.*>', which could not "
+                                      "end"));
 }
 
 }  // namespace
