@@ -182,11 +182,11 @@ PeerReply BackendServices::ServiceProxy(const PeerRequest& request) {
     }
     Reply(call, reply);
     BindingProperty uuid;
-    uuid.SetString(call.uuid);
+    uuid.SetString(reply.answeredUuid.value_or(call.uuid));
     return PeerReply::Value(uuid);
 }
 
-void BackendServices::Reply(const ServiceCall& call, const ServiceReply& reply) {
+BindingProperty ServiceReplyEvent(const ServiceCall& call, const ServiceReply& reply) {
     BindingProperty event;
     event["uuid"].SetString(call.uuid);
     event["serviceName"].SetString(call.service);
@@ -194,6 +194,11 @@ void BackendServices::Reply(const ServiceCall& call, const ServiceReply& reply) 
     event["payload"].SetString(reply.payload);
     event["status"].SetString(reply.status);
     event["error"].SetString(reply.error);
+    return event;
+}
+
+void BackendServices::Reply(const ServiceCall& call, const ServiceReply& reply) {
+    BindingProperty event = ServiceReplyEvent(call, reply);
     const char* name = reply.timing == ReplyTiming::AsMethodEvent  ? "OnServiceProxyMethodEvent"
                        : reply.timing == ReplyTiming::AsAsyncEvent ? "OnServiceProxyAsyncEvent"
                                                                    : "OnServiceProxyUuidEvent";

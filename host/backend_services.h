@@ -61,6 +61,9 @@ struct ServiceReply {
     // Non-empty: the POST itself fails with this text and status; no uuid, no reply.
     std::string postError;
     uint32_t postStatus = 500;
+    // Set: the POST answers this text instead of the call's uuid (the reply still carries the
+    // uuid).
+    std::optional<std::string> answeredUuid;
 
     // A reply with the value written as compact JSON text.
     [[nodiscard]] static ServiceReply Payload(const BindingProperty& value,
@@ -77,6 +80,10 @@ struct ServiceCall {
     std::string argumentsJson;  // as sent
     BindingProperty arguments;  // parsed; empty when the text was no JSON
 };
+
+// The payload of the reply event of a call: {uuid, serviceName, methodName, payload, status,
+// error}.
+[[nodiscard]] BindingProperty ServiceReplyEvent(const ServiceCall& call, const ServiceReply& reply);
 
 struct SessionInvoke {
     std::string destination;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/internal/host_slots.h"
+#include "host/internal/silence_watch.h"
 #include "host/internal/value_text.h"
 #include "host/internal/work_queue.h"
 #include "host/simulated_host.h"
@@ -63,7 +64,10 @@ MaybeType<Failure, void> HostedPlugin::Register(Loader loader, const CoreVersion
     registration_.patchVersion = core.patch;
     uint64_t sequence =
         host_.Record(CrossingKind::Register, this, FormatVersion(core), "core version");
-    loader(&registration_);
+    {
+        Internal::SilenceWatch::Inside inside(*host_.watch_, "the loader of " + path_);
+        loader(&registration_);
+    }
     const PluginRegistration& r = registration_;
     pluginVersion_ = CoreVersion{r.majorVersion, r.minorVersion, r.patchVersion};
     std::string missing;
@@ -173,8 +177,12 @@ bool HostedPlugin::Initialize() {
     }
     uint64_t sequence = host_.Record(CrossingKind::Initialize, this, shortName_,
                                      "client handle " + std::to_string(clientHandle_));
-    bool result =
-        registration_.entryTable->InitializePlugin(registration_.plugin, &connection_->services);
+    bool result = false;
+    {
+        Internal::SilenceWatch::Inside inside(*host_.watch_, "InitializePlugin");
+        result = registration_.entryTable->InitializePlugin(registration_.plugin,
+                                                            &connection_->services);
+    }
     host_.transcript_.Complete(sequence, result ? "true" : "false");
     return result;
 }
@@ -186,7 +194,10 @@ PluginMemoryStats HostedPlugin::MemoryStats() {
         return stats;
     }
     uint64_t sequence = host_.Record(CrossingKind::MemoryStats, this, shortName_);
-    registration_.entryTable->GetPluginMemoryStats(registration_.plugin, &stats);
+    {
+        Internal::SilenceWatch::Inside inside(*host_.watch_, "GetPluginMemoryStats");
+        registration_.entryTable->GetPluginMemoryStats(registration_.plugin, &stats);
+    }
     host_.transcript_.Complete(sequence, std::to_string(stats.allocations) + " allocations, " +
                                              std::to_string(stats.frees) + " frees, peak " +
                                              std::to_string(stats.peakBytes) + " bytes");
@@ -215,22 +226,33 @@ MaybeType<Failure, ShutdownReport> HostedPlugin::Shutdown() {
 
 ShutdownReport HostedPlugin::ShutdownNow() {
     bool neverInitialised = false;
+    size_t waitsBefore = 0;
     {
         std::lock_guard lock(host_.mutex_);
         neverInitialised = state_ == PluginState::Registered;
         shuttingDown_ = true;
         unsubscribedDuringShutdown_.clear();
+        // Open only when the host shuts the plugin down from inside them.
+        waitsBefore = waits_.size();
     }
     uint64_t sequence = host_.Record(CrossingKind::Shutdown, this, shortName_,
                                      neverInitialised ? "never initialised" : "");
-    registration_.entryTable->ShutdownPlugin(registration_.plugin);
+    {
+        Internal::SilenceWatch::Inside inside(*host_.watch_, "ShutdownPlugin");
+        registration_.entryTable->ShutdownPlugin(registration_.plugin);
+    }
     ShutdownReport report;
+    std::vector<std::string> leftOpen;
     {
         std::lock_guard lock(host_.mutex_);
         state_ = PluginState::ShutDown;
         shuttingDown_ = false;
-        // Waits still open (a shutdown from inside a yield) end with the plugin: once
-        // ShutdownPlugin has returned it calls the host no more, EndWait included.
+        // Once ShutdownPlugin has returned the plugin calls the host no more, EndWait included:
+        // the waits the shutdown ran inside end with it. One opened during ShutdownPlugin (or
+        // an outer one it closed and left the inner open) was the plugin's to close.
+        for (size_t i = 0; i < waits_.size(); ++i) {
+            (i < waitsBefore ? report.endedByShutdown : leftOpen).push_back(waits_[i]);
+        }
         waits_.clear();
         report.unsubscribed = unsubscribedDuringShutdown_;
         auto& table = host_.subscriptions_;
@@ -258,6 +280,20 @@ ShutdownReport HostedPlugin::ShutdownNow() {
         }
     }
     host_.transcript_.Complete(sequence, outcome);
+    for (const std::string& label : report.endedByShutdown) {
+        host_.Note("the wait '" + label +
+                       "' was open when the host shut the plugin down inside it: it ends with "
+                       "Finalizing, unclosed",
+                   clientHandle_);
+    }
+    for (const std::string& label : leftOpen) {
+        host_.Fault("the wait '" + label + "' is still open after ShutdownPlugin returned",
+                    clientHandle_);
+    }
+    for (const std::string& name : report.leftSubscribed) {
+        host_.Fault("still subscribed to " + name + " after ShutdownPlugin returned",
+                    clientHandle_);
+    }
     return report;
 }
 
@@ -368,7 +404,10 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
     }
     host_.Record(CrossingKind::FrontEndCall, this, what, request.body);
     HostResponse response{};
-    function->descriptor->callback(&response, &hostRequest);
+    {
+        Internal::SilenceWatch::Inside inside(*host_.watch_, "the front-end call " + what);
+        function->descriptor->callback(&response, &hostRequest);
+    }
 
     answer.status = response.status;
     answer.failed = response.result.failed != 0 || response.result.error != nullptr;
@@ -388,6 +427,7 @@ FrontEndResponse HostedPlugin::Call(const FrontEndRequest& request) {
     }
     host_.Record(CrossingKind::FrontEndResponse, this, what, answer.Summary());
     if (response.cleanup != nullptr) {
+        Internal::SilenceWatch::Inside inside(*host_.watch_, "the response cleanup of " + what);
         response.cleanup(&response);
     } else {
         host_.Fault(what + ": the response carries no cleanup", clientHandle_);

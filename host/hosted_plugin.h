@@ -54,8 +54,13 @@ struct ExportedFunction {
 struct ShutdownReport {
     // Names the plugin withdrew itself during ShutdownPlugin, in order.
     std::vector<std::string> unsubscribed;
-    // Subscriptions it left, which the host dropped.
+    // Subscriptions it left, which the host dropped: each is a fault.
     std::vector<std::string> leftSubscribed;
+    // The waits open when the host shut the plugin down from inside them: they end with
+    // "Finalizing", left open, as the plugin may call the host no more. Any other wait still
+    // open is a fault, and is not listed here.
+    std::vector<std::string> endedByShutdown;
+    // Dropped by the host: callbacks still scheduled, events not yet delivered, queued calls.
     size_t droppedCallbacks = 0;
     size_t droppedDeliveries = 0;
     size_t droppedCalls = 0;
@@ -86,8 +91,9 @@ public:
     // InitializePlugin with the HostServices this plugin keeps; its result.
     [[nodiscard]] bool Initialize();
     [[nodiscard]] PluginMemoryStats MemoryStats();
-    // ShutdownPlugin, then the plugin's pending callbacks, deliveries, queued calls and
-    // subscriptions are dropped. Refused while the plugin has a wait open, and before it ran.
+    // ShutdownPlugin, then the plugin's pending callbacks, deliveries and queued calls are
+    // dropped; a subscription or a wait it left is a fault (see ShutdownReport). Refused while
+    // the plugin has a wait open, and before it ran.
     [[nodiscard]] MaybeType<Failure, ShutdownReport> Shutdown();
     // Closes the library after shutdown; a plugin never initialised is first released through
     // ShutdownPlugin. Fails when the system refuses or the library stays mapped.

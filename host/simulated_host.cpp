@@ -1,11 +1,13 @@
 #include "host/simulated_host.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "host/internal/host_slots.h"
 #include "host/internal/response_ledger.h"
+#include "host/internal/silence_watch.h"
 #include "host/internal/value_text.h"
 #include "host/internal/work_queue.h"
 #include "platform/shared_library.h"
@@ -14,6 +16,36 @@ namespace Ostrel::Host {
 namespace {
 
 int64_t Nanoseconds(Duration duration) { return duration.count(); }
+
+// The last crossings, for the message of a run that has to end the process.
+void PrintLastCrossings(const Transcript& transcript) {
+    std::vector<Crossing> entries = transcript.Entries();
+    size_t first = entries.size() > 20 ? entries.size() - 20 : 0;
+    for (size_t i = first; i < entries.size(); ++i) {
+        std::fprintf(stderr, "%s\n", Transcript::Line(entries[i], 160).c_str());
+    }
+}
+
+// Holds the threads of RunTogether until it opens, then lets them all go at once.
+class StartingGate {
+public:
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+    void Open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
 
 }  // namespace
 
@@ -37,7 +69,9 @@ SimulatedHost::SimulatedHost(HostOptions options)
       queue_(std::make_unique<Internal::WorkQueue>()),
       ledger_(std::make_unique<Internal::ResponseLedger>(*this)),
       peers_(std::make_unique<PeerPlugins>(*this)),
-      backend_(std::make_unique<BackendServices>(*this)) {}
+      backend_(std::make_unique<BackendServices>(*this)),
+      watch_(std::make_unique<Internal::SilenceWatch>(
+          options.silenceCap, [this](const std::string& call) { EndSilentRun(call); })) {}
 
 SimulatedHost::~SimulatedHost() {
     JoinThreads();
@@ -106,8 +140,82 @@ uint64_t SimulatedHost::Record(CrossingKind kind, const HostedPlugin* plugin, st
         std::lock_guard lock(mutex_);
         depth = plugin->WaitDepth();
     }
+    watch_->Heard();
     return transcript_.Add(kind, plugin != nullptr ? plugin->ClientHandle() : 0, depth,
                            Nanoseconds(Now()), std::move(subject), std::move(detail));
+}
+
+void SimulatedHost::EndSilentRun(const std::string& call) {
+    std::fprintf(stderr,
+                 "simulated host: %s has neither returned nor called the host for %lld ms: the "
+                 "plugin spins or is deadlocked; last crossings:\n",
+                 call.c_str(), static_cast<long long>(options_.silenceCap.count()));
+    PrintLastCrossings(transcript_);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void SimulatedHost::InsideSlot(SlotHook hook) {
+    std::lock_guard lock(mutex_);
+    if (hook.times > 0 && hook.action) {
+        hooks_.push_back(std::move(hook));
+        anyHooks_.store(true);
+    }
+}
+
+void SimulatedHost::ShutDownInside(CrossingKind slot, std::string subject) {
+    InsideSlot({slot, std::move(subject), 1, [](HostedPlugin& caller) {
+                    if (caller.State() == PluginState::Running) {
+                        (void)caller.ShutdownNow();
+                    }
+                }});
+}
+
+void SimulatedHost::DeliverInside(CrossingKind slot, std::string subject, std::string eventName,
+                                  BindingProperty payload) {
+    InsideSlot({slot, std::move(subject), 1,
+                [this, eventName = std::move(eventName),
+                 payload = std::move(payload)](HostedPlugin& caller) {
+                    Note("deliver " + eventName + " inside the call", caller.ClientHandle());
+                    DeliverTo(caller.ClientHandle(), eventName, payload);
+                }});
+}
+
+void SimulatedHost::RunSlotHooks(HostedPlugin& caller, CrossingKind slot,
+                                 const std::string& subject) {
+    if (!anyHooks_.load()) {
+        return;
+    }
+    std::vector<std::function<void(HostedPlugin&)>> actions;
+    {
+        std::lock_guard lock(mutex_);
+        for (SlotHook& hook : hooks_) {
+            if (hook.times > 0 && hook.slot == slot &&
+                subject.find(hook.subject) != std::string::npos) {
+                --hook.times;
+                actions.push_back(hook.action);
+            }
+        }
+    }
+    for (const auto& action : actions) {
+        action(caller);
+    }
+}
+
+void SimulatedHost::DeliverTo(uint32_t clientHandle, const std::string& name,
+                              const BindingProperty& payload) {
+    std::vector<Subscription> subscribers;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Subscription& entry : subscriptions_) {
+            if (entry.name == name && entry.clientHandle == clientHandle) {
+                subscribers.push_back(entry);
+            }
+        }
+    }
+    for (const Subscription& subscriber : subscribers) {
+        Deliver(subscriber, name, payload);
+    }
 }
 
 uint64_t SimulatedHost::RecordFor(CrossingKind kind, uint32_t clientHandle, std::string subject,
@@ -332,11 +440,7 @@ void SimulatedHost::OnYield(HostedPlugin& plugin) {
     if ((idle == cap && options_.idleCapAction == IdleCapAction::Abort) || idle >= 2 * cap) {
         std::fprintf(stderr, "simulated host: a wait of plugin #%u cannot end; last crossings:\n",
                      plugin.ClientHandle());
-        std::vector<Crossing> entries = transcript_.Entries();
-        size_t first = entries.size() > 20 ? entries.size() - 20 : 0;
-        for (size_t i = first; i < entries.size(); ++i) {
-            std::fprintf(stderr, "%s\n", Transcript::Line(entries[i], 160).c_str());
-        }
+        PrintLastCrossings(transcript_);
         std::abort();
     }
 }
@@ -348,6 +452,24 @@ void SimulatedHost::RunOnThread(std::function<void()> work) {
         work();
         runningThreads_.fetch_sub(1);
     });
+}
+
+void SimulatedHost::RunTogether(std::vector<std::function<void()>> works) {
+    StartingGate gate;
+    std::vector<std::thread> threads;
+    threads.reserve(works.size());
+    runningThreads_.fetch_add(static_cast<int>(works.size()));
+    for (std::function<void()>& work : works) {
+        threads.emplace_back([this, &gate, work = std::move(work)] {
+            gate.Wait();
+            work();
+            runningThreads_.fetch_sub(1);
+        });
+    }
+    gate.Open();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 }
 
 void SimulatedHost::JoinThreads() {
@@ -399,7 +521,10 @@ void SimulatedHost::Deliver(const Subscription& subscriber, const std::string& n
     }
     event.context = subscriber.context;
     Record(CrossingKind::DeliverEvent, plugin, name, Internal::ValueText(payload));
-    subscriber.callback(&event);
+    {
+        Internal::SilenceWatch::Inside inside(*watch_, "the delivery of " + name);
+        subscriber.callback(&event);
+    }
     FreeHostValue(event.payload);
 }
 

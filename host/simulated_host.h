@@ -30,11 +30,26 @@
 // Stuck waits: a plugin that yields again and again with nothing pending is waiting for
 // something that will never come. After idleYieldCap such yields in a row the host records a
 // fault and acts as idleCapAction says; should the plugin go on yielding for as many again, the
-// process ends with a message, so a test fails instead of hanging.
+// process ends with a message, so a test fails instead of hanging. A plugin that neither
+// returns nor calls the host (it spins, or deadlocks on itself) is caught by the silence cap:
+// when a call into a plugin is in progress and no crossing at all has come for silenceCap of
+// real time, the process ends with a message too.
+//
+// Strict about what a real host would punish: after ShutdownPlugin returns, a plugin must have
+// withdrawn every subscription and closed every wait, and it may call no slot any more (nor
+// read a stream), only the cleanup and release callbacks of the responses it still holds. Each
+// breach is a fault. Two things are not, and are named in the transcript instead: the waits
+// that were open when the host shut the plugin down from inside them (they end with
+// "Finalizing", unclosed, since the plugin may no longer call EndWait), and the callbacks
+// still scheduled, which the host drops (it has no slot to withdraw one).
+//
+// Host modes for the paths a real host may take while a plugin is inside one of its slots
+// (InsideSlot, ShutDownInside, DeliverInside): shutting the plugin down from inside the call,
+// or delivering an event during it, before the slot answers.
 //
 // Threads: plugin calls may come from several threads (a test may deliver from a second
-// thread, see RunOnThread); the host's tables are guarded, and no lock is held while the host
-// calls into a plugin.
+// thread, see RunOnThread and RunTogether); the host's tables are guarded, and no lock is held
+// while the host calls into a plugin.
 //
 // A test, in outline:
 //     SimulatedHost host;
@@ -50,6 +65,7 @@
 //     ASSERT_TRUE(plugin.Unload().HasValue());
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +90,7 @@ namespace Internal {
 class WorkQueue;
 class ResponseLedger;
 struct LedgerCallbacks;
+class SilenceWatch;
 }  // namespace Internal
 
 struct LoadOptions {
@@ -101,6 +118,9 @@ enum class DeliveryMode : uint8_t {
 struct HostOptions {
     uint32_t idleYieldCap = 1000;
     IdleCapAction idleCapAction = IdleCapAction::Abort;
+    // Real time a call into a plugin may run without any crossing before the process ends
+    // (see above); zero turns the watch off.
+    std::chrono::milliseconds silenceCap = std::chrono::minutes(2);
     // How far an idle yield moves the clock when nothing at all is pending.
     Duration idleStep = std::chrono::milliseconds(1);
     // The most work items one run may execute: a plugin that keeps rescheduling itself is a
@@ -139,6 +159,14 @@ enum class WorkKind : uint8_t {
     Delivery,      // an event for a subscriber
     FrontEndCall,  // a queued API call
     HostAction,    // the host's own work (a peer's change, a reply of a back-end service)
+};
+
+// What the host does from inside a plugin's call of one of its slots, before it answers it.
+struct SlotHook {
+    CrossingKind slot = CrossingKind::Request;  // the slot, by the kind of its crossing
+    std::string subject;                        // held in the call's subject; empty for any
+    uint32_t times = 1;                         // how many such calls it acts in
+    std::function<void(HostedPlugin& caller)> action;
 };
 
 struct PendingWork {
@@ -186,6 +214,19 @@ public:
     // host joins it in JoinThreads and before it shuts plugins down.
     void RunOnThread(std::function<void()> work);
     void JoinThreads();
+    // Runs each work on a thread of its own, all released at the same moment, and returns when
+    // every one has finished.
+    void RunTogether(std::vector<std::function<void()>> works);
+
+    // Host modes: the hook acts inside the first `times` matching slot calls of any plugin,
+    // hooks in the order they were set. ShutDownInside calls ShutdownPlugin from inside the
+    // call, which then goes on as usual (a request still gets its response, which the plugin
+    // may clean up and release after its shutdown). DeliverInside delivers the event to the
+    // caller's subscribers of its name at once, on the calling thread.
+    void InsideSlot(SlotHook hook);
+    void ShutDownInside(CrossingKind slot, std::string subject);
+    void DeliverInside(CrossingKind slot, std::string subject, std::string eventName,
+                       BindingProperty payload);
 
     // Events.
     void SetDeliveryMode(DeliveryMode mode);
@@ -225,6 +266,12 @@ private:
 
     uint64_t Record(CrossingKind kind, const HostedPlugin* plugin, std::string subject,
                     std::string detail = {});
+    // Runs the hooks that match the caller's call of the slot about subject.
+    void RunSlotHooks(HostedPlugin& caller, CrossingKind slot, const std::string& subject);
+    // Delivers to the plugin's subscribers of the name, at once.
+    void DeliverTo(uint32_t clientHandle, const std::string& name, const BindingProperty& payload);
+    // Ends the process when the silence cap ran out: a plugin spins or deadlocks inside.
+    [[noreturn]] void EndSilentRun(const std::string& call);
     uint64_t RecordFor(CrossingKind kind, uint32_t clientHandle, std::string subject,
                        std::string detail = {});
     // False, with a fault, when the plugin calls after ShutdownPlugin returned.
@@ -264,6 +311,9 @@ private:
     std::vector<std::string> stuckWaits_;
     std::vector<std::thread> threads_;
     std::atomic<int> runningThreads_{0};
+    std::vector<SlotHook> hooks_;
+    std::atomic<bool> anyHooks_{false};
+    std::unique_ptr<Internal::SilenceWatch> watch_;
     uint64_t yieldCount_ = 0;
     uint32_t idleYields_ = 0;
     uint32_t nextClientHandle_ = 1;

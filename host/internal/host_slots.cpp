@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/internal/response_ledger.h"
+#include "host/internal/silence_watch.h"
 #include "host/internal/value_text.h"
 #include "host/simulated_host.h"
 
@@ -94,6 +95,7 @@ void HostSlots::Request(HostApi* self, HostResponse* out, const HostRequest* req
             arguments += "]";
         }
         uint64_t sequence = host.Record(CrossingKind::Request, &plugin, what, arguments);
+        host.RunSlotHooks(plugin, CrossingKind::Request, what);
         PeerReply reply;
         if (!unreadable.empty()) {
             host.Fault(what + ": unreadable argument: " + unreadable, plugin.ClientHandle());
@@ -114,6 +116,7 @@ int32_t HostSlots::HostFunction1(HostApi* self, uint32_t first, uint32_t second)
         host.CheckCaller(plugin, "HostFunction1");
         host.Record(CrossingKind::HostFunction1, &plugin, std::to_string(first),
                     std::to_string(second));
+        host.RunSlotHooks(plugin, CrossingKind::HostFunction1, std::to_string(first));
         return 0;
     });
 }
@@ -147,6 +150,7 @@ int32_t HostSlots::PublishEvent(HostApi* self, const HostEvent* event) {
                       std::to_string(published.context) + ")";
         }
         host.Record(CrossingKind::PublishEvent, &plugin, published.name, detail);
+        host.RunSlotHooks(plugin, CrossingKind::PublishEvent, published.name);
         std::string name = published.name;
         BindingProperty payload = published.payload;
         {
@@ -176,22 +180,33 @@ int32_t HostSlots::SubscribeEvent(HostApi* self, const char* eventName, uint32_t
                 "SubscribeEvent " + name + " with client handle " + std::to_string(clientHandle),
                 plugin.ClientHandle());
         }
+        uint64_t sequence =
+            host.Record(CrossingKind::Subscribe, &plugin, name, "flags " + std::to_string(flags));
+        host.RunSlotHooks(plugin, CrossingKind::Subscribe, name);
         bool replaced = false;
+        bool gone = false;
         {
             std::lock_guard lock(host.mutex_);
+            // Shut down from inside the call: there is no plugin left to subscribe.
+            gone = plugin.state_ != PluginState::Running;
             Subscription entry{name, clientHandle, flags, callback, context};
             for (Subscription& existing : host.subscriptions_) {
-                if (existing.name == name && existing.clientHandle == clientHandle) {
+                if (!gone && existing.name == name && existing.clientHandle == clientHandle) {
                     existing = entry;
                     replaced = true;
                 }
             }
-            if (!replaced) {
+            if (!gone && !replaced) {
                 host.subscriptions_.push_back(entry);
             }
         }
-        host.Record(CrossingKind::Subscribe, &plugin, name,
-                    "flags " + std::to_string(flags) + (replaced ? " (replaces)" : ""));
+        if (gone) {
+            host.transcript_.Complete(sequence, "dropped: the plugin was shut down meanwhile");
+            return -1;
+        }
+        if (replaced) {
+            host.transcript_.Complete(sequence, "replaces");
+        }
         return 0;
     });
 }
@@ -208,6 +223,8 @@ int32_t HostSlots::UnsubscribeEvent(HostApi* self, const char* eventName, uint32
             return -1;
         }
         std::string name = eventName;
+        uint64_t sequence = host.Record(CrossingKind::Unsubscribe, &plugin, name);
+        host.RunSlotHooks(plugin, CrossingKind::Unsubscribe, name);
         bool found = false;
         {
             std::lock_guard lock(host.mutex_);
@@ -223,7 +240,9 @@ int32_t HostSlots::UnsubscribeEvent(HostApi* self, const char* eventName, uint32
                 plugin.unsubscribedDuringShutdown_.push_back(name);
             }
         }
-        host.Record(CrossingKind::Unsubscribe, &plugin, name, found ? "" : "(not subscribed)");
+        if (!found) {
+            host.transcript_.Complete(sequence, "not subscribed");
+        }
         return 0;
     });
 }
@@ -256,6 +275,7 @@ uint64_t HostSlots::ScheduleCallback(HostApi* self, const char* label, HostTaskC
         std::snprintf(detail, sizeof detail, "in %.3fs (id %llu%s)", delay,
                       static_cast<unsigned long long>(id), reserved != 0 ? ", reserved set" : "");
         host.Record(CrossingKind::ScheduleCallback, &plugin, text, detail);
+        host.RunSlotHooks(plugin, CrossingKind::ScheduleCallback, text);
         HostedPlugin* target = &plugin;
         // A delay past the clock's end is due at its end.
         host.Enqueue(WorkKind::Callback, VirtualClock::FromSeconds(delay), 0, plugin.ClientHandle(),
@@ -264,6 +284,7 @@ uint64_t HostSlots::ScheduleCallback(HostApi* self, const char* label, HostTaskC
                              return;
                          }
                          target->host_.Record(CrossingKind::RunCallback, target, text);
+                         SilenceWatch::Inside inside(*target->host_.watch_, "the callback " + text);
                          callback(context);
                      });
         return id;
@@ -275,6 +296,7 @@ int32_t HostSlots::Yield(HostApi* self) {
     SimulatedHost& host = plugin.host_;
     return Guarded(host, plugin.ClientHandle(), "Yield", 0, [&] {
         host.CheckCaller(plugin, "Yield");
+        host.RunSlotHooks(plugin, CrossingKind::Yield, "");
         host.OnYield(plugin);
         return 0;
     });
@@ -287,8 +309,11 @@ void HostSlots::BeginWait(HostApi* self, const char* label, uint32_t reserved) {
         host.CheckCaller(plugin, "BeginWait");
         std::string text = Text(label);
         host.Record(CrossingKind::BeginWait, &plugin, text, reserved != 0 ? "(reserved set)" : "");
-        std::lock_guard lock(host.mutex_);
-        plugin.waits_.push_back(text);
+        {
+            std::lock_guard lock(host.mutex_);
+            plugin.waits_.push_back(text);
+        }
+        host.RunSlotHooks(plugin, CrossingKind::BeginWait, text);
         return 0;
     });
 }
@@ -312,6 +337,7 @@ int32_t HostSlots::EndWait(HostApi* self) {
             host.Fault("EndWait without an open wait", plugin.ClientHandle());
         }
         host.Record(CrossingKind::EndWait, &plugin, label);
+        host.RunSlotHooks(plugin, CrossingKind::EndWait, label);
         return 0;
     });
 }
@@ -321,9 +347,15 @@ int32_t HostSlots::Log(HostApi* self, int32_t level, const char* text) {
     SimulatedHost& host = plugin.host_;
     return Guarded(host, plugin.ClientHandle(), "Log", 0, [&] {
         std::string line = Text(text);
+        if (!host.CheckCaller(plugin, "Log")) {
+            return -1;
+        }
         host.Record(CrossingKind::Log, &plugin, LogLevelName(level), line);
-        std::lock_guard lock(host.mutex_);
-        host.logs_.push_back(LogLine{plugin.ClientHandle(), level, std::move(line)});
+        {
+            std::lock_guard lock(host.mutex_);
+            host.logs_.push_back(LogLine{plugin.ClientHandle(), level, line});
+        }
+        host.RunSlotHooks(plugin, CrossingKind::Log, line);
         return 0;
     });
 }

@@ -170,6 +170,9 @@ void LedgerCallbacks::Cleanup(HostResponse* response) {
 bool LedgerCallbacks::Read(void* stream, void* buffer, uint32_t* count, uint8_t* more) {
     auto* state = static_cast<StreamState*>(stream);
     ResponseLedger& ledger = *state->ledger;
+    // Only the cleanup and the release may follow the plugin's shutdown.
+    const HostedPlugin* reader = ledger.host_.FindPlugin(state->clientHandle);
+    const PluginState readerState = reader != nullptr ? reader->State() : PluginState::Running;
     std::string fault;
     std::string outcome;
     bool result = true;
@@ -177,7 +180,10 @@ bool LedgerCallbacks::Read(void* stream, void* buffer, uint32_t* count, uint8_t*
         std::lock_guard lock(ledger.mutex_);
         ++state->reads;
         ++ledger.counts_.reads;
-        if (count == nullptr || more == nullptr || buffer == nullptr) {
+        if (readerState == PluginState::ShutDown || readerState == PluginState::Unloaded) {
+            fault = "a stream read after ShutdownPlugin returned";
+            result = false;
+        } else if (count == nullptr || more == nullptr || buffer == nullptr) {
             fault = "a stream read without a buffer, count or flag";
             result = false;
         } else if (state->releases > 0) {

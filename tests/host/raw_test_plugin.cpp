@@ -20,6 +20,10 @@
 //                          until the "OnServiceProxyUuidEvent" of that uuid arrives (at most
 //                          1000 yields); answers {uuid, error, payload} of the reply, or the
 //                          POST's error
+//   POST misbehave         what the body names, for the host's strictness at shutdown:
+//                          "subscription" subscribes "OnRawLeftover" now and never withdraws it,
+//                          "wait" makes the shutdown open the wait "raw shutdown wait" and
+//                          return with it open, "spin" never returns nor calls the host
 // The plugin subscribes "OnRawEvent" at initialisation and "OnServiceProxyUuidEvent" with its
 // first call, and withdraws both at shutdown.
 
@@ -43,6 +47,8 @@ struct RawPlugin {
     int deliveries = 0;
     std::string lastEvent;
     bool callsSubscribed = false;
+    bool waitAtShutdown = false;
+    std::atomic<bool> stopSpinning{false};  // never set
     // Replies may come from another host thread.
     std::atomic<int> replies{0};
     std::string replyUuid;
@@ -53,7 +59,7 @@ struct RawPlugin {
 RawPlugin plugin;
 PluginEntryTable entryTable;
 ApiDescription description;
-constexpr int kFunctionCount = 10;
+constexpr int kFunctionCount = 11;
 HostFunctionDescriptor functions[kFunctionCount];
 HostParameterEntry parameter;
 HostArgumentLocationEntry location;
@@ -328,6 +334,18 @@ void Call(HostResponse* response, const HostRequest* request) {
     Answer(response, 200);
 }
 
+void Misbehave(HostResponse* response, const HostRequest* request) {
+    std::string body = Body(request);
+    if (body == "subscription") {
+        Api()->SubscribeEvent(Api(), "OnRawLeftover", plugin.services->clientHandle, &OnEvent,
+                              &plugin, 0);
+    }
+    plugin.waitAtShutdown = plugin.waitAtShutdown || body == "wait";
+    while (body == "spin" && !plugin.stopSpinning.load()) {
+    }
+    Answer(response, 204);
+}
+
 void Publish(HostResponse* response, const HostRequest* request) {
     HostEvent event{};
     event.eventName = "OnRawEvent";
@@ -355,6 +373,9 @@ void Shutdown(void* self) {
         Api()->UnsubscribeEvent(Api(), "OnServiceProxyUuidEvent", raw->services->clientHandle);
     }
     Log(1, "raw-test shut down");
+    if (raw->waitAtShutdown) {
+        Api()->BeginWait(Api(), "raw shutdown wait", 0);
+    }
 }
 
 void MemoryStats(void*, PluginMemoryStats* out) {
@@ -385,6 +406,7 @@ KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin(Ostrel::PluginRegistration* re
     plugin.ticks = 0;
     plugin.deliveries = 0;
     plugin.callsSubscribed = false;
+    plugin.waitAtShutdown = false;
     plugin.replies.store(0);
     entryTable = PluginEntryTable{&Initialize, &Shutdown, &MemoryStats};
     Define(0, "GetRawV1Echo", 2, "/raw/v1/echo", &Echo);
@@ -396,7 +418,8 @@ KIV_EXTERN_C KIV_EXPORT void load_raw_test_plugin(Ostrel::PluginRegistration* re
     Define(6, "PostRawV1Request", 6, "/raw/v1/request", &Request);
     Define(7, "PostRawV1Publish", 6, "/raw/v1/publish", &Publish);
     Define(8, "PostRawV1Call", 6, "/raw/v1/call", &Call);
-    Define(9, "GetRawV1EchoAny", 0, "/raw/v1/{anything}", &Echo);
+    Define(9, "PostRawV1Misbehave", 6, "/raw/v1/misbehave", &Misbehave);
+    Define(10, "GetRawV1EchoAny", 0, "/raw/v1/{anything}", &Echo);
     parameter = HostParameterEntry{nullptr, "ms", "", 8, 0, "", 0};
     location = HostArgumentLocationEntry{nullptr, 2};
     functions[1].entry.parameters = &parameter;

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "binding/codecs/json_reader.h"
 #include "platform/shared_library.h"
@@ -30,7 +34,7 @@ TEST(SimulatedHostTest, LoadsRegistersAndReadsTheApiDescription) {
     EXPECT_EQ(FormatVersion(plugin.PluginVersion()), "18.0.0");
     EXPECT_EQ(plugin.ClientHandle(), 1u);
     EXPECT_EQ(plugin.State(), PluginState::Registered);
-    ASSERT_EQ(plugin.Functions().size(), 10u);
+    ASSERT_EQ(plugin.Functions().size(), 11u);
     const ExportedFunction& schedule = plugin.Functions()[1];
     EXPECT_EQ(schedule.name, "PostRawV1ScheduleByMs");
     EXPECT_EQ(schedule.urlTemplate, "/raw/v1/schedule/{ms}");
@@ -38,7 +42,7 @@ TEST(SimulatedHostTest, LoadsRegistersAndReadsTheApiDescription) {
     EXPECT_THAT(schedule.parameters, ElementsAre("ms"));
     EXPECT_THAT(schedule.locations, ElementsAre(2u));
     EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Register),
-                ElementsAre("18.0.0 core version -> raw-test 18.0.0, 10 functions"));
+                ElementsAre("18.0.0 core version -> raw-test 18.0.0, 11 functions"));
     EXPECT_TRUE(plugin.Initialize());
     EXPECT_THAT(host.Faults(), IsEmpty());
 }
@@ -334,6 +338,100 @@ TEST(SimulatedHostTest, ShutdownDropsThePluginsPendingWorkAndTheLibraryUnloads) 
     EXPECT_THAT(host.Faults(), IsEmpty());
 }
 
+// What a real host would punish: a subscription not withdrawn, or a wait left open, once
+// ShutdownPlugin has returned.
+TEST(SimulatedHostTest, WhatAShutdownLeavesBehindIsAFault) {
+    struct Case {
+        const char* misbehaviour;
+        const char* fault;
+        std::vector<std::string> leftSubscribed;
+    };
+    const Case cases[] = {
+        {"subscription",
+         "still subscribed to OnRawLeftover after ShutdownPlugin returned",
+         {"OnRawLeftover"}},
+        {"wait", "the wait 'raw shutdown wait' is still open after ShutdownPlugin returned", {}},
+    };
+    for (const Case& c : cases) {
+        SimulatedHost host;
+        HostedPlugin& plugin = LoadRaw(host);
+        (void)plugin.Call(Method::Post, "/raw/v1/misbehave", c.misbehaviour);
+        auto report = plugin.Shutdown();
+        ASSERT_TRUE(report.HasValue()) << c.misbehaviour;
+        EXPECT_EQ(report.Value().leftSubscribed, c.leftSubscribed) << c.misbehaviour;
+        EXPECT_THAT(report.Value().endedByShutdown, IsEmpty()) << c.misbehaviour;
+        EXPECT_THAT(host.Faults(), ElementsAre(c.fault));
+        EXPECT_THAT(host.Subscriptions(), IsEmpty()) << "the host dropped what was left";
+    }
+}
+
+// The host shuts the plugin down from inside its GET, then answers it: the plugin may still
+// release the stream and clean the response up, but a read of the stream is a fault, and is
+// refused.
+TEST(SimulatedHostTest, AShutdownInsideARequestStillAnswersItButRefusesReads) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/body",
+                          PeerReply::Stream(StreamScript{{{"abc", false}}, 3}));
+    host.ShutDownInside(CrossingKind::Request, "GET /kiv-x/v1/body");
+    const uint64_t mark = host.GetTranscript().Mark();
+    FrontEndResponse response = plugin.Call(Method::Post, "/raw/v1/request", "/kiv-x/v1/body");
+    EXPECT_EQ(response.BodyJson(), R"({"error":"","status":"200","value":"<read failed>"})");
+    EXPECT_THAT(
+        host.GetTranscript().KindsSince(mark),
+        ElementsAre(CrossingKind::FrontEndCall, CrossingKind::Request, CrossingKind::Shutdown,
+                    CrossingKind::Unsubscribe, CrossingKind::Log, CrossingKind::Fault,
+                    CrossingKind::StreamRead, CrossingKind::FrontEndResponse));
+    EXPECT_THAT(host.Faults(),
+                ElementsAre("a stream read after ShutdownPlugin returned (GET /kiv-x/v1/body)"));
+    EXPECT_EQ(host.ResponseCounts().released, 1u);
+    EXPECT_EQ(host.ResponseCounts().cleanedUp, 1u);
+    EXPECT_EQ(plugin.State(), PluginState::ShutDown);
+}
+
+// An event delivered from inside a slot call reaches the plugin before the call returns: here
+// inside the plugin's own withdrawal at shutdown, while it is still subscribed.
+TEST(SimulatedHostTest, AnEventDeliveredInsideASlotCallArrivesDuringIt) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    BindingProperty word;
+    word.SetString("last word");
+    host.DeliverInside(CrossingKind::Unsubscribe, "OnRawEvent", "OnRawEvent", word);
+    const uint64_t mark = host.GetTranscript().Mark();
+    ASSERT_TRUE(plugin.Shutdown().HasValue());
+    std::vector<std::string> crossings;
+    for (const Crossing& crossing : host.GetTranscript().Since(mark)) {
+        crossings.push_back(std::string(CrossingKindName(crossing.kind)) + " " + crossing.Text());
+    }
+    EXPECT_THAT(crossings, ElementsAre(HasSubstr("Shutdown raw-test"), "Unsubscribe OnRawEvent",
+                                       "Note deliver OnRawEvent inside the call",
+                                       "DeliverEvent OnRawEvent \"last word\"",
+                                       "Log WARN raw-test shut down"));
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
+TEST(SimulatedHostTest, RunTogetherRunsEveryWorkOnAThreadOfItsOwnAtOnce) {
+    SimulatedHost host;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+    std::vector<std::thread::id> threads;
+    auto work = [&] {
+        std::unique_lock lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        ++count;
+        arrived.notify_all();
+        // Each waits for the others: works run one after the other would never all arrive.
+        arrived.wait_for(lock, std::chrono::seconds(30), [&] { return count == 3; });
+    };
+    host.RunTogether({work, work, work});
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_NE(threads[0], threads[1]);
+    EXPECT_NE(threads[1], threads[2]);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+}
+
 TEST(SimulatedHostTest, MemoryStatisticsReadBack) {
     SimulatedHost host;
     HostedPlugin& plugin = LoadRaw(host);
@@ -499,6 +597,21 @@ TEST(SimulatedHostDeathTest, AStuckWaitAbortsInsteadOfHanging) {
             (void)plugin.Call(Method::Post, "/raw/v1/wait", "1000");
         },
         "a wait of plugin #1 cannot end");
+}
+
+// A plugin that neither returns nor calls the host cannot be stopped from outside: the silence
+// cap ends the process, naming the call.
+TEST(SimulatedHostDeathTest, APluginSilentInsideACallEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HostOptions options;
+    options.silenceCap = 200ms;
+    EXPECT_DEATH(
+        {
+            SimulatedHost host(options);
+            HostedPlugin& plugin = LoadRaw(host);
+            (void)plugin.Call(Method::Post, "/raw/v1/misbehave", "spin");
+        },
+        "the front-end call POST /raw/v1/misbehave has neither returned nor called the host");
 }
 
 TEST(SimulatedHostTest, TheTranscriptPrintsOneLinePerCrossingAndWritesJson) {
