@@ -138,6 +138,9 @@ bool AppModule::Initialize(HostServices* services) {
 }
 
 void AppModule::Shutdown() {
+    // Finalizing first: from here on no handler is stored and nothing is subscribed at the host,
+    // so the names taken below are all the host holds, whatever subscribes during the calls.
+    BeginFinalizing();
     // Names first: the host may not be called while the table is walked and changed.
     std::vector<std::string> names;
     {

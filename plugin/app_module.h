@@ -162,7 +162,9 @@ protected:
     [[nodiscard]] std::shared_ptr<Internal::EventHandler> FindEventHandler(const char* name) const;
     [[nodiscard]] std::shared_ptr<VarnHandler> FindVarnHandler(const std::string& typeName) const;
     // Stores the handler under the name; the one it replaces is released outside the lock.
-    void StoreEventHandler(const char* name, std::shared_ptr<Internal::EventHandler> handler);
+    // Refused (false) once finalizing: shutdown has taken the names it withdraws at the host.
+    [[nodiscard]] bool StoreEventHandler(const char* name,
+                                         std::shared_ptr<Internal::EventHandler> handler);
 
     std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> exactObservers;
     std::unordered_map<std::string, std::shared_ptr<ResourceObserver>> wildcardObservers;
@@ -179,8 +181,15 @@ protected:
     // Shared so that a handler stays alive while it runs, even when it replaces itself.
     std::unordered_map<std::string, std::shared_ptr<Internal::EventHandler>> eventHandlers;
     std::unordered_map<std::string, uint32_t> subscriptionCounts;
+    // Per resource event name: whether the host holds its subscription, and whether a call is
+    // bringing the host in line with the name's count right now (see AppModule::Subscribe).
+    struct HostSubscription {
+        bool held = false;
+        bool settling = false;
+    };
+    std::unordered_map<std::string, HostSubscription> hostSubscriptions;
     std::unordered_map<std::string, std::shared_ptr<VarnHandler>> varnHandlers;
-    // Guards the observer, event-handler, subscription-count and backend-message tables above.
+    // Guards the observer, event-handler, subscription and backend-message tables above.
     mutable std::shared_mutex eventTablesMutex;
     std::unordered_map<std::string, ServiceProxyCompletion> pendingServiceProxyRequests;
     std::unordered_map<std::string, PluginServiceProxyResponse> serviceProxyResponses;
@@ -224,8 +233,13 @@ public:
     }
 
     // Resource subscriptions: one host subscription per event name, however many URIs share it.
+    // The host is called outside the lock, so calls on other threads, or re-entering through an
+    // event the host delivers meanwhile, may change the name's count during the call: the caller
+    // that found the host out of line with the count keeps calling until both agree, and the
+    // others only change the count. Once finalizing nothing new is subscribed at the host.
     void Subscribe(const std::string& uri) override;
     void Unsubscribe(const std::string& uri) override;
+    // Begins finalizing, withdraws every subscription at the host, then clears the tables.
     void Shutdown() override;
 
     // The host interface: each forwards to one HostApi slot, with the table first. Before
@@ -248,7 +262,7 @@ public:
 
     // Host events. The handler is stored before the name is subscribed at the host, so an event
     // delivered during the subscription finds it; a second call replaces it and subscribes
-    // again. Returns the host's result.
+    // again. Returns the host's result; once finalizing nothing is stored or subscribed (0).
     template <typename T>
     int32_t RegisterEventHandler(const char* eventName, std::function<void(const T&)> handler,
                                  uint32_t flags);
@@ -315,7 +329,8 @@ public:
     // parses it as JSON; the stream is released once. A body that grows past
     // kMaxStreamedBodyBytes fails like a failed read.
     BindingResult ReadStream(HostResponse* response);
-    // One bracketed yield: "Wait: yield".
+    // One bracketed yield: "Wait: yield". A shutdown inside the yield leaves the wait to the
+    // host: after it the module calls the host no more.
     void YieldOnce();
 
     // Service-proxy calls: posted to the login plugin, answered later by a reply event. The
@@ -352,7 +367,8 @@ public:
     void SetUpServiceProxy(uint32_t handle, const std::string& name, const std::string& agent);
 
     // Waits for a future without blocking the host: polls it, and while it is not ready yields
-    // inside one "Wait: future<...>" bracket. A ready future makes no host call.
+    // inside one "Wait: future<...>" bracket. A ready future makes no host call. Once the module
+    // is finalizing, a wait that is not over ends with "Finalizing" and no further host call.
     template <typename T>
     MaybeType<Failure, T> Await(std::future<MaybeType<Failure, T>> future);
 
@@ -413,6 +429,11 @@ private:
     [[nodiscard]] std::string SubmitSerializedServiceProxyRequest(
         const std::string& service, const std::string& method, const std::string& arguments,
         ServiceProxyCompletion completion);
+    // Whether the name's host subscription disagrees with its count and nobody is settling it;
+    // if so the caller now settles it. Under eventTablesMutex.
+    [[nodiscard]] bool ClaimSettling(const std::string& name);
+    // Subscribes or withdraws the name at the host until the host agrees with the count.
+    void SettleSubscription(const std::string& name);
 
     // Host calls running inside the module, and whether ShutdownPlugin left the deletion to
     // the last of them (see plugin/internal/module_entry.h).

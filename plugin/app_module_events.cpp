@@ -33,22 +33,26 @@ std::shared_ptr<VarnHandler> AppModuleBase::FindVarnHandler(const std::string& t
     return found != varnHandlers.end() ? found->second : nullptr;
 }
 
-void AppModuleBase::StoreEventHandler(const char* name,
+bool AppModuleBase::StoreEventHandler(const char* name,
                                       std::shared_ptr<Internal::EventHandler> handler) {
     std::unique_lock lock(eventTablesMutex);
+    if (IsFinalizing()) {
+        return false;
+    }
     eventHandlers[name].swap(handler);
+    return true;
 }
 
 void AppModule::Subscribe(const std::string& uri) {
     const std::string name = MakeJsonApiEventName(uri);
     {
         std::unique_lock lock(eventTablesMutex);
-        if (++subscriptionCounts[name] != 1) {
+        ++subscriptionCounts[name];
+        if (!ClaimSettling(name)) {
             return;
         }
     }
-    (void)RegisterEventHandler<PluginResourceEvent>(
-        name.c_str(), [this](const PluginResourceEvent& event) { DispatchJsonApiEvent(event); }, 0);
+    SettleSubscription(name);
 }
 
 void AppModule::Unsubscribe(const std::string& uri) {
@@ -57,18 +61,60 @@ void AppModule::Unsubscribe(const std::string& uri) {
         std::unique_lock lock(eventTablesMutex);
         auto count = subscriptionCounts.find(name);
         // A count that reaches 0 stays in the table.
-        if (count == subscriptionCounts.end() || count->second == 0 || --count->second != 0) {
+        if (count == subscriptionCounts.end() || count->second == 0) {
+            return;
+        }
+        --count->second;
+        if (!ClaimSettling(name)) {
             return;
         }
     }
-    (void)UnsubscribeHostEvent(name.c_str(), clientHandle);
-    std::shared_ptr<Internal::EventHandler> dropped;  // released after the lock
-    std::unique_lock lock(eventTablesMutex);
-    // Unless a subscription of the name came meanwhile and stored its own handler.
-    if (subscriptionCounts[name] == 0) {
-        if (auto found = eventHandlers.find(name); found != eventHandlers.end()) {
-            dropped = std::move(found->second);
-            eventHandlers.erase(found);
+    SettleSubscription(name);
+}
+
+bool AppModule::ClaimSettling(const std::string& name) {
+    HostSubscription& host = hostSubscriptions[name];
+    const bool wanted = subscriptionCounts[name] > 0 && !IsFinalizing();
+    if (host.settling || host.held == wanted) {
+        return false;
+    }
+    host.settling = true;
+    return true;
+}
+
+void AppModule::SettleSubscription(const std::string& name) {
+    for (;;) {
+        // Made before the lock and released after it.
+        std::shared_ptr<Internal::EventHandler> handler =
+            std::make_shared<Internal::TypedEventHandler<PluginResourceEvent>>(
+                [this](const PluginResourceEvent& event) { DispatchJsonApiEvent(event); });
+        bool subscribe = false;
+        {
+            std::unique_lock lock(eventTablesMutex);
+            HostSubscription& host = hostSubscriptions[name];
+            const bool wanted = subscriptionCounts[name] > 0 && !IsFinalizing();
+            if (host.held == wanted) {
+                host.settling = false;
+                // Kept until the host let go, so that an event it delivered meanwhile found it.
+                if (auto found = eventHandlers.find(name);
+                    !wanted && found != eventHandlers.end()) {
+                    handler = std::move(found->second);
+                    eventHandlers.erase(found);
+                }
+                return;
+            }
+            host.held = wanted;
+            subscribe = wanted;
+            if (wanted) {
+                // Stored first: an event delivered during the subscription finds it.
+                eventHandlers[name].swap(handler);
+            }
+        }
+        if (subscribe) {
+            (void)SubscribeHostEvent(name.c_str(), clientHandle,
+                                     &AppModule::OnHostEvent<PluginResourceEvent>, this, 0);
+        } else {
+            (void)UnsubscribeHostEvent(name.c_str(), clientHandle);
         }
     }
 }

@@ -116,6 +116,11 @@ BindingResult AppModule::ReadStream(HostResponse* response) {
                           kMaxStreamReservation));
     char buffer[kStreamChunkSize];
     for (;;) {
+        // Shut down inside the request or a yield: no more reads, or a peer that keeps answering
+        // "more follows" would keep this loop calling the host for ever.
+        if (IsFinalizing()) {
+            return BindingResult::Error(kStreamReadError);
+        }
         uint32_t count = kStreamChunkSize;
         uint8_t more = 1;
         // A count beyond the buffer would read past it.
@@ -131,20 +136,20 @@ BindingResult AppModule::ReadStream(HostResponse* response) {
         }
         if (count < kStreamChunkSize) {
             YieldOnce();
-            // Shut down inside the yield: no more reads, or a peer that keeps answering
-            // "more follows" would keep this loop calling the host for ever.
-            if (IsFinalizing()) {
-                return BindingResult::Error(kStreamReadError);
-            }
         }
     }
     return ParseJson(text);
 }
 
 void AppModule::YieldOnce() {
+    if (IsFinalizing()) {
+        return;
+    }
     BeginWait("Wait: yield", 0);
     Yield();
-    EndWait();
+    if (!IsFinalizing()) {
+        EndWait();
+    }
 }
 
 }  // namespace Ostrel

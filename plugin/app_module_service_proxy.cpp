@@ -25,20 +25,25 @@ std::string AppModule::SubmitSerializedServiceProxyRequest(const std::string& se
         return message != nullptr ? message : "";
     }
     const std::string& key = uuid.Value();
-    Log(kLogAlways, kLogGroupDbg, "%s: Started service proxy request: %s (%s)", moduleName.c_str(),
-        call.c_str(), key.c_str());
+    if (key.empty()) {
+        return Format("Service proxy request %1 got no uuid", call);
+    }
     {
+        // Checked in the same step as the recording: a shutdown during the POST has cleared the
+        // table already, and a completion stored now would be left for nobody to clear.
+        std::lock_guard<std::mutex> lock(serviceProxyMutex);
+        if (IsFinalizing()) {
+            return kFinalizingError;
+        }
         // A second completion under one key would destroy the first uncalled and leave its
         // caller waiting forever, so such a key is refused.
-        std::lock_guard<std::mutex> lock(serviceProxyMutex);
-        if (key.empty()) {
-            return Format("Service proxy request %1 got no uuid", call);
-        }
         if (!pendingServiceProxyRequests.emplace(key, std::move(completion)).second) {
             return Format("Service proxy request %1 got uuid %2, which is already pending", call,
                           key);
         }
     }
+    Log(kLogAlways, kLogGroupDbg, "%s: Started service proxy request: %s (%s)", moduleName.c_str(),
+        call.c_str(), key.c_str());
     FulfilServiceProxyRequests();
     return {};
 }
@@ -76,6 +81,10 @@ void AppModule::FulfilServiceProxyRequests() {
 void AppModule::OnServiceProxyUuidEvent(const PluginServiceProxyResponse& reply) {
     {
         std::lock_guard<std::mutex> lock(serviceProxyMutex);
+        // Nothing is kept once shutdown has cleared the tables.
+        if (IsFinalizing()) {
+            return;
+        }
         serviceProxyResponses[reply.uuid] = reply;
     }
     FulfilServiceProxyRequests();
@@ -84,6 +93,9 @@ void AppModule::OnServiceProxyUuidEvent(const PluginServiceProxyResponse& reply)
 void AppModule::OnServiceProxyMethodEvent(const PluginServiceProxyResponse& reply) {
     {
         std::lock_guard<std::mutex> lock(serviceProxyMutex);
+        if (IsFinalizing()) {
+            return;
+        }
         serviceProxyResponses[reply.serviceName + "." + reply.methodName] = reply;
     }
     FulfilServiceProxyRequests();
@@ -91,7 +103,7 @@ void AppModule::OnServiceProxyMethodEvent(const PluginServiceProxyResponse& repl
 
 void AppModule::OnServiceProxyAsyncEvent(const PluginServiceProxyResponse& reply) {
     const std::string key = reply.serviceName + "." + reply.methodName;
-    std::lock_guard<std::mutex> lock(serviceProxyMutex);
+    // Not under the service-proxy mutex: the host's Log may deliver a reply, which takes it.
     Log(kLogError, kLogGroupDbg,
         "%s: Could not find registered handler for async service proxy event %s",
         moduleName.c_str(), key.c_str());

@@ -28,8 +28,10 @@ void ReportDroppedException(const char* where, const char* name) noexcept;
 template <typename T>
 int32_t AppModule::RegisterEventHandler(const char* eventName,
                                         std::function<void(const T&)> handler, uint32_t flags) {
-    StoreEventHandler(eventName,
-                      std::make_shared<Internal::TypedEventHandler<T>>(std::move(handler)));
+    if (!StoreEventHandler(eventName,
+                           std::make_shared<Internal::TypedEventHandler<T>>(std::move(handler)))) {
+        return 0;
+    }
     return SubscribeHostEvent(eventName, clientHandle, &AppModule::OnHostEvent<T>, this, flags);
 }
 

@@ -117,6 +117,11 @@ MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future
         }
         bool waited = false;
         while (future.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+            // Shut down meanwhile: nothing will complete the future, and the host may be gone,
+            // so the wait ends here without another host call, its EndWait included.
+            if (IsFinalizing()) {
+                return Failure(kFinalizingError);
+            }
             if (!waited) {
                 waited = true;
                 BeginWait(
@@ -125,6 +130,9 @@ MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future
             Yield();
         }
         if (waited) {
+            if (IsFinalizing()) {
+                return Failure(kFinalizingError);
+            }
             EndWait();
         }
         return future.get();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,8 +61,36 @@ inline std::vector<std::string> SortedUnsubscribed(const ShutdownReport& report)
     return names;
 }
 
+// A host whose plugin, spinning or deadlocked inside a call, ends the run in seconds.
+inline HostOptions QuickSilenceCap() {
+    HostOptions options;
+    options.silenceCap = std::chrono::seconds(5);
+    return options;
+}
+
+// The payload of an Update of the resource at uri whose data is the text.
+inline BindingProperty TextChange(const std::string& uri, const char* data) {
+    BindingProperty event;
+    event["uri"].SetString(uri);
+    event["eventType"].SetString("Update");
+    event["data"].SetString(data);
+    return event;
+}
+
+// How many subscriptions of the name the host holds for the plugin.
+inline size_t HeldCount(const SimulatedHost& host, const HostedPlugin& plugin,
+                        const std::string& name) {
+    const std::vector<Subscription> subscriptions = host.Subscriptions();
+    return static_cast<size_t>(
+        std::count_if(subscriptions.begin(), subscriptions.end(), [&](const Subscription& held) {
+            return held.clientHandle == plugin.ClientHandle() && held.name == name;
+        }));
+}
+
 class HostedTest : public ::testing::Test {
 protected:
+    explicit HostedTest(HostOptions options = {}) : host(options) {}
+
     HostedPlugin& Load(bool initialize = true) { return LoadTestPlugin(host, initialize); }
 
     // The plugin's own record of what it observed.

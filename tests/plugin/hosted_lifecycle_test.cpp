@@ -26,7 +26,7 @@ TEST_F(HostedTest, RegistersWithItsNameVersionAndApi) {
     EXPECT_THAT(plugin.EventNames(), Contains("OnServiceProxyUuidEvent"));
     EXPECT_THAT(plugin.TypeNames(), Contains("KivTestItem"));
     EXPECT_THAT(host.GetTranscript().Texts(CrossingKind::Register),
-                ElementsAre("18.0.0 core version -> kiv-test 18.0.0, 11 functions"));
+                ElementsAre("18.0.0 core version -> kiv-test 18.0.0, 12 functions"));
     EXPECT_TRUE(plugin.Initialize());
 }
 

@@ -242,6 +242,11 @@ TEST(HostedShutdownTest, AWaitThatNeverEndsIsShutDownFromInsideItsYield) {
     // no further host call, not even the wait's end.
     EXPECT_THAT(host.Faults(), ElementsAre(HasSubstr("with nothing pending")));
     EXPECT_EQ(host.GetTranscript().Count(CrossingKind::EndWait), 0u);
+    // The host names the open wait as ended by the shutdown inside it, not as left open.
+    EXPECT_TRUE(host.GetTranscript().Contains(
+        CrossingKind::Note,
+        "' was open when the host shut the plugin down inside it: it ends "
+        "with Finalizing, unclosed"));
     EXPECT_TRUE(plugin.Unload().HasValue());
 }
 

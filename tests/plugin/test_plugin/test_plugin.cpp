@@ -58,6 +58,8 @@ public:
             .BodyArgument("uri", "");
         AddRoute<HttpMethod::Post>("/kiv-test/v1/unobserve", this, &TestPlugin::Unobserve)
             .BodyArgument("uri", "");
+        AddRoute<HttpMethod::Post>("/kiv-test/v1/observe-chain", this, &TestPlugin::ObserveChain)
+            .BodyArgument("uri", "");
         AddRoute<HttpMethod::Post>("/kiv-test/v1/fetch", this, &TestPlugin::Fetch)
             .BodyArgument("url", "");
         AddRoute<HttpMethod::Post>("/kiv-test/v1/craft", this, &TestPlugin::Craft)
@@ -125,6 +127,21 @@ private:
 
     TypedCallResult<bool> Unobserve(std::string uri) {
         UnobserveResource(uri);
+        return true;
+    }
+
+    // Each update of the resource names what to do next: "+uri" observes uri (as Observe does),
+    // "-uri" stops observing it; so an event can subscribe or unsubscribe from inside a call.
+    TypedCallResult<bool> ObserveChain(std::string uri) {
+        ObserveResource<std::string>(uri, [this](const ResourceUpdate<std::string>& update) {
+            Record(update, update.value);
+            const std::string& next = update.value;
+            if (next.size() > 1 && next[0] == '+') {
+                (void)Observe(next.substr(1));
+            } else if (next.size() > 1 && next[0] == '-') {
+                UnobserveResource(next.substr(1));
+            }
+        });
         return true;
     }
 

@@ -13,6 +13,6 @@
 inline constexpr const char kTestPluginShortName[] = "kiv-test";
 inline constexpr const char kTestPluginLoader[] = "load_kiv_test";
 // The number of API functions its description exports.
-inline constexpr uint32_t kTestPluginFunctionCount = 11;
+inline constexpr uint32_t kTestPluginFunctionCount = 12;
 
 KIV_EXTERN_C KIV_EXPORT void load_kiv_test(Ostrel::PluginRegistration* record);
