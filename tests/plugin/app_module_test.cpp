@@ -9,6 +9,7 @@
 
 #include "common/assertion.h"
 #include "common/memory.h"
+#include "plugin/internal/module_entry.h"
 #include "tests/common/recording_log_target.h"
 #include "tests/plugin/recording_host.h"
 
@@ -101,6 +102,28 @@ TEST_F(AppModuleTest, RegistrationWritesThePluginsVersionAndIdentity) {
     EXPECT_EQ(module.registerApiCalls, 1);
     EXPECT_NE(module.GetApiRouter()->FindEvent("OnJsonApiEvent"), nullptr);
     EXPECT_TRUE(host.calls.empty()) << "registration makes no host call";
+}
+
+// Every exported function runs inside the module's count of calls, the first one included: a
+// route outside it would let a shutdown during its wait delete the module under it.
+TEST_F(AppModuleTest, EveryExportedFunctionEntersThroughTheModulesCount) {
+    class RoutedModule final : public AppModule {
+        void RegisterApi() override {
+            for (const char* path : {"/kiv-loot/v1/a", "/kiv-loot/v1/b", "/kiv-loot/v1/c"}) {
+                AddRoute<HttpMethod::Get>(path, [] { return TypedCallResult<bool>(true); });
+            }
+        }
+    } module;
+    PluginRegistration record = CoreRecord(18, 0, 0);
+    module.Register(&record, "kiv-loot");
+    const ApiDescription* description = record.apiDescription;
+    ASSERT_NE(description, nullptr);
+    const uint32_t count = description->functionCount;
+    ASSERT_EQ(count, 3u);
+    for (uint32_t i = 0; i < count; ++i) {
+        const HostFunctionCallback callback = description->functions[i].callback;
+        EXPECT_EQ(callback, &Internal::ModuleApiEntry) << "function " << i;
+    }
 }
 
 using AppModuleDeathTest = AppModuleTest;
