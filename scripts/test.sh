@@ -24,21 +24,20 @@ run_binaries_shuffled() {
   done
 }
 
+# The legs are the presets of CMakePresets.json; these legs also build the benchmarks.
 run_leg() {
   local name=$1
-  shift
   echo "=== ${name} ==="
-  cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON "$@"
-  cmake --build "build/${name}" -j "${jobs}"
-  ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}" --timeout 300
+  cmake --preset "${name}" -DKIV_BUILD_BENCH=ON
+  cmake --build --preset "${name}" -j "${jobs}"
+  ctest --preset "${name}" -j "${jobs}"
   run_binaries_shuffled "${name}"
   # One iteration of each benchmark, only to keep them working; speed is measured by bench.sh.
   "build/${name}/bench/kiv_bench" --benchmark_min_time=0 --benchmark_color=false
 }
 
-run_leg x64-sanitize -DKIV_SANITIZE=ON
-run_leg x86 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-m32.cmake \
-  -DKIV_GTEST_SOURCE_DIR=/usr/src/googletest
+run_leg x64-sanitize
+run_leg x86
 
 # The Windows leg: no sanitizers, and no benchmarks (Google Benchmark is not built for mingw).
 echo "=== mingw-x86 ==="
@@ -53,10 +52,8 @@ trap stop_wineserver EXIT
 mkdir -p "${WINEPREFIX}"
 wineserver -p
 wine cmd /c exit
-cmake -S . -B build/mingw-x86 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-  -DKIV_GTEST_SOURCE_DIR=/usr/src/googletest -DKIV_BUILD_BENCH=OFF
-cmake --build build/mingw-x86 -j "${jobs}"
+cmake --preset mingw-x86
+cmake --build --preset mingw-x86 -j "${jobs}"
 # Without Wine's 32-bit part a 32-bit program prints nothing and exits 0: every test would vanish.
 if ! wine build/mingw-x86/tests/platform_tests.exe --gtest_list_tests | grep -q '^[A-Za-z]'; then
   echo "Wine ran no 32-bit program: is wine32:i386 installed?" >&2
@@ -64,25 +61,23 @@ if ! wine build/mingw-x86/tests/platform_tests.exe --gtest_list_tests | grep -q 
 fi
 # Under ctest, a Wine process of binding_tests now and then dies of SIGSEGV after its test has
 # passed (about one run in 500, never seen outside ctest): a failed test gets two more runs.
-ctest --test-dir build/mingw-x86 --output-on-failure --no-tests=error -j "${jobs}" --timeout 300 \
-  --repeat until-pass:3
+ctest --preset mingw-x86 -j "${jobs}"
 stop_wineserver
 
 # A plain optimised build with the tests and benchmarks, as anyone would configure it (warnings
 # reported, not errors); its tests run once, since optimisation is where undefined behaviour shows.
 echo "=== release ==="
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "${jobs}"
-ctest --test-dir build/release --output-on-failure -j "${jobs}" --timeout 300
+cmake --preset release
+cmake --build --preset release -j "${jobs}"
+ctest --preset release -j "${jobs}"
 
 # Fuzz smoke run: every libFuzzer target for a bounded time on a copy of its seed corpus. Any
 # crash, leak, sanitizer report or stuck input ends the run with a non-zero status.
 fuzz_seconds=${KIV_FUZZ_SECONDS:-15}
 echo "=== fuzz (${fuzz_seconds}s per target) ==="
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKIV_FUZZ=ON -DKIV_BUILD_TESTS=OFF
+cmake --preset fuzz
 mapfile -t fuzz_targets < <(cd fuzz && ls -- *_fuzzer.cpp | sed 's/\.cpp$//')
-cmake --build build/fuzz -j "${jobs}" --target "${fuzz_targets[@]}"
+cmake --build --preset fuzz -j "${jobs}" --target "${fuzz_targets[@]}"
 for target in "${fuzz_targets[@]}"; do
   name=${target%_fuzzer}
   work=build/fuzz/run/${name}
