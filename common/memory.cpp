@@ -62,20 +62,24 @@ void CountingFree(void* block, void* user) {
     Add(counters, kFrees, 1);
 }
 
-// One free and one allocation, even from or to null. A refused reallocation counts nothing: the
-// old block stays alive and its later free counts it. A size of 0 frees the block (realloc's own
-// handling of 0 differs between heaps, and its null result would read as a refusal).
+// A reallocation from null is one allocation and one to size 0 one free, nothing more, so that
+// allocations less frees stays the number of live blocks. A moved or resized block is one free
+// and one allocation. A refused reallocation counts nothing: the old block stays alive and its
+// later free counts it. A size of 0 frees the block (realloc's own handling of 0 differs between
+// heaps, and its null result would read as a refusal).
 void* CountingRealloc(void* block, uint32_t size, void* user) {
+    if (block == nullptr) {
+        return CountingAlloc(size, user);
+    }
+    if (size == 0) {
+        CountingFree(block, user);
+        return nullptr;
+    }
     auto& counters = *static_cast<AllocationCounters*>(user);
-    uint32_t oldSize = block != nullptr ? MemSize(block) : 0;
-    void* newBlock = nullptr;
-    if (size != 0 || block == nullptr) {
-        newBlock = std::realloc(block, size);
-        if (newBlock == nullptr && size != 0) {
-            return nullptr;
-        }
-    } else {
-        std::free(block);
+    uint32_t oldSize = MemSize(block);
+    void* newBlock = std::realloc(block, size);
+    if (newBlock == nullptr) {
+        return nullptr;
     }
     Add(counters, kBytesFreed, oldSize);
     Add(counters, kFrees, 1);

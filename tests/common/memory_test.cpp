@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/common/probe/operators_probe.h"
 
@@ -50,11 +51,13 @@ TEST_F(MemoryTest, FreeOfNullCountsNothing) {
     EXPECT_EQ(ReadCounters(), before);
 }
 
-TEST_F(MemoryTest, ReallocAlwaysCountsOneFreeAndOneAllocation) {
+// Mends the live block count drifting below zero: a reallocation from null counted a free as
+// well, though no block was given back.
+TEST_F(MemoryTest, ReallocFromNullIsOneAllocationAndAMoveOneFreeAndOneAllocation) {
     void* block = MemRealloc(nullptr, 50);
     ASSERT_NE(block, nullptr);
     Counters afterGrow = ReadCounters();
-    EXPECT_EQ(afterGrow[kFrees], 1u);
+    EXPECT_EQ(afterGrow[kFrees], 0u);
     EXPECT_EQ(afterGrow[kAllocations], 1u);
     EXPECT_EQ(afterGrow[kBytesFreed], 0u);
     EXPECT_EQ(afterGrow[kBytesAllocated], MemSize(block));
@@ -63,11 +66,46 @@ TEST_F(MemoryTest, ReallocAlwaysCountsOneFreeAndOneAllocation) {
     block = MemRealloc(block, 500);
     ASSERT_NE(block, nullptr);
     Counters afterMove = ReadCounters();
-    EXPECT_EQ(afterMove[kFrees], 2u);
+    EXPECT_EQ(afterMove[kFrees], 1u);
     EXPECT_EQ(afterMove[kAllocations], 2u);
     EXPECT_EQ(afterMove[kBytesFreed], oldSize);
     EXPECT_EQ(afterMove[kBytesAllocated], oldSize + MemSize(block));
     MemFree(block);
+}
+
+// Mends the block count and the peak count going wrong with it: allocations less frees must be
+// the live blocks at every moment, however the blocks were made, grown and given back.
+TEST_F(MemoryTest, AllocationsLessFreesIsTheLiveBlockCountThroughout) {
+    std::vector<void*> live;
+    auto expectLive = [&](const char* step) {
+        Counters counters = ReadCounters();
+        EXPECT_EQ(counters[kAllocations] - counters[kFrees], live.size()) << step;
+    };
+    for (int i = 0; i < 8; ++i) {
+        live.push_back(MemRealloc(nullptr, 16));
+    }
+    expectLive("grown from null");
+    live.push_back(MemAlloc(32));
+    live.push_back(MemStrDup("text"));
+    expectLive("allocated and duplicated");
+    for (void*& block : live) {
+        block = MemRealloc(block, 4000);
+    }
+    expectLive("moved");
+    // The byte peak is now: its count is every block held.
+    Counters atPeak = ReadCounters();
+    EXPECT_EQ(atPeak[kPeakCount], live.size());
+    EXPECT_EQ(MemRealloc(live.back(), 0), nullptr);
+    live.pop_back();
+    expectLive("shrunk to 0");
+    MemFree(live.back());
+    live.pop_back();
+    expectLive("freed");
+    for (void* block : live) {
+        MemFree(block);
+    }
+    live.clear();
+    expectLive("all given back");
 }
 
 TEST_F(MemoryTest, StrDupCopiesAndCounts) {
@@ -133,7 +171,8 @@ TEST(MemoryFailureTest, RefusedReallocationCountsNothing) {
 #endif
 }
 
-// Shrinking to 0 gives the block back, whatever the heap's realloc makes of 0.
+// Shrinking to 0 gives the block back, whatever the heap's realloc makes of 0, and counts one
+// free alone (mends the allocation it counted as well).
 TEST_F(MemoryTest, ReallocToZeroFreesTheBlock) {
     void* block = MemAlloc(40);
     ASSERT_NE(block, nullptr);
@@ -142,7 +181,7 @@ TEST_F(MemoryTest, ReallocToZeroFreesTheBlock) {
     Counters counters = ReadCounters();
     EXPECT_EQ(counters[kBytesFreed], size);
     EXPECT_EQ(counters[kFrees], 1u);
-    EXPECT_EQ(counters[kAllocations], 2u);
+    EXPECT_EQ(counters[kAllocations], 1u);
 }
 
 // The plugin library's operators count inside it and leave the executable's heap alone.
