@@ -68,7 +68,7 @@ uint64_t Transcript::Add(CrossingKind kind, uint32_t clientHandle, uint32_t dept
                          std::string subject, std::string detail) {
     std::lock_guard lock(mutex_);
     Crossing& entry = entries_.emplace_back();
-    entry.sequence = entries_.size();
+    entry.sequence = dropped_ + entries_.size();
     entry.time = time;
     entry.kind = kind;
     entry.clientHandle = clientHandle;
@@ -76,17 +76,40 @@ uint64_t Transcript::Add(CrossingKind kind, uint32_t clientHandle, uint32_t dept
     entry.step = step_;
     entry.subject = std::move(subject);
     entry.detail = std::move(detail);
-    return entry.sequence;
+    const uint64_t sequence = entry.sequence;
+    ++counts_[static_cast<size_t>(kind)];
+    while (entries_.size() > kept_) {
+        entries_.pop_front();
+        ++dropped_;
+    }
+    return sequence;
+}
+
+Crossing* Transcript::Find(uint64_t sequence) {
+    if (sequence <= dropped_ || sequence - dropped_ > entries_.size()) {
+        return nullptr;
+    }
+    return &entries_[static_cast<size_t>(sequence - dropped_ - 1)];
 }
 
 void Transcript::Complete(uint64_t sequence, const std::string& outcome) {
     std::lock_guard lock(mutex_);
-    if (sequence == 0 || sequence > entries_.size()) {
+    Crossing* entry = Find(sequence);
+    if (entry == nullptr) {
         return;
     }
-    std::string& detail = entries_[sequence - 1].detail;
+    std::string& detail = entry->detail;
     detail += detail.empty() ? "-> " : " -> ";
     detail += outcome;
+}
+
+void Transcript::KeepLatest(size_t count) {
+    std::lock_guard lock(mutex_);
+    kept_ = count == 0 ? 1 : count;
+    while (entries_.size() > kept_) {
+        entries_.pop_front();
+        ++dropped_;
+    }
 }
 
 void Transcript::SetStep(uint32_t step) {
@@ -96,20 +119,21 @@ void Transcript::SetStep(uint32_t step) {
 
 std::vector<Crossing> Transcript::Entries() const {
     std::lock_guard lock(mutex_);
-    return entries_;
+    return {entries_.begin(), entries_.end()};
 }
 
 std::vector<Crossing> Transcript::Since(uint64_t mark) const {
     std::lock_guard lock(mutex_);
-    if (mark >= entries_.size()) {
+    const uint64_t first = mark > dropped_ ? mark - dropped_ : 0;
+    if (first >= entries_.size()) {
         return {};
     }
-    return {entries_.begin() + static_cast<std::ptrdiff_t>(mark), entries_.end()};
+    return {entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end()};
 }
 
 uint64_t Transcript::Mark() const {
     std::lock_guard lock(mutex_);
-    return entries_.size();
+    return dropped_ + entries_.size();
 }
 
 size_t Transcript::Size() const {
@@ -138,8 +162,7 @@ std::vector<CrossingKind> Transcript::KindsSince(uint64_t mark) const {
 
 size_t Transcript::Count(CrossingKind kind) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [kind](const Crossing& e) { return e.kind == kind; }));
+    return static_cast<size_t>(counts_[static_cast<size_t>(kind)]);
 }
 
 bool Transcript::Contains(CrossingKind kind, const std::string& text) const {

@@ -12,8 +12,15 @@
 // Texts are readable forms, not wire forms: values as compact JSON, methods by name, levels by
 // their log names. Tests assert on them; the demo prints them (Print shortens long payloads).
 // All methods are safe to call from several threads.
+//
+// By default every entry is kept. A run too long for that (a soak) keeps only the latest ones
+// (KeepLatest): entries, texts, marks and printing then cover those, while sequence numbers and
+// the counts by kind still count every entry.
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -49,6 +56,7 @@ enum class CrossingKind : uint8_t {
     Note,
     Fault,
 };
+inline constexpr size_t kCrossingKindCount = static_cast<size_t>(CrossingKind::Fault) + 1;
 
 // "Load", "Register", ... as in the enumeration.
 [[nodiscard]] const char* CrossingKindName(CrossingKind kind);
@@ -72,21 +80,27 @@ public:
     // Returns the entry's sequence number, for Complete.
     uint64_t Add(CrossingKind kind, uint32_t clientHandle, uint32_t depth, int64_t time,
                  std::string subject, std::string detail = {});
-    // Appends " -> outcome" to the detail of the entry with that sequence number.
+    // Appends " -> outcome" to the detail of the entry with that sequence number, when it is
+    // still kept.
     void Complete(uint64_t sequence, const std::string& outcome);
+    // From now on keeps only the latest count entries (at least one), dropping older ones.
+    void KeepLatest(size_t count);
     // The step number later entries carry (a scenario's, from 1; 0 for none).
     void SetStep(uint32_t step);
 
     [[nodiscard]] std::vector<Crossing> Entries() const;
     // Entries whose sequence number is above mark (a value of Mark()).
     [[nodiscard]] std::vector<Crossing> Since(uint64_t mark) const;
+    // The sequence number of the latest entry, 0 before the first.
     [[nodiscard]] uint64_t Mark() const;
+    // The entries kept.
     [[nodiscard]] size_t Size() const;
 
     // The Text() of every entry of one kind, in order.
     [[nodiscard]] std::vector<std::string> Texts(CrossingKind kind) const;
     // The kinds of the entries after mark, in order: the shape of a sequence of calls.
     [[nodiscard]] std::vector<CrossingKind> KindsSince(uint64_t mark) const;
+    // Every entry of one kind ever added, kept or not.
     [[nodiscard]] size_t Count(CrossingKind kind) const;
     // Whether an entry of that kind holds text in its Text().
     [[nodiscard]] bool Contains(CrossingKind kind, const std::string& text) const;
@@ -101,8 +115,14 @@ public:
     [[nodiscard]] std::string ToJson() const;
 
 private:
+    // The kept entry of a sequence number, or null.
+    Crossing* Find(uint64_t sequence);
+
     mutable std::mutex mutex_;
-    std::vector<Crossing> entries_;
+    std::deque<Crossing> entries_;
+    uint64_t dropped_ = 0;  // entries no longer kept, all older than the kept ones
+    size_t kept_ = std::numeric_limits<size_t>::max();
+    std::array<uint64_t, kCrossingKindCount> counts_{};
     uint32_t step_ = 0;
 };
 
