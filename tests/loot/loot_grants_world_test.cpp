@@ -156,11 +156,36 @@ TEST_F(LootGrantsWorldTest, TheLoginPacketAcknowledgesLeaversAndShowsTheRest) {
               (std::vector<std::string>{"0 77  CHAMPION_X m-key", "1 78 CHEST_generic  m-grant"}));
     EXPECT_TRUE(Logged("Acknowledged kiv-loot notification with id:m-leaver"));
 
-    // The packet again, as on any later update: nothing is shown twice.
+    // Mends duplicate grants: the packet again, as on any later update, shows nothing twice.
     BindingProperty packet = host_.Peers().Resource("/kiv-login/v1/login-data-packet");
     host_.Peers().SetResource("/kiv-login/v1/login-data-packet", packet);
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     EXPECT_EQ(Grants().size(), 2u);
+}
+
+// Mends duplicate grants: the packet repeats its messages on every update, and one that comes
+// again during a game must not be queued a second time either.
+TEST_F(LootGrantsWorldTest, APacketRepeatedDuringAGameQueuesItsGrantOnce) {
+    ASSERT_TRUE(world_->Enter(host_, "inGame"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    const BindingProperty packet = Json(R"({
+        "allSummonerData": {"summonerLevelAndPoints": {"summonerLevel": 9}},
+        "simpleMessages": [{"accountId": 2001, "msgId": "m-grant",
+                            "type": "championMasteryLootGrant",
+                            "params": ["{\"gameId\":78,\"lootName\":\"CHEST_generic\"}"]}]})");
+    for (int i = 0; i < 2; ++i) {
+        host_.Peers().SetResource("/kiv-login/v1/login-data-packet", packet);
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    }
+    EXPECT_TRUE(Grants().empty());
+    ASSERT_TRUE(world_->Enter(host_, "endOfGame"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(Grants(), (std::vector<std::string>{"0 78 CHEST_generic  m-grant"}));
+
+    EXPECT_EQ(Call(Method::Delete, "/kiv-loot/v1/loot-grants/0").Summary(), "0");
+    ASSERT_EQ(Acknowledged().size(), 1u);
+    EXPECT_NE(Acknowledged()[0].find(R"("msgId":"m-grant")"), std::string::npos);
+    EXPECT_TRUE(Grants().empty());
 }
 
 TEST_F(LootGrantsWorldTest, AFailedAcknowledgementAtLoginIsOnlyAWarning) {
@@ -197,7 +222,8 @@ TEST_F(LootGrantsWorldTest, DismissingAcknowledgesAndPublishesWhatRemains) {
     EXPECT_EQ(failed.error.rfind("Error response for POST /kiv-login/v1/session/invoke", 0), 0u)
         << failed.error;
     EXPECT_TRUE(Grants().empty());
-    // The list stays an Update while grants remain; only the last dismissal deletes it.
+    // Mends a Delete of the whole list while grants remain, which would drop them at the front
+    // end: the list stays an Update, and only the last dismissal deletes it.
     EXPECT_EQ(GrantEvents(published),
               (std::vector<std::string>{"Update 2", "Update 1", "Delete 0"}));
 }

@@ -1,10 +1,11 @@
-// The new-player chest end to end: asked for once when the summoner reaches the level, brought
-// by a refresh even when one ran just before, asked again after a failed call, and the flag the
-// front end reads and sets.
+// The new-player chest end to end: asked for once per summoner when it reaches the level (and
+// not when it is past it), brought by a refresh even when one ran just before, asked again
+// after a failed call at that summoner's next trigger, and the flag the front end reads and sets.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,76 @@ TEST_F(NewPlayerChestWorldTest, NoLevelConfiguredAsksForNothing) {
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"NOT_DONE\"");
     EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 0u);
+}
+
+struct LevelCase {
+    const char* name;
+    bool aboveAtLogin;  // else: 9 at the login, then 11
+};
+
+void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
+
+class NewPlayerChestLevelTest : public NewPlayerChestWorldTest,
+                                public ::testing::WithParamInterface<LevelCase> {};
+
+// Equal, not at least: a summoner already past the level, or one who passes it between two
+// observations, is not asked about.
+TEST_P(NewPlayerChestLevelTest, ASummonerAboveTheLevelIsNotAskedAbout) {
+    const BindingProperty eleven = ParseJson(R"({"summonerLevel":11})").value;
+    if (GetParam().aboveAtLogin) {
+        host_.Peers().PutResource("/kiv-summoner/v1/current-summoner", eleven);
+    }
+    Start();
+    const uint64_t mark = Mark();
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    if (!GetParam().aboveAtLogin) {
+        host_.Peers().SetResource("/kiv-summoner/v1/current-summoner", eleven);
+        ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    }
+    EXPECT_EQ(ServiceCallsSince(mark, "checkAndGrantNewPlayerChest"), 0u);
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 false");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NewPlayerChestLevelTest,
+                         ::testing::Values(LevelCase{"AboveAtTheLogin", true},
+                                           LevelCase{"AJumpFrom9To11", false}),
+                         [](const ::testing::TestParamInfo<LevelCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+// A failed request frees the check of the summoner who asked, for that summoner's next trigger
+// only: nothing asks again by itself, and another summoner's check is its own.
+TEST_F(NewPlayerChestWorldTest, AFailedRequestIsAskedAgainOnlyAtThatSummonersNextTrigger) {
+    Start();
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::ErrorReply);
+    ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    const uint64_t failed = Mark();
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(60)).HasValue());
+    EXPECT_EQ(ServiceCallsSince(failed, "checkAndGrantNewPlayerChest"), 0u) << "no retry loop";
+
+    // The next summoner, at the same level, asks for its own chest.
+    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::None);
+    const uint64_t second = Mark();
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(ServiceCallsSince(second, "checkAndGrantNewPlayerChest"), 1u);
+
+    // The first summoner's login asks again, once; its later logins ask no more.
+    const uint64_t first = Mark();
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(ServiceCallsSince(first, "checkAndGrantNewPlayerChest"), 1u);
+    const uint64_t again = Mark();
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(ServiceCallsSince(again, "checkAndGrantNewPlayerChest"), 0u);
+    EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(PlayerLootStateTest, LaterDuplicateEntryWins) {
     EXPECT_EQ(plugin_.playerLoot["CHEST_generic"].expiryTime, 6);
 }
 
-// Counts never go below zero: a loss that reaches 0 or less removes the entry, and only a gain
+// Mends negative counts: a loss that reaches 0 or less removes the entry, and only a gain
 // creates one.
 TEST_F(PlayerLootStateTest, CountChangesNeverLeaveANonPositiveCount) {
     const struct {
@@ -186,7 +186,8 @@ TEST_F(PlayerLootStateTest, ItemListsApplyUnlessTheirStampIsHeld) {
     LootItemClientDTO both = Definition("SKIN_2", "SKIN");
     both.displayCategories = "CHEST,SKIN";
 
-    // Nothing held yet: applied whatever the stamp, 0 included.
+    // Nothing held yet: applied whatever the stamp, 0 included (mends a first list stamped 0
+    // that would never be applied).
     plugin.ApplyLootItemList(ItemList(0, {skin}));
     EXPECT_EQ(plugin.lootItemDefinitions.size(), 1u);
 

@@ -261,8 +261,8 @@ TEST_F(LootWorldWithoutServiceTest, ARefusedServiceProxyCallIsThe500Text) {
         << forced.error;
 }
 
-// A service that stamps its first lists with 0, the stamp the plugin starts from, still gets
-// them applied.
+// Mends a first load that is never applied: a service that stamps its first lists with 0, the
+// stamp the plugin starts from, still gets them applied.
 TEST_F(PlayerLootWorldTest, ListsStampedZeroAreAppliedWhenNothingIsHeld) {
     BindingProperty& fixture = Service().Fixture();
     for (const char* list : {"lootItemList", "recipeList", "queryResult"}) {

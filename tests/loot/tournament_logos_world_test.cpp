@@ -101,7 +101,8 @@ struct LogoAttempt {
 class LogoAttemptWorldTest : public TournamentLogosWorldTest,
                              public ::testing::WithParamInterface<LogoAttempt> {};
 
-// No attempt may leave the plugin never ready: each failure is logged and counts as loaded.
+// Mends a plugin that is never ready without a usable logo token: each failed attempt is logged
+// and counts as loaded.
 TEST_P(LogoAttemptWorldTest, EveryFinishedAttemptCountsForReadiness) {
     const LogoAttempt& c = GetParam();
     if (c.serve) {
