@@ -1,5 +1,6 @@
 #include "loot/loot_id.h"
 
+#include "loot/internal/leading_number.h"
 #include "loot/loot_vocabulary.h"
 
 namespace Ostrel::Client::Loot {
@@ -22,5 +23,7 @@ void ParseLootId(std::string_view lootId, std::string& lootName, std::string& re
     lootName.assign(lootId.substr(0, separator));
     refId.assign(lootId.substr(separator + LootIdSeparator.size()));
 }
+
+std::optional<int32_t> TokenChampionId(std::string_view refId) { return ReadDigitsInt32(refId); }
 
 }  // namespace Ostrel::Client::Loot

@@ -4,6 +4,8 @@
 // empty refId is keyed by its lootName; otherwise by lootName, "-" and refId. Loot names hold
 // no "-" (they use "_"), so the first "-" of an id always ends the name.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,9 @@ namespace Ostrel::Client::Loot {
 
 // Splits at the first "-": "x-y-z" gives "x" and "y-z"; an id without one is all lootName.
 void ParseLootId(std::string_view lootId, std::string& lootName, std::string& refId);
+
+// The champion a champion token's refId names, for its ownership and its recipes alike: decimal
+// digits alone that fit 32 bits; "12abc", " 12", "+12" and "" name none.
+[[nodiscard]] std::optional<int32_t> TokenChampionId(std::string_view refId);
 
 }  // namespace Ostrel::Client::Loot

@@ -4,8 +4,8 @@
 
 #include "common/format.h"
 #include "common/strings.h"
-#include "loot/internal/leading_number.h"
 #include "loot/loot_data_lookup.h"
+#include "loot/loot_id.h"
 
 namespace Ostrel::Client::Loot {
 namespace {
@@ -170,7 +170,7 @@ void UpdateLootOwnershipStatus(const OwnershipSources& sources, PlayerLoot& loot
     } else if (type == "CHAMPION_TOKEN") {
         loot.redeemableStatus = RedeemableStatus::NOT_REDEEMABLE;
         // A refId that names no champion is not owned, and keeps no pictures.
-        if (std::optional<int32_t> championId = ReadDigitsInt32(loot.refId)) {
+        if (std::optional<int32_t> championId = TokenChampionId(loot.refId)) {
             ApplyChampion(sources, *championId, loot);
         }
     } else {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/strings.h"
-#include "loot/internal/leading_number.h"
 #include "loot/loot_data_lookup.h"
 #include "loot/loot_id.h"
 #include "loot/loot_vocabulary.h"
@@ -88,7 +87,7 @@ int32_t TokenChampionFilter(const std::string& recipeType, const std::string& re
     if (recipeType != kTokenShardUpgrade || refId.empty()) {
         return -1;
     }
-    return ReadLeadingInt32(refId).value_or(-1);
+    return TokenChampionId(refId).value_or(-1);
 }
 
 std::vector<Api::Recipe> GetRecipesForLoot(const RecipeSources& sources,

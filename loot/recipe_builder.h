@@ -49,8 +49,8 @@ void BuildRecipes(const RecipeSources& sources, const VARN::LootVarnRecipeClient
 [[nodiscard]] std::string CollectSlotTags(const PlayerLootById& playerLoot,
                                           const std::unordered_set<std::string>& lootNames);
 
-// The champion whose shards fill slot 1 of a shard upgrade: refId's leading number, or -1 (no
-// filter) for other recipes, an empty refId or one that holds no 32-bit number.
+// The champion whose shards fill slot 1 of a shard upgrade: the champion refId names
+// (TokenChampionId), or -1 (no filter) for other recipes and a refId that names none.
 [[nodiscard]] int32_t TokenChampionFilter(const std::string& recipeType, const std::string& refId);
 
 }  // namespace Ostrel::Client::Loot

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,20 @@ TEST(LootIdTest, MakeAndParse) {
     loot.refId = "12";
     loot.UpdateLootId();
     EXPECT_EQ(loot.lootId, "CHAMPION_TOKEN-12");
+}
+
+TEST(LootIdTest, ATokensRefIdNamesAChampionByItsDigitsAlone) {
+    const struct {
+        const char* refId;
+        std::optional<int32_t> championId;
+    } cases[] = {
+        {"266", 266},       {"0", 0},      {"2147483647", 2147483647},
+        {"2147483648", {}}, {"12abc", {}}, {" 12", {}},
+        {"+12", {}},        {"-12", {}},   {"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TokenChampionId(c.refId), c.championId) << '"' << c.refId << '"';
+    }
 }
 
 TEST(PlayerLootEntryRulesTest, KeepsHeldEntriesWhoseRefIdFitsTheType) {

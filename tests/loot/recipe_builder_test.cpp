@@ -170,6 +170,8 @@ TEST_F(RecipeBuilderTest, ShardUpgradeListsTheItemAndTheShardsOfItsChampion) {
                 UnorderedElementsAre("CHAMPION_RENTAL_12", "CHAMPION_RENTAL_40"));
 }
 
+// The refId is read as the token's ownership reads it (TokenChampionId), so a text with more
+// than digits names no champion here either: this mends the two readings of one refId.
 TEST(TokenChampionFilterTest, ReadsTheRefIdOfShardUpgradesOnly) {
     struct Case {
         const char* type;
@@ -177,15 +179,12 @@ TEST(TokenChampionFilterTest, ReadsTheRefIdOfShardUpgradesOnly) {
         int32_t filter;
     };
     const Case cases[] = {
-        {"TOKENSHARDUPGRADE", "12", 12},
-        {"TOKENSHARDUPGRADE", " 12abc", 12},
-        {"TOKENSHARDUPGRADE", "-3", -3},
-        {"TOKENSHARDUPGRADE", "", -1},
-        {"TOKENSHARDUPGRADE", "abc", -1},
-        {"TOKENSHARDUPGRADE", "2147483648", -1},
-        {"TOKENSHARDUPGRADE", "99999999999999999999", -1},
-        {"TOKENESSENCEUPGRADE", "12", -1},
-        {"UPGRADE", "12", -1},
+        {"TOKENSHARDUPGRADE", "12", 12},         {"TOKENSHARDUPGRADE", "0", 0},
+        {"TOKENSHARDUPGRADE", " 12abc", -1},     {"TOKENSHARDUPGRADE", "12abc", -1},
+        {"TOKENSHARDUPGRADE", "-3", -1},         {"TOKENSHARDUPGRADE", "2147483647", 2147483647},
+        {"TOKENSHARDUPGRADE", "", -1},           {"TOKENSHARDUPGRADE", "abc", -1},
+        {"TOKENSHARDUPGRADE", "2147483648", -1}, {"TOKENSHARDUPGRADE", "99999999999999999999", -1},
+        {"TOKENESSENCEUPGRADE", "12", -1},       {"UPGRADE", "12", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TokenChampionFilter(c.type, c.refId), c.filter) << c.type << " " << c.refId;

@@ -99,6 +99,46 @@ TEST_F(RecipesContextMenuWorldTest, AChampionTokenOffersBothTokenUpgrades) {
               "0 []");
 }
 
+// Mends a token's champion read two ways (the recipe filter took "12abc" as champion 12 while
+// its ownership read no champion): one reader, digits alone, for both.
+TEST_F(RecipesContextMenuWorldTest, ATokensRefIdNamesTheSameChampionForRecipesAndOwnership) {
+    LogIn();
+    const std::vector<std::string> everyRental = {"CHAMPION_RENTAL_12", "CHAMPION_RENTAL_40"};
+    const struct {
+        const char* refId;
+        std::vector<std::string> shardSlot;  // the shard upgrade's second slot
+        const char* itemDesc;                // from the champion's base skin
+    } cases[] = {
+        {"12", {"CHAMPION_RENTAL_12"}, "Brawler"},
+        {"12abc", everyRental, ""},
+        {"+12", everyRental, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refId);
+        const std::string lootId = std::string("CHAMPION_TOKEN-") + c.refId;
+        const BindingProperty recipes =
+            Call(Method::Get, "/kiv-loot/v1/recipes/initial-item/" + lootId).body;
+        std::vector<std::string> shardSlot;
+        for (size_t i = 0; i < recipes.Size(); ++i) {
+            const BindingProperty& recipe = recipes.GetElement(i);
+            if (recipe.FindMember("recipeName").GetString() != "CHAMPION_TOKEN_shard_upgrade") {
+                continue;
+            }
+            const BindingProperty& ids =
+                recipe.FindMember("slots").GetElement(1).FindMember("lootIds");
+            for (size_t j = 0; j < ids.Size(); ++j) {
+                shardSlot.push_back(ids.GetElement(j).GetString());
+            }
+        }
+        std::sort(shardSlot.begin(), shardSlot.end());
+        EXPECT_EQ(shardSlot, c.shardSlot);
+        EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot/" + lootId)
+                      .body.FindMember("itemDesc")
+                      .GetString(),
+                  c.itemDesc);
+    }
+}
+
 TEST_F(RecipesContextMenuWorldTest, AnItemNobodyKnowsHasAnEmptyMenu) {
     LogIn();
     const size_t published = PublishedMark();
