@@ -25,6 +25,7 @@
 #include "loot/loot_api_types.h"
 #include "loot/loot_service_types.h"
 #include "loot/loot_vocabulary.h"
+#include "loot/refresh_overlaps.h"
 #include "plugin/app_module.h"
 
 namespace Ostrel::Platform {
@@ -68,6 +69,10 @@ public:
         MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply);
     void RetrievePlayerLootAndDefinitions();
     void RetrievePlayerLootAndDefinitionsTask();
+    // A refresh that is not forced, now or, when one ran less than the interval ago, once it
+    // has passed (one such wait at a time, under the label): whatever the refresh that runs
+    // brings was asked for after this call.
+    void RefreshOnceAllowed(const char* label);
 
     // Configuration, readiness and subscriptions.
     void SubscribeToEvents();
@@ -177,9 +182,6 @@ public:
     TypedCallResult<std::string> SetNewPlayerCheckDone(bool newValue);
     // After a failed request: the summoner's next trigger may ask again.
     void ForgetNewPlayerCheck(uint64_t summonerId);
-    // A refresh that brings the granted chest, run again once the interval has passed when it
-    // is refused as too frequent.
-    void RefreshAfterNewPlayerChest();
 
     // Client configuration.
     void GetClientConfiguration();
@@ -258,12 +260,11 @@ public:
     // The summoners other than playerSummonerId whose new-player check was done when they left.
     std::unordered_set<uint64_t> newPlayerCheckedSummoners;
     std::string lootDataUrl = "/kiv-game-data/assets/v1/loot.json";
-    // Refresh requests sent, and the latest of them whose reply was applied: a craft or redeem
-    // whose wait saw the reply of a refresh asked for after it finds its changes already
-    // counted (transactionRefreshSerials: request id -> refreshes sent before it).
+    // Refresh requests sent, numbering them; the refreshes and transactions on their way, and
+    // whether a refresh waits for the interval to pass (RefreshOnceAllowed).
     uint64_t refreshRequestSerial = 0;
-    uint64_t appliedRefreshSerial = 0;
-    std::unordered_map<std::string, uint64_t> transactionRefreshSerials;
+    RefreshOverlaps refreshOverlaps;
+    bool refreshRetryScheduled = false;
     // Bumped by ResetPlayerState. A reply sent under an older value was asked for by a player
     // who has gone, and is never applied to the player of now; a logout alone keeps it.
     uint64_t playerGeneration = 0;

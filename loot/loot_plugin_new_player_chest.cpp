@@ -1,10 +1,7 @@
-// The new-player chest: asked for once, when the summoner reaches the configured level; the
+// The new-player chest: asked for once per summoner, when it reaches the configured level; the
 // chest itself arrives with the next refresh of the player's loot.
 
-#include <chrono>
-
 #include "common/log.h"
-#include "loot/internal/wall_clock.h"
 #include "loot/loot_plugin.h"
 #include "loot/loot_vocabulary.h"
 
@@ -55,7 +52,8 @@ void LootPlugin::OnCheckAndGrantNewPlayerChestResponse(
     if (reply.Value().status != LootStatusOk || reply.Value().added.empty()) {
         return;
     }
-    RefreshAfterNewPlayerChest();
+    // The granted chest reaches the player's loot only through a refresh.
+    RefreshOnceAllowed("LootPlugin.RefreshAfterNewPlayerChest");
 }
 
 void LootPlugin::ForgetNewPlayerCheck(uint64_t summonerId) {
@@ -64,25 +62,6 @@ void LootPlugin::ForgetNewPlayerCheck(uint64_t summonerId) {
     } else {
         newPlayerCheckedSummoners.erase(summonerId);
     }
-}
-
-// The granted chest reaches the player's loot only through a refresh; one refused as too
-// frequent runs again once the interval has passed. A refresh that is accepted by then was
-// asked for after the grant and brings the chest.
-void LootPlugin::RefreshAfterNewPlayerChest() {
-    if (RefreshPlayerLoot(false).value != RefreshResultTooFrequent) {
-        return;
-    }
-    const int64_t wait = lastRefreshTime + minRefreshIntervalSeconds - Internal::WallClockSeconds();
-    ScheduleTask(
-        "LootPlugin.RefreshAfterNewPlayerChest",
-        [this] {
-            if (RefreshPlayerLoot(false).value == RefreshResultTooFrequent) {
-                Log(kLogOkay, kLogGroupDbg,
-                    "The new-player chest arrives with the refresh that ran meanwhile.");
-            }
-        },
-        SteadyClock::now() + std::chrono::seconds(wait > 0 ? wait : 0));
 }
 
 TypedCallResult<std::string> LootPlugin::SetNewPlayerCheckDone(bool newValue) {

@@ -133,7 +133,7 @@ void LootPlugin::ResetPlayerState(uint64_t nextSummonerId) {
         newPlayerCheckedSummoners.erase(playerSummonerId);
     }
     newPlayerCheckDone = newPlayerCheckedSummoners.erase(nextSummonerId) != 0;
-    transactionRefreshSerials.clear();
+    refreshOverlaps.Clear();
 }
 
 bool LootPlugin::ReplyIsForCurrentPlayer(uint64_t generation, const char* method) const {

@@ -2,7 +2,7 @@
 // forced refresh waits for the reply and applies it before it answers; one that is not forced
 // is rate-limited, answers at once and applies the reply when it comes.
 
-#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "common/format.h"
@@ -15,7 +15,7 @@ namespace Ostrel::Client::Loot {
 namespace {
 
 constexpr char kGetAllPlayerLootAndAllDefinitions[] = "getAllPlayerLootAndAllDefinitions";
-// A logout or another summoner's login during the wait: the reply is the previous player's.
+// Another summoner's login during the wait: the reply is the previous player's.
 constexpr char kPlayerChanged[] =
     "The player changed while the refresh waited for the loot service.";
 
@@ -35,19 +35,23 @@ TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
     const std::vector<int64_t> stamps = {lootItemsLastUpdate, recipesLastUpdate,
                                          queryResultLastUpdate};
     const std::string service(LootServiceDestination);
-    const uint64_t serial = ++refreshRequestSerial;
+    const uint64_t refresh = ++refreshRequestSerial;
     const uint64_t generation = playerGeneration;
+    refreshOverlaps.RefreshSent(refresh);
     if (!force) {
         CallServiceProxy<VARN::PlayerLootDefinitionsDTO>(
             service, kGetAllPlayerLootAndAllDefinitions, stamps,
-            [this, serial, generation](MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
+            [this, refresh, generation](MaybeType<Failure, VARN::PlayerLootDefinitionsDTO> reply) {
                 if (!ReplyIsForCurrentPlayer(generation, kGetAllPlayerLootAndAllDefinitions)) {
                     return;
                 }
-                if (reply.HasValue()) {
-                    appliedRefreshSerial = std::max(appliedRefreshSerial, serial);
-                }
+                const bool applied = reply.HasValue();
                 OnPlayerLootAndDefinitionsResponse(std::move(reply));
+                if (!applied) {
+                    refreshOverlaps.RefreshEnded(refresh);
+                } else if (refreshOverlaps.RefreshApplied(refresh)) {
+                    RefreshOnceAllowed(RefreshAfterOverlapLabel);
+                }
             });
         LoadTournamentLogoInventory();
         return std::string(RefreshResultRequestedAsync);
@@ -59,12 +63,16 @@ TypedCallResult<std::string> LootPlugin::RefreshPlayerLoot(bool force) {
         return MakeInternalServerErrorResponse(kPlayerChanged);
     }
     if (reply.IsFailure()) {
+        refreshOverlaps.RefreshEnded(refresh);
         return MakeInternalServerErrorResponse(Format(
             "Error while calling getAllPlayerLootAndAllDefinitions: %1", reply.GetFailure()));
     }
-    appliedRefreshSerial = std::max(appliedRefreshSerial, serial);
     ApplyPlayerLootDefinitions(reply.Value());
+    const bool overlapped = refreshOverlaps.RefreshApplied(refresh);
     RetrieveTournamentLogoInventory();
+    if (overlapped) {
+        RefreshOnceAllowed(RefreshAfterOverlapLabel);
+    }
     return std::string(RefreshResultSuccess);
 }
 
@@ -95,5 +103,23 @@ void LootPlugin::RetrievePlayerLootAndDefinitions() {
 
 // Asks for the new-player chest; the loot itself arrives through the readers' forced refreshes.
 void LootPlugin::RetrievePlayerLootAndDefinitionsTask() { (void)CheckAndGrantNewPlayerChest(); }
+
+void LootPlugin::RefreshOnceAllowed(const char* label) {
+    if (refreshRetryScheduled || RefreshPlayerLoot(false).value != RefreshResultTooFrequent) {
+        return;
+    }
+    // A refresh accepted by the time the wait ends was asked for after this call too.
+    refreshRetryScheduled = true;
+    const int64_t wait = lastRefreshTime + minRefreshIntervalSeconds - Internal::WallClockSeconds();
+    ScheduleTask(
+        label,
+        [this] {
+            refreshRetryScheduled = false;
+            if (RefreshPlayerLoot(false).value == RefreshResultTooFrequent) {
+                Log(kLogOkay, kLogGroupDbg, "The refresh that ran meanwhile brings the loot.");
+            }
+        },
+        SteadyClock::now() + std::chrono::seconds(wait > 0 ? wait : 0));
+}
 
 }  // namespace Ostrel::Client::Loot

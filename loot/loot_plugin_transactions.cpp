@@ -16,8 +16,8 @@ namespace {
 
 constexpr char kCraftMethod[] = "craftPlayerLootWithRefId";
 constexpr char kRedeemMethod[] = "redeemPlayerLoot";
-// A logout or another summoner's login during the wait: the reply changes the previous
-// player's loot, not this one's, and nothing of it is applied.
+// Another summoner's login during the wait: the reply changes the previous player's loot, not
+// this one's, and nothing of it is applied.
 constexpr char kPlayerChanged[] =
     "The player changed while the transaction waited for the loot service.";
 
@@ -51,14 +51,13 @@ TypedCallResult<Api::PlayerLootUpdate> LootPlugin::RunLootTransaction(
     if (transactionText.IsFailure()) {
         return MakeErrorResponse("Error serializing request payload.");
     }
-    transactionRefreshSerials[requestId] = refreshRequestSerial;
+    refreshOverlaps.TransactionSent(requestId);
     const uint64_t generation = playerGeneration;
     MaybeType<Failure, VARN::PlayerLootResultDTO> reply =
         CallServiceProxyAndAwait<VARN::PlayerLootResultDTO>(
             std::string(LootServiceDestination), method,
             std::vector<std::string>{requestId, transactionText.Value()});
     if (!ReplyIsForCurrentPlayer(generation, method)) {
-        transactionRefreshSerials.erase(requestId);
         return MakeInternalServerErrorResponse(kPlayerChanged);
     }
     TypedCallResult<Api::PlayerLootUpdate> result;
@@ -68,14 +67,9 @@ TypedCallResult<Api::PlayerLootUpdate> LootPlugin::RunLootTransaction(
 TypedCallResult<Api::PlayerLootUpdate>& LootPlugin::ProcessPlayerLootUpdateResponse(
     TypedCallResult<Api::PlayerLootUpdate>& result, const std::string& requestId,
     MaybeType<Failure, VARN::PlayerLootResultDTO> reply) {
-    // The refresh requests made before this transaction was sent; none known means none.
-    uint64_t refreshesBefore = UINT64_MAX;
-    if (auto sent = transactionRefreshSerials.find(requestId);
-        sent != transactionRefreshSerials.end()) {
-        refreshesBefore = sent->second;
-        transactionRefreshSerials.erase(sent);
-    }
+    // Until its changes are applied, the transaction is on its way (refresh_overlaps.h).
     if (reply.IsFailure()) {
+        refreshOverlaps.TransactionEnded(requestId);
         (void)RefreshPlayerLoot(false);
         result = MakeInternalServerErrorResponse(
             Format("Error in ProcessPlayerLootUpdateResponse: %1", reply.GetFailure()));
@@ -83,11 +77,13 @@ TypedCallResult<Api::PlayerLootUpdate>& LootPlugin::ProcessPlayerLootUpdateRespo
     }
     const VARN::PlayerLootResultDTO& changes = reply.Value();
     if (changes.status != LootStatusOk) {
+        refreshOverlaps.TransactionEnded(requestId);
         result = MakeInternalServerErrorResponse(
             Format("Unexpected status in ProcessPlayerLootUpdateResponse: %1", changes.status));
         return result;
     }
     if (!ConvertToValue(GetApiRouter(), changes).IsOk()) {
+        refreshOverlaps.TransactionEnded(requestId);
         result = MakeErrorResponse("Error serializing result payload.");
         return result;
     }
@@ -95,22 +91,14 @@ TypedCallResult<Api::PlayerLootUpdate>& LootPlugin::ProcessPlayerLootUpdateRespo
     MakePlayerLootDeltas(changes.added, update.added);
     MakePlayerLootDeltas(changes.removed, update.removed);
     MakeRedeemedLootDeltas(changes.redeemed, update.redeemed);
-    // A refresh asked for after this transaction was sent is answered after the service applied
-    // it: when such a reply was applied during the wait, the counts already hold the changes.
-    const bool countsHoldChanges = appliedRefreshSerial > refreshesBefore;
     for (Api::PlayerLootDelta& delta : update.added) {
-        if (!countsHoldChanges) {
-            FindPlayerLootByName(delta.playerLoot.lootName, delta.playerLoot.refId,
-                                 delta.deltaCount);
-        }
+        FindPlayerLootByName(delta.playerLoot.lootName, delta.playerLoot.refId, delta.deltaCount);
         UpdatePlayerLootEntry(delta.playerLoot.lootName, delta.playerLoot.refId, delta.playerLoot);
     }
     std::sort(update.added.begin(), update.added.end(), LootDeltaTypeOrderLess);
     for (Api::PlayerLootDelta& delta : update.removed) {
-        if (!countsHoldChanges) {
-            FindPlayerLootByName(delta.playerLoot.lootName, delta.playerLoot.refId,
-                                 Negated(delta.deltaCount));
-        }
+        FindPlayerLootByName(delta.playerLoot.lootName, delta.playerLoot.refId,
+                             Negated(delta.deltaCount));
         UpdatePlayerLootEntry(delta.playerLoot.lootName, delta.playerLoot.refId, delta.playerLoot);
     }
     for (Api::PlayerLootDelta& delta : update.redeemed) {
@@ -125,6 +113,11 @@ TypedCallResult<Api::PlayerLootUpdate>& LootPlugin::ProcessPlayerLootUpdateRespo
         UpdatePlayerLootEntry(delta.playerLoot.lootName, delta.playerLoot.refId, delta.playerLoot);
     }
     NotifyPlayerLootResources();
+    // A refresh applied during the wait may or may not have held these changes already, and
+    // one still on its way may not hold them: the service is asked once more.
+    if (refreshOverlaps.TransactionApplied(requestId)) {
+        RefreshOnceAllowed(RefreshAfterOverlapLabel);
+    }
     result = TypedCallResult<Api::PlayerLootUpdate>(std::move(update));
     return result;
 }

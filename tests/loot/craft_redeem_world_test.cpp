@@ -1,14 +1,16 @@
 // Craft and redeem end to end: the transaction text the loot service receives, the changes the
-// caller gets back and the events that follow, the error texts, and a refresh that answers
-// while a craft waits.
+// caller gets back and the events that follow, the error texts, and a refresh on its way at the
+// same time as a craft, in every order.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/loot_transactions.h"
 #include "tests/loot/loot_world_fixture.h"
 
 namespace Ostrel::Client::Loot::Testing {
@@ -250,40 +252,149 @@ TEST_F(CraftRedeemWorldTest, ATextAZeroByteOrABadEscapeWouldChangeIsRefused) {
     EXPECT_NE(ward.body.FindMember("redeemableStatus").GetString(), "ALREADY_OWNED");
 }
 
-// The service applies a craft when it receives it. A refresh asked for during the craft's wait
-// is answered first and already counts the craft: the craft's reply must not count it again.
-TEST_F(CraftRedeemWorldTest, ARefreshAnsweredDuringTheWaitIsNotCountedTwice) {
+// A craft and a refresh on their way at the same time, in each order the service may take
+// them. Neither reply says whether the refresh's list holds the craft, so the plugin applies
+// the craft's changes and then asks once more (one refresh, not forced): when everything has
+// come, the held counts are the service's.
+enum class Overlap : uint8_t {
+    // The refresh is asked for during the craft's wait and answered in it, built after the
+    // service performed the craft (which it does on receipt).
+    RefreshBuiltAfterTheCraft,
+    // The same, but the service performs the craft only later: the refresh's list predates it.
+    RefreshBuiltBeforeTheCraft,
+    // The refresh is asked for first and answered last: its list predates the craft, and comes
+    // after the craft's reply.
+    RefreshAnsweredAfterTheCraft,
+    // The refresh is asked for first and answered during the craft's wait.
+    RefreshAskedBeforeTheCraft,
+    // A forced refresh, asked for and awaited during the craft's wait.
+    ForcedRefreshDuringTheWait,
+    // A forced refresh whose wait the craft runs in: its list predates the craft and comes
+    // after the craft's reply.
+    ForcedRefreshAnsweredAfterTheCraft,
+};
+
+struct OverlapCase {
+    const char* name;
+    Overlap overlap;
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* out) { *out << c.name; }
+
+class CraftRefreshOverlapTest : public CraftRedeemWorldTest,
+                                public ::testing::WithParamInterface<OverlapCase> {
+protected:
+    // The service performs each craft after the delay, and only then answers it.
+    void PerformCraftsAfter(Host::Duration delay) {
+        Host::LootService* service = &Service();
+        Host::SimulatedHost* host = &host_;
+        host_.Backend().Add(
+            "loot.craftPlayerLootWithRefId", [service, host, delay](const Host::ServiceCall& call) {
+                host->Post(delay, "the loot service performs the craft", [service, host, call] {
+                    host->Backend().Reply(
+                        call, service->Answer("craftPlayerLootWithRefId", call.arguments));
+                });
+                Host::ServiceReply later;
+                later.timing = Host::ReplyTiming::Never;
+                return later;
+            });
+    }
+
+    int64_t ServiceCount(const std::string& lootName) {
+        return Host::PlayerLootCount(Service().Fixture(), lootName, "");
+    }
+};
+
+TEST_P(CraftRefreshOverlapTest, TheCountsEndAsTheServicesWhateverTheOrder) {
     LoadLoot();
-    Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
-    Host::FrontEndRequest refresh(Method::Post, "/kiv-loot/v1/refresh");
+    const uint64_t mark = Mark();
     std::string refreshed;
-    plugin_->QueueCall(refresh, std::chrono::seconds(1),
-                       [&refreshed](const Host::FrontEndResponse& r) { refreshed = r.Summary(); });
-    const Host::FrontEndResponse crafted =
-        Call(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])");
-    ASSERT_FALSE(crafted.failed) << crafted.error;
-    EXPECT_EQ(refreshed, "0 \"REQUESTED_ASYNC\"");
-    EXPECT_EQ(Count("CHEST_generic"), 1);
-    EXPECT_EQ(Count("MATERIAL_key"), 2);
-    EXPECT_EQ(Count("SKIN_RENTAL_12004"), 2);
-    const BindingProperty& skin = Delta(crafted.body, "added", 0).FindMember("playerLoot");
-    EXPECT_EQ(skin.FindMember("count").ToString(), "2");
+    const auto queueRefresh = [this, &refreshed](const char* url) {
+        plugin_->QueueCall(
+            Host::FrontEndRequest(Method::Post, url), std::chrono::seconds(1),
+            [&refreshed](const Host::FrontEndResponse& r) { refreshed = r.Summary(); });
+    };
+    size_t waits = 1;
+    // The call made now; the craft, unless it is queued behind it.
+    Host::FrontEndRequest now(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])");
+    std::string crafted;
+    switch (GetParam().overlap) {
+        case Overlap::RefreshBuiltAfterTheCraft:
+            Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
+            queueRefresh("/kiv-loot/v1/refresh");
+            break;
+        case Overlap::RefreshBuiltBeforeTheCraft:
+            PerformCraftsAfter(std::chrono::seconds(2));
+            queueRefresh("/kiv-loot/v1/refresh");
+            break;
+        case Overlap::RefreshAnsweredAfterTheCraft:
+            Service().SetFault("getAllPlayerLootAndAllDefinitions",
+                               Host::LootServiceFault::LateReply);
+            ASSERT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(),
+                      "0 \"REQUESTED_ASYNC\"");
+            ASSERT_TRUE(host_.Advance(std::chrono::seconds(1)).HasValue());
+            break;
+        case Overlap::RefreshAskedBeforeTheCraft:
+            Service().SetFault("getAllPlayerLootAndAllDefinitions",
+                               Host::LootServiceFault::LateReply);
+            Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
+            ASSERT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(),
+                      "0 \"REQUESTED_ASYNC\"");
+            ASSERT_TRUE(host_.Advance(std::chrono::seconds(1)).HasValue());
+            break;
+        case Overlap::ForcedRefreshDuringTheWait:
+            Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
+            queueRefresh("/kiv-loot/v1/refresh?force=true");
+            waits = 2;
+            break;
+        case Overlap::ForcedRefreshAnsweredAfterTheCraft:
+            Service().SetFault("getAllPlayerLootAndAllDefinitions",
+                               Host::LootServiceFault::LateReply);
+            plugin_->QueueCall(
+                now, std::chrono::seconds(1),
+                [&crafted](const Host::FrontEndResponse& r) { crafted = r.Summary(); });
+            now = Host::FrontEndRequest(Method::Post, "/kiv-loot/v1/refresh?force=true");
+            waits = 2;
+            break;
+    }
+    const Host::FrontEndResponse answered = plugin_->Call(now);
+    ASSERT_FALSE(answered.failed) << answered.error;
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    if (GetParam().overlap == Overlap::ForcedRefreshAnsweredAfterTheCraft) {
+        EXPECT_EQ(crafted.rfind("0 {\"added\"", 0), 0u) << crafted;
+    }
+
+    for (const char* lootName : {"CHEST_generic", "MATERIAL_key", "SKIN_RENTAL_12004"}) {
+        EXPECT_EQ(Count(lootName), ServiceCount(lootName)) << lootName;
+    }
+    EXPECT_EQ(ServiceCount("CHEST_generic"), 1);
+    // The overlapping refresh and one more that is not forced: no wait but the craft's (and a
+    // forced refresh's own).
+    EXPECT_EQ(ServiceCallsSince(mark, "getAllPlayerLootAndAllDefinitions"), 2u);
+    EXPECT_EQ(Crossings(Host::CrossingKind::BeginWait, mark).size(), waits);
 }
 
-// A refresh asked for before the craft predates it: its reply, arriving during the wait, holds
-// the old counts, and the craft's changes still apply.
-TEST_F(CraftRedeemWorldTest, ARefreshAskedForBeforeTheCraftLeavesItsChangesToApply) {
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CraftRefreshOverlapTest,
+    ::testing::Values(
+        OverlapCase{"RefreshBuiltAfterTheCraft", Overlap::RefreshBuiltAfterTheCraft},
+        OverlapCase{"RefreshBuiltBeforeTheCraft", Overlap::RefreshBuiltBeforeTheCraft},
+        OverlapCase{"RefreshAnsweredAfterTheCraft", Overlap::RefreshAnsweredAfterTheCraft},
+        OverlapCase{"RefreshAskedBeforeTheCraft", Overlap::RefreshAskedBeforeTheCraft},
+        OverlapCase{"ForcedRefreshDuringTheWait", Overlap::ForcedRefreshDuringTheWait},
+        OverlapCase{"ForcedRefreshAnsweredAfterTheCraft",
+                    Overlap::ForcedRefreshAnsweredAfterTheCraft}),
+    [](const ::testing::TestParamInfo<OverlapCase>& c) { return std::string(c.param.name); });
+
+// Without a refresh on its way the craft's reply is all there is to know: nothing more is
+// asked for.
+TEST_F(CraftRedeemWorldTest, ACraftAloneAsksForNoRefresh) {
     LoadLoot();
-    Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::LateReply);
-    Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
-    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
-    ASSERT_TRUE(host_.Advance(std::chrono::seconds(1)).HasValue());
-    const Host::FrontEndResponse crafted =
-        Call(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])");
-    ASSERT_FALSE(crafted.failed) << crafted.error;
+    const uint64_t mark = Mark();
+    ASSERT_FALSE(Call(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])").failed);
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(ServiceCallsSince(mark, "getAllPlayerLootAndAllDefinitions"), 0u);
     EXPECT_EQ(Count("CHEST_generic"), 1);
-    EXPECT_EQ(Count("SKIN_RENTAL_12004"), 2);
 }
 
 }  // namespace

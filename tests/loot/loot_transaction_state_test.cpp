@@ -157,7 +157,7 @@ TEST_F(LootTransactionStateTest, DisabledLootRefusesBeforeAnythingElse) {
         EXPECT_EQ(refused.status, 500u);
         EXPECT_EQ(refused.error, "Loot disabled.");
     }
-    EXPECT_TRUE(plugin_.transactionRefreshSerials.empty());
+    EXPECT_TRUE(plugin_.refreshOverlaps.Empty());
 }
 
 // Without the service's types nothing converts: both texts come before any change or call.
@@ -181,26 +181,21 @@ TEST(LootTransactionSerializationTest, UnregisteredRecordsAreTheSerializationErr
     EXPECT_TRUE(plugin.playerLoot.empty());
 }
 
-// A refresh asked for after the transaction was sent already counts the transaction: applying
-// the deltas again would count them twice.
-TEST_F(LootTransactionStateTest, ChangesAlreadyCountedByALaterRefreshAreNotAppliedAgain) {
-    plugin_.transactionRefreshSerials["late"] = 4;
-    plugin_.appliedRefreshSerial = 5;
-    plugin_.playerLoot.at("CHEST_generic").count = 5;  // the refresh's count, craft included
+// A refresh applied during the wait may or may not hold the transaction: its changes still
+// apply to the counts of the moment, and the refresh that follows settles them
+// (craft_redeem_world_test.cpp).
+TEST_F(LootTransactionStateTest, ChangesApplyToTheCountsOfTheMomentAfterAnOverlappingRefresh) {
+    plugin_.refreshOverlaps.TransactionSent("overlapped");
+    plugin_.refreshOverlaps.RefreshSent(1);
+    ASSERT_FALSE(plugin_.refreshOverlaps.RefreshApplied(1));
+    plugin_.playerLoot.at("CHEST_generic").count = 5;  // what the refresh brought
     const TypedCallResult<PlayerLootUpdate> result =
-        Process(Reply({{"CHEST_generic", "", 2, -1}}, {{"KEY", "", 1, -1}}), "late");
+        Process(Reply({{"CHEST_generic", "", 2, -1}}, {{"KEY", "", 1, -1}}), "overlapped");
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(Count("CHEST_generic"), 5);
-    EXPECT_EQ(Count("KEY"), 1);
-    EXPECT_EQ(result.value.added[0].playerLoot.count, 5);
-    EXPECT_TRUE(plugin_.transactionRefreshSerials.empty());
-
-    // A refresh asked for before it does not: its reply predates the transaction.
-    plugin_.transactionRefreshSerials["early"] = 5;
-    const TypedCallResult<PlayerLootUpdate> applied =
-        Process(Reply({{"CHEST_generic", "", 2, -1}}, {}), "early");
-    ASSERT_TRUE(applied.ok);
     EXPECT_EQ(Count("CHEST_generic"), 7);
+    EXPECT_EQ(Count("KEY"), 0);
+    EXPECT_EQ(result.value.added[0].playerLoot.count, 7);
+    EXPECT_TRUE(plugin_.refreshOverlaps.Empty());
 }
 
 }  // namespace
