@@ -7,6 +7,7 @@
 #include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
 #include "host/front_end.h"
+#include "host/internal/latest_kept.h"
 #include "host/simulated_host.h"
 
 namespace Ostrel::Host {
@@ -128,13 +129,18 @@ PeerReply BackendServices::Answer(const PeerRequest& request) {
     }
     std::lock_guard lock(mutex_);
     if (path == kSessionInvokeUrl) {
-        invokes_.push_back(SessionInvoke{request.Argument(0).GetString(),
-                                         request.Argument(1).GetString(), request.Argument(2)});
+        Internal::AppendKeepingLatest(
+            invokes_,
+            SessionInvoke{request.Argument(0).GetString(), request.Argument(1).GetString(),
+                          request.Argument(2)},
+            host_.KeptRecords());
         return sessionInvokeReply_;
     }
     // The name is whatever follows the prefix, unescaped, as it was sent.
-    telemetry_.push_back(
-        TelemetryEvent{request.url.substr(sizeof kTelemetryUrlPrefix - 1), request.Argument(0)});
+    Internal::AppendKeepingLatest(
+        telemetry_,
+        TelemetryEvent{request.url.substr(sizeof kTelemetryUrlPrefix - 1), request.Argument(0)},
+        host_.KeptRecords());
     return telemetryReply_;
 }
 
@@ -175,7 +181,7 @@ PeerReply BackendServices::ServiceProxy(const PeerRequest& request) {
     ServiceReply reply = function(call);
     {
         std::lock_guard lock(mutex_);
-        calls_.push_back(call);
+        Internal::AppendKeepingLatest(calls_, call, host_.KeptRecords());
     }
     if (!reply.postError.empty()) {
         return PeerReply::Error(reply.postStatus, reply.postError);

@@ -116,6 +116,7 @@ public:
     // Sends a reply for a call (or for any uuid) by hand, as the service would.
     void Reply(const ServiceCall& call, const ServiceReply& reply);
 
+    // What was called, invoked and sent; only the latest when the host keeps only those.
     [[nodiscard]] std::vector<ServiceCall> Calls() const;
     [[nodiscard]] std::vector<SessionInvoke> Invokes() const;
     [[nodiscard]] std::vector<TelemetryEvent> Telemetry() const;

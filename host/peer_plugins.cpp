@@ -1,5 +1,6 @@
 #include "host/peer_plugins.h"
 
+#include "host/internal/latest_kept.h"
 #include "host/simulated_host.h"
 
 namespace Ostrel::Host {
@@ -101,7 +102,7 @@ PeerReply PeerPlugins::Answer(const PeerRequest& request) {
     Handler handler;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back(request);
+        Internal::AppendKeepingLatest(requests_, request, host_.KeptRecords());
         for (const std::string& url : {request.url, UrlPath(request.url)}) {
             auto route = routes_.find({request.method, url});
             if (route == routes_.end()) {

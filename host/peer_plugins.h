@@ -69,7 +69,7 @@ public:
     void PushBackendMessage(const std::string& typeName, const BindingProperty& body,
                             const std::string& clientId = {}, const std::string& subtopic = {});
 
-    // Every request the peers answered, in order.
+    // Every request the peers answered, in order (the latest only, when the host keeps those).
     [[nodiscard]] std::vector<PeerRequest> Requests() const;
     [[nodiscard]] PeerReply Answer(const PeerRequest& request);
 

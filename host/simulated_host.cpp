@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "host/internal/host_slots.h"
+#include "host/internal/latest_kept.h"
 #include "host/internal/response_ledger.h"
 #include "host/internal/silence_watch.h"
 #include "host/internal/value_text.h"
@@ -71,7 +73,17 @@ SimulatedHost::SimulatedHost(HostOptions options)
       peers_(std::make_unique<PeerPlugins>(*this)),
       backend_(std::make_unique<BackendServices>(*this)),
       watch_(std::make_unique<Internal::SilenceWatch>(
-          options.silenceCap, [this](const std::string& call) { EndSilentRun(call); })) {}
+          options.silenceCap, [this](const std::string& call) { EndSilentRun(call); })) {
+    if (options_.keeping == RecordKeeping::Latest) {
+        transcript_.KeepLatest(options_.keptLatest);
+        ledger_->ForgetCleanedUp();
+    }
+}
+
+size_t SimulatedHost::KeptRecords() const {
+    return options_.keeping == RecordKeeping::Latest ? options_.keptLatest
+                                                     : std::numeric_limits<size_t>::max();
+}
 
 SimulatedHost::~SimulatedHost() {
     JoinThreads();
@@ -501,7 +513,8 @@ void SimulatedHost::PublishFromHost(const std::string& name, const BindingProper
     RecordFor(CrossingKind::Note, 0, "publish " + name, Internal::ValueText(payload));
     {
         std::lock_guard lock(mutex_);
-        published_.push_back(PublishedEvent{0, name, payload, 0, 0});
+        publishedDropped_ += Internal::AppendKeepingLatest(
+            published_, PublishedEvent{0, name, payload, 0, 0}, KeptRecords());
     }
     DeliverToSubscribers(name, payload, immediate);
 }
@@ -598,7 +611,7 @@ std::vector<std::string> SimulatedHost::StuckWaits() const {
 
 size_t SimulatedHost::PublishedCount() const {
     std::lock_guard lock(mutex_);
-    return published_.size();
+    return publishedDropped_ + published_.size();
 }
 
 }  // namespace Ostrel::Host

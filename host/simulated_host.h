@@ -115,6 +115,15 @@ enum class DeliveryMode : uint8_t {
     Immediate,  // delivered inside the publishing call
 };
 
+// How much of what crossed the host keeps for reading back.
+enum class RecordKeeping : uint8_t {
+    // Every crossing, published event, log line, back-end call, peer request and response record.
+    Everything,
+    // The counts of all of them, but only the latest HostOptions::keptLatest of each, and no
+    // record of a response once it is cleaned up: for runs too long to keep it all (a soak).
+    Latest,
+};
+
 struct HostOptions {
     uint32_t idleYieldCap = 1000;
     IdleCapAction idleCapAction = IdleCapAction::Abort;
@@ -127,6 +136,8 @@ struct HostOptions {
     // failure of the run, not a hang.
     uint32_t runCap = 100000;
     DeliveryMode delivery = DeliveryMode::Queued;
+    RecordKeeping keeping = RecordKeeping::Everything;
+    size_t keptLatest = 64;
 };
 
 struct LogLine {
@@ -253,8 +264,12 @@ public:
     // The labels of the waits the idle cap gave up on, in order.
     [[nodiscard]] std::vector<std::string> StuckWaits() const;
     [[nodiscard]] std::vector<Subscription> Subscriptions() const;
+    // The published events kept (all of them unless the host keeps only the latest).
     [[nodiscard]] std::vector<PublishedEvent> Published() const;
+    // Every event ever published, kept or not.
     [[nodiscard]] size_t PublishedCount() const;
+    // How many records of each kind the host keeps: all, or the latest keptLatest.
+    [[nodiscard]] size_t KeptRecords() const;
     // A fault of the host's own finding, or of a test's: recorded and kept in Faults().
     void Fault(const std::string& text, uint32_t clientHandle = 0);
     void Note(const std::string& text, uint32_t clientHandle = 0);
@@ -307,6 +322,7 @@ private:
     std::vector<Subscription> subscriptions_;
     std::vector<LogLine> logs_;
     std::vector<PublishedEvent> published_;
+    size_t publishedDropped_ = 0;
     std::vector<std::string> faults_;
     std::vector<std::string> stuckWaits_;
     std::vector<std::thread> threads_;

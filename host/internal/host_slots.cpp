@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "host/internal/latest_kept.h"
 #include "host/internal/response_ledger.h"
 #include "host/internal/silence_watch.h"
 #include "host/internal/value_text.h"
@@ -155,7 +156,8 @@ int32_t HostSlots::PublishEvent(HostApi* self, const HostEvent* event) {
         BindingProperty payload = published.payload;
         {
             std::lock_guard lock(host.mutex_);
-            host.published_.push_back(std::move(published));
+            host.publishedDropped_ +=
+                AppendKeepingLatest(host.published_, std::move(published), host.KeptRecords());
         }
         host.DeliverToSubscribers(name, payload, false);
         return 0;
@@ -353,7 +355,8 @@ int32_t HostSlots::Log(HostApi* self, int32_t level, const char* text) {
         host.Record(CrossingKind::Log, &plugin, LogLevelName(level), line);
         {
             std::lock_guard lock(host.mutex_);
-            host.logs_.push_back(LogLine{plugin.ClientHandle(), level, line});
+            AppendKeepingLatest(host.logs_, LogLine{plugin.ClientHandle(), level, line},
+                                host.KeptRecords());
         }
         host.RunSlotHooks(plugin, CrossingKind::Log, line);
         return 0;

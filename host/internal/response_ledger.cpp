@@ -119,6 +119,13 @@ void ResponseLedger::Fill(HostResponse* out, const PeerReply& reply, uint32_t cl
     Registry()[out] = Registration{this, held};
 }
 
+void ResponseLedger::ForgetCleanedUp() {
+    std::lock_guard lock(mutex_);
+    forgetCleanedUp_ = true;
+    std::erase_if(tickets_,
+                  [](const std::unique_ptr<Ticket>& ticket) { return ticket->cleanedUp; });
+}
+
 ResponseLedger::Counts ResponseLedger::GetCounts() const {
     std::lock_guard lock(mutex_);
     return counts_;
@@ -163,8 +170,15 @@ void LedgerCallbacks::Cleanup(HostResponse* response) {
     FreeHostValueResult(response->result);
     std::memset(static_cast<void*>(response), 0, sizeof *response);
     std::lock_guard lock(found.ledger->mutex_);
-    static_cast<ResponseLedger::Ticket*>(found.ticket)->cleanedUp = true;
+    auto* ticket = static_cast<ResponseLedger::Ticket*>(found.ticket);
+    ticket->cleanedUp = true;
     ++found.ledger->counts_.cleanedUp;
+    if (found.ledger->forgetCleanedUp_) {
+        std::erase_if(found.ledger->tickets_,
+                      [ticket](const std::unique_ptr<ResponseLedger::Ticket>& held) {
+                          return held.get() == ticket;
+                      });
+    }
 }
 
 bool LedgerCallbacks::Read(void* stream, void* buffer, uint32_t* count, uint8_t* more) {

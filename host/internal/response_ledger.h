@@ -34,6 +34,8 @@ public:
     void Fill(HostResponse* out, const PeerReply& reply, uint32_t clientHandle,
               const std::string& what);
     [[nodiscard]] Counts GetCounts() const;
+    // From now on drops a response's record once it is cleaned up; only its counts remain.
+    void ForgetCleanedUp();
     // The requests whose response was never cleaned up or whose stream was never released.
     [[nodiscard]] std::vector<std::string> Outstanding() const;
 
@@ -46,6 +48,7 @@ private:
     std::vector<std::unique_ptr<Ticket>> tickets_;
     std::vector<std::unique_ptr<StreamState>> streams_;
     Counts counts_;
+    bool forgetCleanedUp_ = false;
 };
 
 }  // namespace Ostrel::Host::Internal

@@ -614,6 +614,37 @@ TEST(SimulatedHostDeathTest, APluginSilentInsideACallEndsTheProcess) {
         "the front-end call POST /raw/v1/misbehave has neither returned nor called the host");
 }
 
+// A long run keeps counts and the latest records only, and forgets responses once cleaned up.
+TEST(SimulatedHostTest, KeepingTheLatestRecordsBoundsWhatALongRunHolds) {
+    HostOptions options;
+    options.keeping = RecordKeeping::Latest;
+    options.keptLatest = 4;
+    SimulatedHost host(options);
+    HostedPlugin& plugin = LoadRaw(host);
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/thing", PeerReply::Value(BindingProperty()));
+    constexpr int kRounds = 20;
+    for (int i = 0; i < kRounds; ++i) {
+        EXPECT_EQ(plugin.Call(Method::Post, "/raw/v1/publish", "p" + std::to_string(i)).status,
+                  204u);
+        (void)plugin.Call(Method::Post, "/raw/v1/request", "/kiv-x/v1/thing");
+    }
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    const Transcript& transcript = host.GetTranscript();
+    EXPECT_EQ(transcript.Size(), 4u);
+    EXPECT_EQ(transcript.Count(CrossingKind::FrontEndCall), 2u * kRounds);
+    EXPECT_EQ(transcript.Count(CrossingKind::FrontEndResponse), 2u * kRounds);
+    EXPECT_EQ(transcript.Count(CrossingKind::DeliverEvent), size_t{kRounds});
+    EXPECT_EQ(host.Published().size(), 4u);
+    EXPECT_EQ(host.PublishedCount(), size_t{kRounds});
+    EXPECT_EQ(host.Published().back().payload.GetString(), "p19");
+    EXPECT_EQ(host.Peers().Requests().size(), 4u);
+    EXPECT_LE(host.Logs().size(), 4u);
+    EXPECT_EQ(host.ResponseCounts().filled, size_t{kRounds});
+    EXPECT_EQ(host.ResponseCounts().cleanedUp, size_t{kRounds});
+    EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
+    EXPECT_THAT(host.Faults(), IsEmpty());
+}
+
 TEST(SimulatedHostTest, TheTranscriptPrintsOneLinePerCrossingAndWritesJson) {
     SimulatedHost host;
     HostedPlugin& plugin = LoadRaw(host);
