@@ -14,6 +14,15 @@ if(KIV_SANITIZE)
   add_link_options(${KIV_SANITIZER_FLAGS})
 endif()
 
+if(KIV_TSAN)
+  # The thread sanitizer shares its shadow memory with none of the others.
+  if(KIV_SANITIZE OR KIV_FUZZ)
+    message(FATAL_ERROR "KIV_TSAN cannot be combined with KIV_SANITIZE or KIV_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(KIV_FUZZ)
   # Every library carries the fuzzer's coverage and the sanitizers that turn faults into reports.
   # Warnings stay on but are not errors here: the gcc legs enforce them, and clang's own set

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, then builds and runs every test in three legs:
-# 64-bit with AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit (-m32), and the real target,
+# The one test command: installs what is missing, then builds and runs every test in four legs:
+# 64-bit with AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit (-m32), 64-bit with
+# ThreadSanitizer (the runtime's, the host's and the loot plugin's tests), and the real target,
 # 32-bit Windows built with mingw-w64, whose tests run under Wine; then an optimised Release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,7 @@ scripts/check-layers.sh
 jobs=${KIV_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 # Every test binary once more on its own, shuffled and repeated: each case must own the
 # process-wide state it checks, since CTest's one process per case would hide a leak between them.
@@ -38,6 +40,21 @@ run_leg() {
 
 run_leg x64-sanitize
 run_leg x86
+
+# The thread-sanitizer leg: the test binaries of the runtime, the simulated host and the loot
+# plugin, where cases start host threads, deliver from them and shut down inside calls, each
+# binary in one process, shuffled and repeated, then the kiv-host scenarios; any report ends the
+# run. Death tests are left to the other legs: their forked children do not run under it.
+echo "=== x64-tsan ==="
+cmake --preset x64-tsan
+cmake --build --preset x64-tsan -j "${jobs}"
+for name in plugin host loot; do
+  binary=build/x64-tsan/tests/${name}_tests
+  echo "--- ${binary} --gtest_shuffle --gtest_repeat=2"
+  KIV_TEST_DATA="${PWD}/tests/data" "${binary}" --gtest_filter='-*DeathTest*' --gtest_shuffle \
+    --gtest_repeat=2 --gtest_brief=1
+done
+ctest --preset x64-tsan -j "${jobs}"
 
 # The Windows leg: no sanitizers, and no benchmarks (Google Benchmark is not built for mingw).
 echo "=== mingw-x86 ==="
