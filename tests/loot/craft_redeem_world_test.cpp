@@ -252,10 +252,10 @@ TEST_F(CraftRedeemWorldTest, ATextAZeroByteOrABadEscapeWouldChangeIsRefused) {
     EXPECT_NE(ward.body.FindMember("redeemableStatus").GetString(), "ALREADY_OWNED");
 }
 
-// A craft and a refresh on their way at the same time, in each order the service may take
-// them. Neither reply says whether the refresh's list holds the craft, so the plugin applies
-// the craft's changes and then asks once more (one refresh, not forced): when everything has
-// come, the held counts are the service's.
+// Mends counts left wrong until some later refresh. A craft and a refresh on their way at the
+// same time, in each order the service may take them: neither reply says whether the refresh's
+// list holds the craft, so the plugin applies the craft's changes and then asks once more (one
+// refresh, not forced); when everything has come, the held counts are the service's.
 enum class Overlap : uint8_t {
     // The refresh is asked for during the craft's wait and answered in it, built after the
     // service performed the craft (which it does on receipt).

@@ -47,8 +47,9 @@ protected:
     Host::LootService& Service() { return world_->Service(); }
 };
 
-// The level is reached right after the first load, inside the refresh interval: the granted
-// chest's refresh is refused as too frequent and must run once the interval has passed.
+// Mends a granted chest that would not show until some later refresh: the level is reached
+// right after the first load, inside the refresh interval, so the granted chest's refresh is
+// refused as too frequent and must run once the interval has passed.
 TEST_F(NewPlayerChestWorldTest, TheGrantedChestArrivesEvenRightAfterARefresh) {
     Start();
     EXPECT_EQ(Count("CHEST_new_player"), 1);
@@ -80,6 +81,7 @@ TEST_F(NewPlayerChestWorldTest, TheFlagIsReadAndSetByTheFrontEnd) {
     EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 2u);
 }
 
+// Mends a chest never asked for again after a failed call: the check is left undone.
 TEST_F(NewPlayerChestWorldTest, AFailedCallMayBeRepeated) {
     Start();
     Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::ErrorReply);
@@ -150,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, NewPlayerChestLevelTest,
                              return std::string(c.param.name);
                          });
 
-// A failed request frees the check of the summoner who asked, for that summoner's next trigger
-// only: nothing asks again by itself, and another summoner's check is its own.
+// The same mend, and no wider: a failed request frees the check of the summoner who asked, for
+// that summoner's next trigger only; nothing asks again by itself, and another summoner's check
+// is its own.
 TEST_F(NewPlayerChestWorldTest, AFailedRequestIsAskedAgainOnlyAtThatSummonersNextTrigger) {
     Start();
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
