@@ -2,9 +2,18 @@
 
 // The loot plugin library loaded into the simulated host, in the fixture world
 // (host/fixtures/loot_world.json). The transcript is what the tests read.
+//
+// Where a check looks, as a scenario's expectations do: every reading helper below, and every
+// Start and Call (whose outcome a test checks), is a check. A check looks at what crossed since
+// the first action after the previous check, or since the last Mark() when that is later. So a
+// run of checks looks at what the actions before it did, and nothing earlier can meet one. The
+// forms that take a mark look from that mark instead; kWholeRun is the whole run, for a check
+// that means it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +22,7 @@
 #include "binding/codecs/json_writer.h"
 #include "host/loot_world.h"
 #include "host/simulated_host.h"
+#include "host/value_match.h"
 
 namespace Ostrel::Client::Loot::Testing {
 
@@ -32,26 +42,36 @@ protected:
         }
     }
 
+    static constexpr uint64_t kWholeRun = 0;
+
     // Loads the library and, unless told not to, initialises it.
     Host::HostedPlugin& Start(bool initialize = true) {
+        BeginCheckedAction();
         auto loaded = host_.Load({kLootPluginLibrary, "load_kiv_loot"});
         EXPECT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
         plugin_ = loaded.Value();
         if (initialize) {
             EXPECT_TRUE(plugin_->Initialize());
         }
+        EndCheck();
         return *plugin_;
     }
 
     Host::FrontEndResponse Call(Host::Method method, const std::string& url,
                                 const std::string& body = {}) {
-        return plugin_->Call(method, url, body);
+        BeginCheckedAction();
+        Host::FrontEndResponse response = plugin_->Call(method, url, body);
+        EndCheck();
+        return response;
     }
 
-    // The transcript's entries of one kind since the mark, as their texts.
-    std::vector<std::string> Crossings(Host::CrossingKind kind, uint64_t mark = 0) const {
+    // The transcript's entries of one kind in the scope, or since the mark, as their texts.
+    std::vector<std::string> Crossings(Host::CrossingKind kind) const {
+        return Crossings(kind, Scope().crossings);
+    }
+    std::vector<std::string> Crossings(Host::CrossingKind kind, uint64_t mark) const {
         std::vector<std::string> out;
-        for (const Host::Crossing& crossing : host_.GetTranscript().Since(mark)) {
+        for (const Host::Crossing& crossing : SinceMark(mark)) {
             if (crossing.kind == kind) {
                 out.push_back(crossing.Text());
             }
@@ -59,16 +79,66 @@ protected:
         return out;
     }
 
-    // What the plugin published since the mark, as "name eventType uri" (the payload's own
-    // members), one per publication.
-    std::vector<std::string> Publications(uint64_t mark = 0) const {
+    // What the plugin published in the scope, or since the mark, as "name payload", one per
+    // publication.
+    std::vector<std::string> Publications() const { return Publications(Scope().crossings); }
+    std::vector<std::string> Publications(uint64_t mark) const {
         std::vector<std::string> out;
-        for (const Host::Crossing& crossing : host_.GetTranscript().Since(mark)) {
+        for (const Host::Crossing& crossing : SinceMark(mark)) {
             if (crossing.kind == Host::CrossingKind::PublishEvent && crossing.clientHandle != 0) {
                 out.push_back(crossing.Text());
             }
         }
         return out;
+    }
+
+    // The texts the plugin logged in the scope, or since the mark, in order.
+    std::vector<std::string> Logs() const { return Logs(Scope().crossings); }
+    std::vector<std::string> Logs(uint64_t mark) const {
+        std::vector<std::string> out;
+        for (const Host::Crossing& crossing : SinceMark(mark)) {
+            if (crossing.kind == Host::CrossingKind::Log) {
+                out.push_back(crossing.detail);
+            }
+        }
+        return out;
+    }
+
+    // The calls of the method that reached a back-end service in the scope, as it received
+    // them.
+    std::vector<Host::ServiceCall> ServiceCalls(const std::string& method) const {
+        const size_t from = Scope().serviceCalls;
+        const std::vector<Host::ServiceCall> all = backend_->Calls();
+        std::vector<Host::ServiceCall> out;
+        for (size_t i = from; i < all.size(); ++i) {
+            if (all[i].method == method) {
+                out.push_back(all[i]);
+            }
+        }
+        return out;
+    }
+
+    // The session invokes the back end received in the scope.
+    std::vector<Host::SessionInvoke> Invokes() const {
+        const size_t from = Scope().invokes;
+        const std::vector<Host::SessionInvoke> all = backend_->Invokes();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+    }
+
+    // Whether value includes what the JSON text gives (host/value_match.h: each member of an
+    // object, a list's elements in order with others between), with both in the message when
+    // it does not.
+    static ::testing::AssertionResult Includes(const BindingProperty& value,
+                                               const std::string& json) {
+        BindingResult expected = ParseJson(json);
+        if (!expected.IsOk()) {
+            return ::testing::AssertionFailure() << "no JSON text: " << json;
+        }
+        if (Host::ValueContains(value, expected.value)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << ToJson(value, nullptr, nullptr) << " does not include " << json;
     }
 
     // What the plugin published, as "name uri eventType", with the data in data.
@@ -79,6 +149,7 @@ protected:
         BindingProperty data;
     };
     std::vector<Publication> PublishedSince(size_t mark) const {
+        EndCheck();
         std::vector<Publication> out;
         const std::vector<Host::PublishedEvent> all = host_.Published();
         for (size_t i = mark; i < all.size(); ++i) {
@@ -109,15 +180,22 @@ protected:
         return out;
     }
 
-    // The transcript's position now: a check of what follows it cannot be met by an earlier
-    // crossing.
-    uint64_t Mark() const { return host_.GetTranscript().Mark(); }
+    // The transcript's position now, where the next checks start looking: a check of what
+    // follows it cannot be met by an earlier crossing.
+    uint64_t Mark() {
+        scope_ = Here();
+        checked_ = false;
+        return scope_.crossings;
+    }
 
-    // The plugin's resource events after the mark whose uri starts with prefix, read back from
-    // the transcript, each counted once (under its specific name).
+    // The plugin's resource events in the scope, or after the mark, whose uri starts with
+    // prefix, read back from the transcript, each counted once (under its specific name).
+    std::vector<Publication> Events(const std::string& prefix) const {
+        return EventsSince(Scope().crossings, prefix);
+    }
     std::vector<Publication> EventsSince(uint64_t mark, const std::string& prefix) const {
         std::vector<Publication> out;
-        for (const Host::Crossing& crossing : host_.GetTranscript().Since(mark)) {
+        for (const Host::Crossing& crossing : SinceMark(mark)) {
             if (crossing.kind != Host::CrossingKind::PublishEvent || crossing.clientHandle == 0 ||
                 crossing.subject == "OnJsonApiEvent") {
                 continue;
@@ -138,6 +216,9 @@ protected:
     }
 
     // The same as "eventType uri" texts.
+    std::vector<std::string> Changes(const std::string& prefix) const {
+        return ChangesSince(Scope().crossings, prefix);
+    }
     std::vector<std::string> ChangesSince(uint64_t mark, const std::string& prefix) const {
         std::vector<std::string> out;
         for (const Publication& p : EventsSince(mark, prefix)) {
@@ -151,7 +232,7 @@ protected:
         const std::string call = std::string("POST /kiv-login/v1/service-proxy-uuid-requests [") +
                                  "\"loot\", \"" + method + "\",";
         size_t count = 0;
-        for (const Host::Crossing& crossing : host_.GetTranscript().Since(mark)) {
+        for (const Host::Crossing& crossing : SinceMark(mark)) {
             if (crossing.kind == Host::CrossingKind::Request &&
                 crossing.Text().rfind(call, 0) == 0) {
                 ++count;
@@ -164,6 +245,55 @@ protected:
     Host::SimulatedHost host_;
     std::unique_ptr<Host::LootWorld> world_;
     Host::HostedPlugin* plugin_ = nullptr;
+
+private:
+    // A point of the run, in the transcript and in the back end's records.
+    struct Point {
+        uint64_t crossings = 0;
+        size_t serviceCalls = 0;
+        size_t invokes = 0;
+    };
+
+    Point Here() const {
+        return Point{host_.GetTranscript().Mark(), backend_->Calls().size(),
+                     backend_->Invokes().size()};
+    }
+
+    // The scope of a check made now, which counts as one: when something crossed since the
+    // previous check, that opened the scope.
+    Point Scope() const {
+        if (checked_ && host_.GetTranscript().Mark() != checkedAt_.crossings) {
+            scope_ = checkedAt_;
+            checked_ = false;
+        }
+        EndCheck();
+        return scope_;
+    }
+
+    // An action that checks its own outcome: after a check it opens the scope.
+    void BeginCheckedAction() {
+        if (checked_) {
+            scope_ = checkedAt_;
+            checked_ = false;
+        }
+    }
+    void EndCheck() const {
+        checked_ = true;
+        checkedAt_ = Here();
+    }
+
+    std::vector<Host::Crossing> SinceMark(uint64_t mark) const {
+        EndCheck();
+        return host_.GetTranscript().Since(mark);
+    }
+
+    // For the const reading helpers: the host hands its back end out only to a caller that may
+    // change it.
+    Host::BackendServices* backend_ = &host_.Backend();
+    // Test bookkeeping, kept by the const reading helpers too.
+    mutable Point scope_;
+    mutable Point checkedAt_;
+    mutable bool checked_ = false;
 };
 
 }  // namespace Ostrel::Client::Loot::Testing

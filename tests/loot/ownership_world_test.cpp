@@ -141,7 +141,7 @@ TEST_F(OwnershipWorldTest, ACollectionChangeRecomputesAndRepublishes) {
               changes.end());
     // The republication runs as a task with its counter in the label.
     bool labelled = false;
-    for (const std::string& task : Crossings(CrossingKind::ScheduleCallback)) {
+    for (const std::string& task : Crossings(CrossingKind::ScheduleCallback, kWholeRun)) {
         labelled = labelled || task.rfind("LootPlugin.NotifyAllLootResourceUpdated ", 0) == 0;
     }
     EXPECT_TRUE(labelled);

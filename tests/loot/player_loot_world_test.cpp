@@ -356,11 +356,11 @@ TEST_F(PlayerLootWorldTest, RetrievalTaskOnlyInsideTheLoginWindowBeforeTheFirstL
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(29)).HasValue());
     host_.Peers().SetResource(chest, ParseJson("false").value);
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(scheduled(), 2u);
+    EXPECT_EQ(scheduled(), 1u);
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(1)).HasValue());
     host_.Peers().SetResource(chest, ParseJson("true").value);
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(scheduled(), 2u);
+    EXPECT_EQ(scheduled(), 0u);
 }
 
 TEST_F(PlayerLootWorldTest, NoRetrievalTaskOnceLoaded) {

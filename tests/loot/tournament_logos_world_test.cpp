@@ -1,13 +1,13 @@
 // Tournament logos end to end: the signed inventory read after the login, its token's claims,
 // the owned logos it yields, and readiness after every attempt, failed ones included.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "binding/codecs/json_reader.h"
-#include "binding/codecs/json_writer.h"
 #include "host/unsigned_web_token.h"
 #include "tests/loot/loot_world_fixture.h"
 
@@ -16,6 +16,8 @@ namespace {
 
 using Host::CrossingKind;
 using Host::Method;
+using ::testing::Contains;
+using ::testing::StartsWith;
 
 constexpr char kSignedInventory[] = "/kiv-inventory/v1/signedInventory";
 
@@ -64,22 +66,14 @@ TEST_F(TournamentLogosWorldTest, TheLoginLoadsTheOwnedLogos) {
     Start();
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    // Read as a task of its own, asking for the logo inventory by name.
+    EXPECT_THAT(Crossings(CrossingKind::ScheduleCallback),
+                Contains(StartsWith("LootPlugin.LoadTournamentLogoInventory ")));
+    EXPECT_THAT(Crossings(CrossingKind::Request),
+                Contains(StartsWith(std::string("GET ") + kSignedInventory +
+                                    R"( [["TOURNAMENT_LOGO"]] -> 200 )")));
     EXPECT_EQ(LogoStatus(), "OWNED ALREADY_OWNED");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
-    // Read as a task of its own, asking for the logo inventory by name.
-    bool scheduled = false;
-    for (const std::string& task : Crossings(CrossingKind::ScheduleCallback)) {
-        scheduled = scheduled || task.rfind("LootPlugin.LoadTournamentLogoInventory", 0) == 0;
-    }
-    EXPECT_TRUE(scheduled);
-    bool asked = false;
-    for (const Host::PeerRequest& request : host_.Peers().Requests()) {
-        if (request.url == kSignedInventory) {
-            asked = true;
-            EXPECT_EQ(ToJson(request.Argument(0), nullptr, nullptr), R"(["TOURNAMENT_LOGO"])");
-        }
-    }
-    EXPECT_TRUE(asked);
 
     // A later load without the logo rebuilds the set, and the item follows.
     host_.Peers().SetResource(kSignedInventory, Inventory(R"({"items":{"TOURNAMENT_LOGO":[
