@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "common/clock.h"
 #include "common/console_log_targets.h"
+#include "common/log_clocks.h"
 #include "common/log_groups.h"
 #include "common/log_line.h"
 #include "common/memory.h"

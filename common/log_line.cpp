@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "common/clock.h"
+#include "common/log_clocks.h"
 #include "common/log_groups.h"
 #include "platform/print.h"
 #include "platform/process.h"

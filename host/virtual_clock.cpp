@@ -87,7 +87,7 @@ Platform::LocalTime VirtualClock::LocalTime() const {
 }  // namespace Ostrel::Host
 
 // Exported by every program that links the simulated host; the plugin's platform layer finds it
-// in the main program (see platform/clock.h).
+// in the main program (see platform/clock_source.h).
 KIV_EXTERN_C KIV_EXPORT const Ostrel::Platform::ClockProvider* kiv_clock_provider() {
     return &Ostrel::Host::kProvider;
 }

@@ -2,7 +2,7 @@
 
 // The simulated host's time. It moves only when the host moves it, so a run is the same every
 // time. While a VirtualClock is the active one, a plugin loaded into this process reads it as
-// its steady and wall clocks: the process exports the clock provider that platform/clock.h
+// its steady and wall clocks: the process exports the clock provider that platform/clock_source.h
 // looks for (the real host never does), and the provider answers with the active clock, or
 // with the system's clocks when none is active. One simulated host at a time is the intended
 // use; a second one made while the first lives takes the clock over until it is destroyed.
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "platform/clock_source.h"
 
 namespace Ostrel::Host {
 

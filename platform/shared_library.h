@@ -17,7 +17,7 @@ bool CloseSharedLibrary(void* library, std::string& error);
 [[nodiscard]] bool IsSharedLibraryLoaded(const char* path);
 
 // A symbol that the main program itself exports, or null. A library reads through this what
-// the process that loaded it chose to offer (see ClockProvider in platform/clock.h).
+// the process that loaded it chose to offer (see ClockProvider in platform/clock_source.h).
 [[nodiscard]] void* FindMainProgramSymbol(const char* name);
 
 }  // namespace Ostrel::Platform

@@ -1,6 +1,6 @@
 #include "plugin/steady_clock.h"
 
-#include "platform/clock.h"
+#include "platform/clock_source.h"
 
 namespace Ostrel {
 

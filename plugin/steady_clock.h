@@ -6,8 +6,8 @@
 namespace Ostrel {
 
 // The plugin's monotonic clock in nanoseconds, read through the platform layer, so that a
-// simulating host can run the plugin on its virtual time (platform/clock.h). Task deadlines are
-// points of this clock.
+// simulating host can run the plugin on its virtual time (platform/clock_source.h). Task deadlines
+// are points of this clock.
 struct SteadyClock {
     using rep = int64_t;
     using period = std::nano;

@@ -34,7 +34,7 @@
 #include <string>
 
 #include "abi/host_boundary.h"
-#include "platform/clock.h"
+#include "platform/clock_source.h"
 #include "platform/export.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
+#include "platform/clock_source.h"
 #include "platform/critical_section.h"
 #include "platform/debug_output.h"
 #include "platform/heap.h"

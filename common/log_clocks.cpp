@@ -1,6 +1,6 @@
-#include "common/clock.h"
+#include "common/log_clocks.h"
 
-#include "platform/clock.h"
+#include "platform/clock_source.h"
 
 namespace Ostrel {
 namespace {

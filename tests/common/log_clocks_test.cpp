@@ -1,4 +1,4 @@
-#include "common/clock.h"
+#include "common/log_clocks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace {
 // The clock starts at its first call, which another test may have made long before (any log
 // line reads it), so only its direction and its scale are checked: a counter read without the
 // frequency's reciprocal would step by millions between two calls.
-TEST(ClockTest, ElapsedSecondsNeverGoesBackAndCountsSeconds) {
+TEST(LogClocksTest, ElapsedSecondsNeverGoesBackAndCountsSeconds) {
     double first = ElapsedSeconds();
     EXPECT_GE(first, 0.0);
     double previous = first;
@@ -20,13 +20,13 @@ TEST(ClockTest, ElapsedSecondsNeverGoesBackAndCountsSeconds) {
     EXPECT_LT(previous - first, 1.0);
 }
 
-TEST(ClockTest, FrequencyIsPositiveAndStable) {
+TEST(LogClocksTest, FrequencyIsPositiveAndStable) {
     int64_t frequency = GetPerformanceFrequency();
     EXPECT_GT(frequency, 0);
     EXPECT_EQ(GetPerformanceFrequency(), frequency);
 }
 
-TEST(ClockTest, LocalTimeFieldsAreInRange) {
+TEST(LogClocksTest, LocalTimeFieldsAreInRange) {
     int32_t fields[kLocalTimeFieldCount];
     GetLocalTimeFields(fields);
     EXPECT_GE(fields[0], 2000);

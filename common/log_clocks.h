@@ -1,5 +1,8 @@
 #pragma once
 
+// The two clocks of log records: the elapsed seconds of the #H token and the local time of the
+// #D token, both read through the platform's clock source (platform/clock_source.h).
+
 #include <cstdint>
 
 namespace Ostrel {
