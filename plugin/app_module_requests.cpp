@@ -7,6 +7,7 @@
 #include "binding/bridge/host_value_conversion.h"
 #include "binding/codecs/json_reader.h"
 #include "plugin/app_module.h"
+#include "plugin/internal/stream_read_limits.h"
 
 namespace Ostrel {
 namespace {
@@ -115,18 +116,22 @@ BindingResult AppModule::ReadStream(HostResponse* response) {
     text.reserve(std::min(static_cast<uint32_t>(response->streamLength & 0xFFFFFFFFu),
                           kMaxStreamReservation));
     char buffer[kStreamChunkSize];
+    uint64_t reads = 0;
+    uint32_t emptyReads = 0;
     for (;;) {
         // Shut down inside the request or a yield: no more reads, or a peer that keeps answering
         // "more follows" would keep this loop calling the host for ever.
-        if (IsFinalizing()) {
+        if (IsFinalizing() || !Internal::MayReadStreamAgain(reads, text.size(), emptyReads)) {
             return BindingResult::Error(kStreamReadError);
         }
         uint32_t count = kStreamChunkSize;
         uint8_t more = 1;
+        ++reads;
         // A count beyond the buffer would read past it.
         if (!response->read(response->stream, buffer, &count, &more) || count > kStreamChunkSize) {
             return BindingResult::Error(kStreamReadError);
         }
+        emptyReads = count == 0 ? emptyReads + 1 : 0;
         if (count > kMaxStreamedBodyBytes - text.size()) {
             return BindingResult::Error(kStreamReadError);
         }

@@ -163,5 +163,40 @@ TEST_F(HostedEventsTest, AStreamThatNeverEndsStopsAtTheCeiling) {
     EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
 }
 
+// Mends a read without end: a peer that keeps saying "more follows" while it sends no byte, or
+// one at a time, is given up on as a broken stream, its stream released once.
+TEST_F(HostedEventsTest, AStreamThatBringsTooLittleIsGivenUp) {
+    HostedPlugin& plugin = Load();
+    const struct {
+        const char* url;
+        const char* chunk;
+        uint64_t reads;
+    } cases[] = {
+        {"/kiv-x/v1/empty", "", 64},      // no byte in 64 reads in a row
+        {"/kiv-x/v1/trickle", " ", 260},  // 256 reads, and one more per 64 bytes
+    };
+    for (const auto& c : cases) {
+        StreamScript endless{{{c.chunk, true}}, 0};
+        endless.endless = true;
+        host.Peers().AddReply(Method::Get, c.url, PeerReply::Stream(endless));
+        const Host::ResponseCounts before = host.ResponseCounts();
+        EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/fetch", Quoted(c.url)).Summary(),
+                  std::string("500 error: Error reading streamed response for GET ") + c.url +
+                      ": Stream read error");
+        const Host::ResponseCounts after = host.ResponseCounts();
+        EXPECT_EQ(after.reads - before.reads, c.reads) << c.url;
+        EXPECT_EQ(after.released - before.released, 1u) << c.url;
+    }
+    // A body handed over in short pieces that each bring something is read whole: 400 pieces
+    // of 50 bytes, "[", spaces and "]".
+    std::vector<StreamChunk> pieces(400, StreamChunk(std::string(50, ' '), true));
+    pieces.front().bytes[0] = '[';
+    pieces.back() = StreamChunk(std::string(49, ' ') + "]", false);
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/pieces", PeerReply::Stream({pieces, 20000}));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/fetch", Quoted("/kiv-x/v1/pieces")).Summary(),
+              R"(0 "[]")");
+    EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Ostrel::Host
