@@ -44,6 +44,7 @@ void AppModuleBase::Shutdown() {
         std::lock_guard<std::mutex> lock(serviceProxyMutex);
         pending.swap(pendingServiceProxyRequests);
         replies.swap(serviceProxyResponses);
+        earlyReplyOrder.clear();
     }
     // The completions die here, uncalled and outside the mutex: a promise that breaks wakes its
     // waiter, which must not find the mutex held.

@@ -105,6 +105,10 @@ using StringMap = std::unordered_map<std::string, std::string>;
 // 32-bit plugin's address space. The largest bodies read here, game-data tables, are a few MiB.
 inline constexpr uint32_t kMaxStreamedBodyBytes = 64u << 20;
 
+// The most replies kept for uuid requests still in flight, however many are (see
+// serviceProxyResponses).
+inline constexpr uint32_t kMaxEarlyServiceProxyReplies = 64;
+
 namespace Internal {
 
 // One stored host-event handler. Handlers of every payload type share the table, so each
@@ -191,9 +195,15 @@ protected:
     std::unordered_map<std::string, std::shared_ptr<VarnHandler>> varnHandlers;
     // Guards the observer, event-handler, subscription and backend-message tables above.
     mutable std::shared_mutex eventTablesMutex;
+    // Calls waiting for their reply, by uuid.
     std::unordered_map<std::string, ServiceProxyCompletion> pendingServiceProxyRequests;
+    // Replies that came while uuid requests were still out, for the host may deliver a reply
+    // before the uuid it belongs to. Kept only while such requests are in flight, at most one
+    // per request (the oldest goes first); any other reply nobody waits for is dropped.
     std::unordered_map<std::string, PluginServiceProxyResponse> serviceProxyResponses;
-    std::mutex serviceProxyMutex;  // guards the two tables above; not recursive
+    std::vector<std::string> earlyReplyOrder;  // the keys above, oldest first
+    uint32_t uuidRequestsInFlight = 0;
+    std::mutex serviceProxyMutex;  // guards the tables above; not recursive
     std::unordered_map<uint64_t, ScheduledTask> scheduledTasks;
     uint64_t nextTaskId = 1;
     std::mutex taskMutex;  // guards scheduledTasks and nextTaskId
@@ -360,8 +370,6 @@ public:
                                                    const Args& arguments) {
         return Await(CallServiceProxyAsync<T>(service, method, arguments));
     }
-    // Completes at most one pending call whose reply is stored.
-    void FulfilServiceProxyRequests();
     void OnServiceProxyUuidEvent(const PluginServiceProxyResponse& reply);
     void OnServiceProxyMethodEvent(const PluginServiceProxyResponse& reply);
     void OnServiceProxyAsyncEvent(const PluginServiceProxyResponse& reply);
@@ -430,6 +438,14 @@ private:
     [[nodiscard]] std::string SubmitSerializedServiceProxyRequest(
         const std::string& service, const std::string& method, const std::string& arguments,
         ServiceProxyCompletion completion);
+    // Keeps a reply that may have come before its uuid, or drops it; under serviceProxyMutex.
+    // The keys of what was dropped are added to dropped, for the log lines.
+    void KeepEarlyReply(const PluginServiceProxyResponse& reply, std::vector<std::string>& dropped);
+    // Takes the early reply of the key out of the table; under serviceProxyMutex.
+    [[nodiscard]] bool TakeEarlyReply(const std::string& key, PluginServiceProxyResponse& reply);
+    void LogDroppedReplies(const std::vector<std::string>& keys);
+    void CompleteServiceProxyCall(const std::string& key, const ServiceProxyCompletion& completion,
+                                  const PluginServiceProxyResponse& reply);
     // Whether the name's host subscription disagrees with its count and nobody is settling it;
     // if so the caller now settles it. Under eventTablesMutex.
     [[nodiscard]] bool ClaimSettling(const std::string& name);

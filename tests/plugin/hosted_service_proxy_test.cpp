@@ -177,6 +177,76 @@ TEST_F(HostedServiceProxyTest, NestedWaitsEndInnermostFirst) {
     EXPECT_EQ(deepest, 2u);
 }
 
+// Mends replies kept for ever: a reply nobody waits for is dropped with a log line, so it can
+// neither pile up nor complete the later call that happens to get its uuid.
+TEST_F(HostedServiceProxyTest, AReplyNobodyWaitsForIsDroppedNotKeptForALaterCall) {
+    HostedPlugin& plugin = Load();
+    ServiceCall next;
+    next.uuid = "00000000-0000-4000-8000-000000000001";  // the backend's first uuid
+    next.service = "loot";
+    next.method = "craft";
+    host.PublishNow("OnServiceProxyUuidEvent",
+                    ServiceReplyEvent(next, Crafted("stale", ReplyTiming::Never)));
+    EXPECT_TRUE(host.GetTranscript().Contains(
+        CrossingKind::Log,
+        "kiv-test: Dropped service proxy reply " + next.uuid + ": no request waits for it"));
+    ServiceReply late = Crafted("fresh", ReplyTiming::Delayed);
+    late.delay = std::chrono::seconds(1);
+    host.Backend().Add("loot.craft", late);
+    EXPECT_EQ(Craft(plugin, "r").Summary(), R"(0 {"count":1,"itemId":"fresh"})");
+    ASSERT_EQ(host.Backend().Calls().size(), 1u);
+    EXPECT_EQ(host.Backend().Calls()[0].uuid, next.uuid);
+}
+
+// A reply delivered twice completes its call once; the second, and a reply as a method event,
+// which no call can meet, are dropped with a log line each.
+TEST_F(HostedServiceProxyTest, RepliesThatCanMeetNoCallAreDroppedWithALogLine) {
+    HostedPlugin& plugin = Load();
+    host.Backend().Add("loot.craft", Crafted("twice", ReplyTiming::Twice));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), ElementsAre("crafted later twice"));
+    host.Backend().Add("loot.craft", Crafted("method", ReplyTiming::AsMethodEvent));
+    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    EXPECT_THAT(Events(plugin), ElementsAre("crafted later twice"));
+    std::vector<std::string> dropped;
+    for (const LogLine& line : host.Logs()) {
+        if (line.text.find("Dropped service proxy reply") != std::string::npos) {
+            dropped.push_back(LogLevelName(line.level) + " " + line.text);
+        }
+    }
+    EXPECT_THAT(dropped, ElementsAre("WARN kiv-test: Dropped service proxy reply "
+                                     "00000000-0000-4000-8000-000000000001: no request waits for "
+                                     "it",
+                                     "WARN kiv-test: Dropped service proxy reply loot.craft: no "
+                                     "request waits for it"));
+}
+
+// Replies that come while the uuid request is out are kept for it, but only one: a flood of
+// strays inside the POST pushes each other out, and the call still meets its own reply.
+TEST_F(HostedServiceProxyTest, RepliesInsideThePostAreKeptOneAtATime) {
+    HostedPlugin& plugin = Load();
+    constexpr int kStrays = 200;
+    host.InsideSlot({CrossingKind::Request, "POST /kiv-login/v1/service-proxy-uuid-requests", 1,
+                     [&](HostedPlugin&) {
+                         for (int stray = 0; stray < kStrays; ++stray) {
+                             ServiceCall call;
+                             call.uuid = "stray-" + std::to_string(stray);
+                             host.PublishNow(
+                                 "OnServiceProxyUuidEvent",
+                                 ServiceReplyEvent(call, Crafted("stray", ReplyTiming::Never)));
+                         }
+                     }});
+    host.Backend().Add("loot.craft", Crafted("own", ReplyTiming::InsidePost));
+    EXPECT_EQ(Craft(plugin, "r").Summary(), R"(0 {"count":1,"itemId":"own"})");
+    size_t dropped = 0;
+    for (const LogLine& line : host.Logs()) {
+        dropped += line.text.find("Dropped service proxy reply stray-") != std::string::npos;
+    }
+    EXPECT_EQ(dropped, static_cast<size_t>(kStrays));
+}
+
 TEST_F(HostedServiceProxyTest, SessionInvokeTagsServerClassNames) {
     HostedPlugin& plugin = Load();
     EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/ack", R"("m1")").Summary(), "0 true");

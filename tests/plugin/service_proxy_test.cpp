@@ -31,6 +31,10 @@ struct Stray {
 
 class RewardModule : public AppModule {
 public:
+    using AppModuleBase::earlyReplyOrder;
+    using AppModuleBase::pendingServiceProxyRequests;
+    using AppModuleBase::serviceProxyResponses;
+
     void RegisterApi() override {
         router->RegisterType<Reward>("Reward")
             .Field("name", &Reward::name)
@@ -152,6 +156,37 @@ TEST_F(ServiceProxyTest, ReplyBeforeTheUuidReturnsCompletesWhenTheCallIsRecorded
     EXPECT_EQ(host.calls.size(), 1u) << "a ready future makes no host call";
 }
 
+// A reply may come before the uuid of its call; one kept for that is held only while uuid
+// requests are out, at most one per request, so whatever a host sends the table stays bounded.
+TEST_F(ServiceProxyTest, RepliesBeforeTheirUuidAreKeptOnlyWhileARequestIsOut) {
+    size_t keptInside = 0;
+    host.onRequest = [&](HostResponse* out, const HostRequest*) {
+        for (int stray = 0; stray < 1000; ++stray) {
+            DeliverReply("OnServiceProxyUuidEvent", "u-stray-" + std::to_string(stray), "{}");
+        }
+        // A second reply under the call's own key replaces the first.
+        DeliverReply("OnServiceProxyUuidEvent", "u-own", R"({"name":"old"})");
+        DeliverReply("OnServiceProxyUuidEvent", "u-own", R"({"name":"new"})");
+        keptInside = module.serviceProxyResponses.size();
+        (void)SetHostString(out->result.value, "u-own");
+        out->cleanup = [](HostResponse* response) { FreeHostValueResult(response->result); };
+    };
+    MaybeType<Failure, Reward> result =
+        module.CallServiceProxyAndAwait<Reward>("loot", "craft", std::vector<int64_t>{});
+    ASSERT_TRUE(result.HasValue()) << result.GetFailure().Message();
+    EXPECT_EQ(result.Value().name, "new");
+    EXPECT_EQ(keptInside, 1u) << "one request was out";
+    EXPECT_TRUE(module.serviceProxyResponses.empty());
+    EXPECT_TRUE(module.earlyReplyOrder.empty());
+
+    // With no request out, a reply nobody waits for is not kept at all.
+    for (int stray = 0; stray < 1000; ++stray) {
+        DeliverReply("OnServiceProxyUuidEvent", "u-late-" + std::to_string(stray), "{}");
+    }
+    EXPECT_TRUE(module.serviceProxyResponses.empty());
+    EXPECT_TRUE(module.pendingServiceProxyRequests.empty());
+}
+
 TEST_F(ServiceProxyTest, RepliesThatFailKeepTheirTexts) {
     const std::string type = StaticType<Reward>::Get()->name;
     const struct {
@@ -226,7 +261,9 @@ TEST_F(ServiceProxyTest, SubmitErrorsReachTheCaller) {
                   " to BindingProperty for serialization");
 }
 
-TEST_F(ServiceProxyTest, MethodEventsAreStoredAndAsyncEventsOnlyLogged) {
+// Mends replies kept for ever: a method event can meet no call (calls are keyed by uuid), so it
+// is dropped with a log line instead of being stored.
+TEST_F(ServiceProxyTest, MethodEventsAreDroppedAndAsyncEventsOnlyLogged) {
     Testing::RecordingLogTarget log;
     log.Attach();
     AnswerUuid(host, "u-m");
@@ -237,14 +274,20 @@ TEST_F(ServiceProxyTest, MethodEventsAreStoredAndAsyncEventsOnlyLogged) {
     DeliverReply("OnServiceProxyAsyncEvent", "u-m", "{}");
     host.RunCallbacks();
     EXPECT_EQ(completions, 0) << "no call is keyed by service and method";
-    bool logged = false;
-    for (const Testing::WrittenRecord& record : log.records) {
-        logged |= record.level == kLogError &&
-                  record.message ==
-                      "kiv-test: Could not find registered handler for async service proxy event "
-                      "loot.craft";
-    }
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(module.serviceProxyResponses.empty());
+    auto logged = [&](int32_t level, const std::string& message) {
+        for (const Testing::WrittenRecord& record : log.records) {
+            if (record.level == level && record.message == message) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged(
+        kLogWarn, "kiv-test: Dropped service proxy reply loot.craft: no request waits for it"));
+    EXPECT_TRUE(logged(kLogError,
+                       "kiv-test: Could not find registered handler for async service proxy event "
+                       "loot.craft"));
     DeliverReply("OnServiceProxyUuidEvent", "u-m", "{}");
     host.RunCallbacks();
     EXPECT_EQ(completions, 1);
