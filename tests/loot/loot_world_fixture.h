@@ -3,12 +3,13 @@
 // The loot plugin library loaded into the simulated host, in the fixture world
 // (host/fixtures/loot_world.json). The transcript is what the tests read.
 //
-// Where a check looks, as a scenario's expectations do: every reading helper below, and every
-// Start and Call (whose outcome a test checks), is a check. A check looks at what crossed since
-// the first action after the previous check, or since the last Mark() when that is later. So a
-// run of checks looks at what the actions before it did, and nothing earlier can meet one. The
-// forms that take a mark look from that mark instead; kWholeRun is the whole run, for a check
-// that means it.
+// Where a check (every reading helper below) looks: at what crossed since the latest of the
+// last Start or Call, the last Mark(), and the first action after the previous check (an action
+// the fixture does not make, such as host_.RunUntilIdle(), counts from the check before it).
+// So a check after Call(...) and host_.RunUntilIdle() looks at the call and what followed it,
+// a run of checks looks at the same actions, and nothing earlier can meet one. A check meant
+// to span several calls takes a mark: the forms with one look from there; kWholeRun is the
+// whole run, for a check that means it.
 
 #include <gtest/gtest.h>
 
@@ -46,23 +47,20 @@ protected:
 
     // Loads the library and, unless told not to, initialises it.
     Host::HostedPlugin& Start(bool initialize = true) {
-        BeginCheckedAction();
+        (void)Mark();
         auto loaded = host_.Load({kLootPluginLibrary, "load_kiv_loot"});
         EXPECT_TRUE(loaded.HasValue()) << loaded.GetFailure().Message();
         plugin_ = loaded.Value();
         if (initialize) {
             EXPECT_TRUE(plugin_->Initialize());
         }
-        EndCheck();
         return *plugin_;
     }
 
     Host::FrontEndResponse Call(Host::Method method, const std::string& url,
                                 const std::string& body = {}) {
-        BeginCheckedAction();
-        Host::FrontEndResponse response = plugin_->Call(method, url, body);
-        EndCheck();
-        return response;
+        (void)Mark();
+        return plugin_->Call(method, url, body);
     }
 
     // The transcript's entries of one kind in the scope, or since the mark, as their texts.
@@ -270,13 +268,6 @@ private:
         return scope_;
     }
 
-    // An action that checks its own outcome: after a check it opens the scope.
-    void BeginCheckedAction() {
-        if (checked_) {
-            scope_ = checkedAt_;
-            checked_ = false;
-        }
-    }
     void EndCheck() const {
         checked_ = true;
         checkedAt_ = Here();

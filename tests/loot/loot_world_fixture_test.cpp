@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
-#include <vector>
 
 namespace Ostrel::Client::Loot::Testing {
 namespace {
@@ -20,7 +20,6 @@ using ::testing::SizeIs;
 using ::testing::StartsWith;
 
 constexpr char kLoad[] = "getAllPlayerLootAndAllDefinitions";
-constexpr char kChampions[] = "/kiv-champions/v1/inventories/1001/champions-minimal";
 
 TEST_F(LootWorldTest, EachCheckLooksAtWhatTheActionsBeforeItDid) {
     Start();
@@ -28,7 +27,7 @@ TEST_F(LootWorldTest, EachCheckLooksAtWhatTheActionsBeforeItDid) {
     // A run of checks looks at the same actions.
     EXPECT_THAT(Crossings(CrossingKind::Initialize), SizeIs(1));
 
-    // A call after a check is the next scope, and what it caused is in it alone.
+    // A call is the next scope, and what it caused is in it alone.
     EXPECT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
     EXPECT_THAT(ServiceCalls(kLoad), SizeIs(1));
     EXPECT_THAT(Crossings(CrossingKind::Initialize), IsEmpty());
@@ -36,21 +35,24 @@ TEST_F(LootWorldTest, EachCheckLooksAtWhatTheActionsBeforeItDid) {
     EXPECT_THAT(ServiceCalls(kLoad), IsEmpty());
     EXPECT_THAT(Changes("/kiv-loot/"), IsEmpty());
 
-    // Actions the fixture does not make open the next scope too...
+    // Actions the fixture does not make open the next scope too.
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     EXPECT_THAT(Changes("/kiv-loot/v1/ready"), SizeIs(1));
     EXPECT_THAT(Crossings(CrossingKind::FrontEndCall), IsEmpty());
-    // ...and make one scope with the calls after them.
-    host_.Peers().SetResource(kChampions, host_.Peers().Resource(kChampions));
-    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
-    EXPECT_THAT(Crossings(CrossingKind::FrontEndCall), SizeIs(1));
-    EXPECT_THAT(Crossings(CrossingKind::Request),
-                Contains(StartsWith("GET /kiv-champions/v1/inventories/1001/skins-minimal ")));
-    EXPECT_THAT(Changes("/kiv-loot/v1/ready"), IsEmpty());
 
-    // A mark starts the scope there, and stays the start for the explicit form.
+    // A call begins a scope that holds what follows it: a refresh answered at once makes its
+    // service call inside the call and reads the logos after it.
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(ServiceCalls(kLoad), SizeIs(1));
+    EXPECT_THAT(Crossings(CrossingKind::Request),
+                Contains(StartsWith("GET /kiv-inventory/v1/signedInventory ")));
+    EXPECT_THAT(Crossings(CrossingKind::FrontEndCall), SizeIs(1));
+
+    // A mark starts the scope there, and stays the start for the explicit form; each call
+    // begins a scope of its own.
     const uint64_t mark = Mark();
     EXPECT_THAT(Crossings(CrossingKind::FrontEndCall), IsEmpty());
     EXPECT_FALSE(Call(Method::Get, "/kiv-loot/v1/enabled").failed);
