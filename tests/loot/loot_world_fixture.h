@@ -5,11 +5,11 @@
 //
 // Where a check (every reading helper below) looks: at what crossed since the latest of the
 // last Start or Call, the last Mark(), and the first action after the previous check (an action
-// the fixture does not make, such as host_.RunUntilIdle(), counts from the check before it).
-// So a check after Call(...) and host_.RunUntilIdle() looks at the call and what followed it,
-// a run of checks looks at the same actions, and nothing earlier can meet one. A check meant
-// to span several calls takes a mark: the forms with one look from there; kWholeRun is the
-// whole run, for a check that means it.
+// the fixture does not make, such as host_.RunUntilIdle(), counts from the check before it;
+// Start checks its own outcome). So a check after Call(...) and host_.RunUntilIdle() looks at
+// the call and what followed it, a run of checks looks at the same actions, and nothing earlier
+// can meet one. A check meant to span several calls takes a mark: the forms with one look from
+// there; kWholeRun is the whole run, for a check that means it.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,8 @@ protected:
         if (initialize) {
             EXPECT_TRUE(plugin_->Initialize());
         }
+        // Checked here: what the test does next is a scope of its own.
+        EndCheck();
         return *plugin_;
     }
 

@@ -63,5 +63,16 @@ TEST_F(LootWorldTest, EachCheckLooksAtWhatTheActionsBeforeItDid) {
     EXPECT_THAT(Crossings(CrossingKind::Initialize, kWholeRun), SizeIs(1));
 }
 
+// Start checks its own outcome, as a call with an expectation does in a scenario: a check after
+// what follows it does not look at the start.
+TEST_F(LootWorldTest, WhatFollowsTheStartIsAScopeOfItsOwn) {
+    Start();
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(Crossings(CrossingKind::Initialize), IsEmpty());
+    EXPECT_THAT(Changes("/kiv-loot/v1/enabled"), IsEmpty());
+    EXPECT_THAT(Changes("/kiv-loot/v1/ready"), SizeIs(1));
+}
+
 }  // namespace
 }  // namespace Ostrel::Client::Loot::Testing
