@@ -1,6 +1,7 @@
 // The client configuration end to end: each read answers at once and fetches, the reply is
 // published as two resources and shapes the recipe slots of always-rendered materials.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,38 +14,36 @@ namespace Ostrel::Client::Loot::Testing {
 namespace {
 
 using Host::Method;
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 class ClientConfigurationWorldTest : public LootWorldTest {
 protected:
-    std::vector<std::string> ConfigurationEvents(size_t mark) const {
+    // "eventType uri data" of each configuration event in the scope.
+    std::vector<std::string> ConfigurationEvents() const {
         std::vector<std::string> out;
-        for (const Publication& p : PublishedSince(mark)) {
-            if ((p.uri == "/kiv-loot/v1/recipes/configuration" ||
-                 p.uri == "/kiv-loot/v1/currency-configuration") &&
-                p.name != "OnJsonApiEvent") {
+        for (const Publication& p : Events("/kiv-loot/v1/")) {
+            if (p.uri == "/kiv-loot/v1/recipes/configuration" ||
+                p.uri == "/kiv-loot/v1/currency-configuration") {
                 out.push_back(p.eventType + " " + p.uri + " " + ToJson(p.data, nullptr, nullptr));
             }
         }
         return out;
     }
-
-    size_t CallsOf(const std::string& method) {
-        size_t count = 0;
-        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
-            count += call.method == method ? 1 : 0;
-        }
-        return count;
-    }
 };
 
 TEST_F(ClientConfigurationWorldTest, EachReadAnswersAtOnceAndPublishesTheReply) {
     Start();
-    const size_t published = PublishedMark();
-    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/recipes/configuration").Summary(), "0");
-    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/currency-configuration").Summary(), "0");
-    EXPECT_TRUE(ConfigurationEvents(published).empty()) << "answered before the service";
+    for (const char* url :
+         {"/kiv-loot/v1/recipes/configuration", "/kiv-loot/v1/currency-configuration"}) {
+        EXPECT_EQ(Call(Method::Get, url).Summary(), "0");
+        // Each read asks the service again and answers before it has replied.
+        EXPECT_THAT(ServiceCalls("getClientConfiguration"), SizeIs(1)) << url;
+        EXPECT_THAT(ConfigurationEvents(), IsEmpty()) << url;
+    }
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(CallsOf("getClientConfiguration"), 2u);
     const std::vector<std::string> pair = {
         "Update /kiv-loot/v1/recipes/configuration "
         R"({"alwaysShowLootIds":["MATERIAL_key"],"enabled":true,)"
@@ -54,7 +53,7 @@ TEST_F(ClientConfigurationWorldTest, EachReadAnswersAtOnceAndPublishesTheReply) 
     };
     std::vector<std::string> twice = pair;
     twice.insert(twice.end(), pair.begin(), pair.end());
-    EXPECT_EQ(ConfigurationEvents(published), twice);
+    EXPECT_EQ(ConfigurationEvents(), twice);
 
     // An always-rendered material fills the first slot of its recipes alone.
     const Host::FrontEndResponse recipes =
@@ -81,17 +80,12 @@ TEST_F(ClientConfigurationWorldTest, AFailedFetchPublishesNothing) {
     };
     for (const Case& c : cases) {
         world_->Service().SetFault("getClientConfiguration", c.fault);
-        const size_t published = PublishedMark();
-        const size_t logs = host_.Logs().size();
         EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/recipes/configuration").Summary(), "0");
         ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-        EXPECT_TRUE(ConfigurationEvents(published).empty()) << c.logged;
-        const std::vector<Host::LogLine> lines = host_.Logs();
-        bool logged = c.logged.empty();
-        for (size_t i = logs; i < lines.size(); ++i) {
-            logged = logged || lines[i].text.rfind(c.logged, 0) == 0;
+        EXPECT_THAT(ConfigurationEvents(), IsEmpty()) << c.logged;
+        if (!c.logged.empty()) {
+            EXPECT_THAT(Logs(), Contains(StartsWith(c.logged)));
         }
-        EXPECT_TRUE(logged) << c.logged;
     }
 }
 

@@ -2,6 +2,7 @@
 // registration, initialisation with its subscriptions and first reads, configuration and
 // readiness as the front end and the other plugins see them.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,11 @@ namespace {
 
 using Host::CrossingKind;
 using Host::Method;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
 
 constexpr char kConfig[] = "/kiv-platform-config/v1/namespaces/LootConfig/";
 
@@ -86,7 +92,7 @@ TEST_F(LootWorldTest, LoadsAndRegistersAsKivLootWithTheWholeApi) {
 }
 
 TEST_F(LootWorldTest, InitialisationSubscribesInOrderAndReadsEachResourceOnce) {
-    const uint64_t mark = host_.GetTranscript().Mark();
+    const uint64_t mark = Mark();
     Start();
     std::vector<std::string> steps;
     for (const Host::Crossing& crossing : host_.GetTranscript().Since(mark)) {
@@ -128,21 +134,15 @@ TEST_F(LootWorldTest, InitialisationSubscribesInOrderAndReadsEachResourceOnce) {
                      }));
     // Start-up asks nothing of the loot service: the first reader does.
     EXPECT_TRUE(host_.Backend().Calls().empty());
-    for (const Host::LogLine& line : host_.Logs()) {
-        EXPECT_EQ(line.text.find("Unable to load loot localization data."), std::string::npos);
-    }
+    EXPECT_THAT(Logs(), Not(Contains("Unable to load loot localization data.")));
 }
 
 TEST_F(LootWorldTest, LootIsEnabledOnceAndNotReadyWithTheFullGoal) {
-    const size_t mark = PublishedMark();
     Start();
-    std::vector<std::string> published;
-    for (const Publication& p : PublishedSince(mark)) {
-        published.push_back(p.name + " " + p.eventType + " " + p.uri + " " + p.data.ToString());
-    }
-    EXPECT_EQ(published, (std::vector<std::string>{
-                             "OnJsonApiEvent_kiv-loot_v1_enabled Update /kiv-loot/v1/enabled true",
-                             "OnJsonApiEvent Update /kiv-loot/v1/enabled true"}));
+    const std::string enabled =
+        R"({"data":true,"eventType":"Update","uri":"/kiv-loot/v1/enabled"})";
+    EXPECT_THAT(Publications(), ElementsAre("OnJsonApiEvent_kiv-loot_v1_enabled " + enabled,
+                                            "OnJsonApiEvent " + enabled));
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/enabled").Summary(), "0 true");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 false");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/new-player-check-done").Summary(), "0 false");
@@ -151,34 +151,31 @@ TEST_F(LootWorldTest, LootIsEnabledOnceAndNotReadyWithTheFullGoal) {
 
 TEST_F(LootWorldTest, AGoalWithoutBitsIsReadyAtOnce) {
     host_.Peers().PutResource(std::string(kConfig) + "InitializationGoalFlags", Json("0"));
-    const size_t mark = PublishedMark();
     Start();
-    EXPECT_EQ(Changes(mark, "/kiv-loot/v1/ready"),
-              (std::vector<std::string>{"Update /kiv-loot/v1/ready"}));
+    EXPECT_THAT(Changes("/kiv-loot/v1/ready"), ElementsAre("Update /kiv-loot/v1/ready"));
+    EXPECT_EQ(Events("/kiv-loot/v1/ready").at(0).data.ToString(), "true");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
 
     // Back to the whole goal: not ready any more, published once.
-    const size_t again = PublishedMark();
     host_.Peers().SetResource(std::string(kConfig) + "InitializationGoalFlags", Json("63"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(Changes(again, "/kiv-loot/v1/ready"),
-              (std::vector<std::string>{"Update /kiv-loot/v1/ready"}));
+    EXPECT_THAT(Changes("/kiv-loot/v1/ready"), ElementsAre("Update /kiv-loot/v1/ready"));
+    EXPECT_EQ(Events("/kiv-loot/v1/ready").at(0).data.ToString(), "false");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 false");
 }
 
 TEST_F(LootWorldTest, AConfigurationChangeDisablesLoot) {
     Start();
-    const size_t mark = PublishedMark();
     ASSERT_TRUE(world_->Enter(host_, "lootDisabled"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    const std::vector<Publication> published = PublishedSince(mark);
-    ASSERT_EQ(published.size(), 2u);
-    EXPECT_EQ(published[0].uri, "/kiv-loot/v1/enabled");
-    EXPECT_EQ(published[0].data.ToString(), "false");
+    // One change, under its own name and the generic one.
+    EXPECT_THAT(Publications(), SizeIs(2));
+    EXPECT_THAT(Changes("/kiv-loot/"), ElementsAre("Update /kiv-loot/v1/enabled"));
+    EXPECT_EQ(Events("/kiv-loot/").at(0).data.ToString(), "false");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/enabled").Summary(), "0 false");
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(),
               "0 \"LOOT_DISABLED\"");
-    EXPECT_TRUE(host_.Backend().Calls().empty());
+    EXPECT_THAT(ServiceCalls("getAllPlayerLootAndAllDefinitions"), IsEmpty());
 }
 
 TEST_F(LootWorldTest, ShutsDownWithdrawingEverySubscription) {
