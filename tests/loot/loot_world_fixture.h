@@ -104,14 +104,14 @@ protected:
         return out;
     }
 
-    // The calls of the method that reached a back-end service in the scope, as it received
-    // them.
-    std::vector<Host::ServiceCall> ServiceCalls(const std::string& method) const {
+    // The calls of the method (of any, without one) that reached a back-end service in the
+    // scope, as it received them.
+    std::vector<Host::ServiceCall> ServiceCalls(const std::string& method = {}) const {
         const size_t from = Scope().serviceCalls;
         const std::vector<Host::ServiceCall> all = backend_->Calls();
         std::vector<Host::ServiceCall> out;
         for (size_t i = from; i < all.size(); ++i) {
-            if (all[i].method == method) {
+            if (method.empty() || all[i].method == method) {
                 out.push_back(all[i]);
             }
         }

@@ -2,6 +2,7 @@
 // wait, its publication, the read routes, refreshes with their rate limit and stamps, the
 // service's failures, and the chest notifications.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,14 @@ namespace {
 
 using Host::CrossingKind;
 using Host::Method;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 // The sixteen entries of the fixture that every rule keeps.
 const std::vector<std::string> kHeldLootIds = {
@@ -62,9 +71,10 @@ protected:
         ASSERT_FALSE(response.failed) << response.error;
     }
 
-    std::vector<std::string> ServiceCalls() {
+    // "service.method arguments" of each service call in the scope.
+    std::vector<std::string> CallTexts() const {
         std::vector<std::string> calls;
-        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
+        for (const Host::ServiceCall& call : ServiceCalls()) {
             calls.push_back(call.service + "." + call.method + " " + call.argumentsJson);
         }
         return calls;
@@ -75,19 +85,16 @@ protected:
 
 TEST_F(PlayerLootWorldTest, FirstReadFetchesInsideOneWaitAndPublishesEveryItem) {
     Start();
-    const uint64_t mark = host_.GetTranscript().Mark();
-    const size_t published = PublishedMark();
     const Host::FrontEndResponse response = Call(Method::Get, "/kiv-loot/v1/player-loot");
     EXPECT_EQ(response.status, 0u);
     EXPECT_EQ(LootIdsOf(response.body), kHeldLootIds);
 
-    EXPECT_EQ(ServiceCalls(),
-              (std::vector<std::string>{"loot.getAllPlayerLootAndAllDefinitions [0,0,0]"}));
-    EXPECT_EQ(Crossings(CrossingKind::BeginWait, mark).size(), 1u);
-    EXPECT_EQ(Crossings(CrossingKind::EndWait, mark).size(), 1u);
+    EXPECT_THAT(CallTexts(), ElementsAre("loot.getAllPlayerLootAndAllDefinitions [0,0,0]"));
+    EXPECT_THAT(Crossings(CrossingKind::BeginWait), SizeIs(1));
+    EXPECT_THAT(Crossings(CrossingKind::EndWait), SizeIs(1));
 
     std::vector<std::string> items;
-    for (const std::string& change : Changes(published, "/kiv-loot/v1/player-loot/")) {
+    for (const std::string& change : Changes("/kiv-loot/v1/player-loot/")) {
         EXPECT_EQ(change.rfind("Create ", 0), 0u) << change;
         items.push_back(change.substr(change.rfind('/') + 1));
     }
@@ -95,9 +102,9 @@ TEST_F(PlayerLootWorldTest, FirstReadFetchesInsideOneWaitAndPublishesEveryItem) 
 
     // The chests are announced first, then the items; both maps and the categories follow.
     std::vector<std::string> others;
-    for (const Publication& p : PublishedSince(published)) {
-        if (p.name != "OnJsonApiEvent" && p.uri.rfind("/kiv-loot/v1/player-loot/", 0) != 0) {
-            others.push_back(p.eventType + " " + p.uri);
+    for (const std::string& change : Changes("/kiv-loot/")) {
+        if (change.find(" /kiv-loot/v1/player-loot/") == std::string::npos) {
+            others.push_back(change);
         }
     }
     EXPECT_EQ(others, (std::vector<std::string>{
@@ -109,23 +116,20 @@ TEST_F(PlayerLootWorldTest, FirstReadFetchesInsideOneWaitAndPublishesEveryItem) 
                           "Update /kiv-loot/v2/player-loot-map",
                           "Update /kiv-loot/v1/player-display-categories",
                       }));
-    for (const Publication& p : PublishedSince(published)) {
-        if (p.uri == "/kiv-loot/v2/player-loot-map") {
-            EXPECT_EQ(p.data.FindMember("version").ToString(), "1");
-            EXPECT_EQ(p.data.FindMember("playerLoot").Size(), kHeldLootIds.size());
-        }
-        if (p.uri == "/kiv-loot/v1/player-display-categories") {
-            // Unlisted categories first, then in the fixed order.
-            EXPECT_EQ(
-                ToJson(p.data, nullptr, ""),
-                R"(["ETERNALS","CHEST","CHAMPION","SKIN","EMOTE","WARDSKIN","SUMMONERICON"])");
-        }
-    }
+    const auto maps = Events("/kiv-loot/v2/player-loot-map");
+    ASSERT_THAT(maps, SizeIs(1));
+    EXPECT_EQ(maps[0].data.FindMember("version").ToString(), "1");
+    EXPECT_EQ(maps[0].data.FindMember("playerLoot").Size(), kHeldLootIds.size());
+    const auto categories = Events("/kiv-loot/v1/player-display-categories");
+    ASSERT_THAT(categories, SizeIs(1));
+    // Unlisted categories first, then in the fixed order.
+    EXPECT_EQ(ToJson(categories[0].data, nullptr, ""),
+              R"(["ETERNALS","CHEST","CHAMPION","SKIN","EMOTE","WARDSKIN","SUMMONERICON"])");
 }
 
 TEST_F(PlayerLootWorldTest, ReadsAfterTheFirstLoadAnswerFromTheState) {
     LoadLoot();
-    const size_t published = PublishedMark();
+    const uint64_t reads = Mark();
     EXPECT_EQ(
         Call(Method::Get, "/kiv-loot/v2/player-loot-map").body.FindMember("version").ToString(),
         "1");
@@ -152,55 +156,50 @@ TEST_F(PlayerLootWorldTest, ReadsAfterTheFirstLoadAnswerFromTheState) {
         EXPECT_EQ(unknown.body.FindMember(member).ToString(), "-1") << member;
     }
 
-    // None of these refreshed or published anything.
-    EXPECT_EQ(ServiceCalls().size(), 1u);
-    EXPECT_TRUE(PublishedSince(published).empty());
+    // None of these asked anybody anything or published anything.
+    EXPECT_THAT(Crossings(CrossingKind::Request, reads), IsEmpty());
+    EXPECT_THAT(Publications(reads), IsEmpty());
 }
 
 TEST_F(PlayerLootWorldTest, RefreshesAreLimitedAndSendTheHeldStamps) {
     LoadLoot();
     // The first read's forced refresh started the interval.
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"TOO_FREQUENT\"");
+    EXPECT_THAT(ServiceCalls(), IsEmpty());
     ASSERT_TRUE(host_.Advance(std::chrono::milliseconds(2900)).HasValue());
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=false").Summary(),
               "0 \"TOO_FREQUENT\"");
+    EXPECT_THAT(ServiceCalls(), IsEmpty());
     ASSERT_TRUE(host_.Advance(std::chrono::milliseconds(100)).HasValue());
 
     // Not forced: answered at once, applied when the reply comes; nothing changed.
-    const size_t published = PublishedMark();
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(ServiceCalls().back(),
-              "loot.getAllPlayerLootAndAllDefinitions "
-              "[1700000100,1700000200,1700000300]");
-    EXPECT_TRUE(PublishedSince(published).empty());
+    EXPECT_THAT(CallTexts(), ElementsAre("loot.getAllPlayerLootAndAllDefinitions "
+                                         "[1700000100,1700000200,1700000300]"));
+    EXPECT_THAT(Publications(), IsEmpty());
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-items").body.Size(), 18u);
 
     // A forced refresh goes out at once and waits; a count change is one Update and one
     // version step.
     Service().SetPlayerLootCount("CHEST_generic", "", 3);
-    const size_t changed = PublishedMark();
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
-    EXPECT_EQ(Changes(changed, "/kiv-loot/"),
-              (std::vector<std::string>{"Update /kiv-loot/v1/player-loot/CHEST_generic",
-                                        "Update /kiv-loot/v1/player-loot-map",
-                                        "Update /kiv-loot/v2/player-loot-map"}));
+    EXPECT_THAT(Changes("/kiv-loot/"), ElementsAre("Update /kiv-loot/v1/player-loot/CHEST_generic",
+                                                   "Update /kiv-loot/v1/player-loot-map",
+                                                   "Update /kiv-loot/v2/player-loot-map"));
+    EXPECT_EQ(Events("/kiv-loot/v2/player-loot-map").at(0).data.FindMember("version").ToString(),
+              "2");
     EXPECT_EQ(
         Call(Method::Get, "/kiv-loot/v2/player-loot-map").body.FindMember("version").ToString(),
         "2");
 
     // An item no longer held is one Delete without data.
     Service().SetPlayerLootCount("MATERIAL_key", "", 0);
-    const size_t removed = PublishedMark();
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
-    EXPECT_EQ(Changes(removed, "/kiv-loot/v1/player-loot/"),
-              (std::vector<std::string>{"Delete /kiv-loot/v1/player-loot/MATERIAL_key"}));
-    for (const Publication& p : PublishedSince(removed)) {
-        if (p.eventType == "Delete") {
-            EXPECT_TRUE(p.data.IsEmpty());
-        }
-    }
+    EXPECT_THAT(Changes("/kiv-loot/v1/player-loot/"),
+                ElementsAre("Delete /kiv-loot/v1/player-loot/MATERIAL_key"));
+    EXPECT_TRUE(Events("/kiv-loot/v1/player-loot/").at(0).data.IsEmpty());
 }
 
 TEST_F(PlayerLootWorldTest, ServiceFailuresReachTheCallerAndTheLog) {
@@ -208,8 +207,9 @@ TEST_F(PlayerLootWorldTest, ServiceFailuresReachTheCallerAndTheLog) {
     Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::ErrorReply);
     // The reader gets what there is, and the next one tries again.
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").Summary(), "0 []");
+    EXPECT_THAT(ServiceCalls(), SizeIs(1));
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-map").Summary(), "0 {}");
-    EXPECT_EQ(ServiceCalls().size(), 2u);
+    EXPECT_THAT(ServiceCalls(), SizeIs(1));
 
     const Host::FrontEndResponse forced = Call(Method::Post, "/kiv-loot/v1/refresh?force=true");
     EXPECT_EQ(forced.status, 500u);
@@ -230,13 +230,8 @@ TEST_F(PlayerLootWorldTest, ServiceFailuresReachTheCallerAndTheLog) {
     Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::ErrorReply);
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    bool logged = false;
-    for (const Host::LogLine& line : host_.Logs()) {
-        logged = logged || line.text ==
-                               "Loot::RetrievePlayerLootAndDefinitions service async "
-                               "returned error: LOOT_SERVICE_UNAVAILABLE";
-    }
-    EXPECT_TRUE(logged);
+    EXPECT_THAT(Logs(), Contains("Loot::RetrievePlayerLootAndDefinitions service async returned "
+                                 "error: LOOT_SERVICE_UNAVAILABLE"));
 
     // A late reply is waited for.
     Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::LateReply);
@@ -291,38 +286,32 @@ TEST_F(PlayerLootWorldTest, ChestNotificationsAreListedAndAcknowledged) {
         (std::vector<std::string>{R"({"acknowledged":false,"count":1,"id":"CHEST_day_one"})",
                                   R"({"acknowledged":false,"count":1,"id":"CHEST_new_player"})"}));
 
-    const size_t published = PublishedMark();
+    constexpr char kList[] = "/kiv-loot/v1/player-loot-notifications";
     EXPECT_EQ(
         Call(Method::Post, "/kiv-loot/v1/player-loot-notifications/CHEST_new_player/acknowledge")
             .Summary(),
         "0 \"ACKNOWLEDGED\"");
-    EXPECT_EQ(Changes(published, "/kiv-loot/v1/player-loot-notifications"),
-              (std::vector<std::string>{"Update /kiv-loot/v1/player-loot-notifications"}));
+    EXPECT_THAT(Changes(kList), ElementsAre(std::string("Update ") + kList));
+    EXPECT_TRUE(Includes(Events(kList).at(0).data,
+                         R"([{"id":"CHEST_new_player","count":1,"acknowledged":true}])"));
     EXPECT_EQ(
         Call(Method::Post, "/kiv-loot/v1/player-loot-notifications/CHEST_1/acknowledge").Summary(),
         "0 \"NOT_FOUND\"");
+    EXPECT_THAT(Publications(), IsEmpty());
 
-    // The chest grows: announced again, unacknowledged.
+    // The chest grows: announced again, unacknowledged, and only in the list: only the first
+    // load announces chests.
     Service().SetPlayerLootCount("CHEST_new_player", "", 2);
-    const size_t grown = PublishedMark();
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
     EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
-    for (const Publication& p : PublishedSince(grown)) {
-        if (p.uri == "/kiv-loot/v1/player-loot-notifications" && p.name != "OnJsonApiEvent") {
-            EXPECT_NE(ToJson(p.data, nullptr, "")
-                          .find(R"({"acknowledged":false,"count":2,"id":"CHEST_new_player"})"),
-                      std::string::npos);
-        }
-    }
-    // Only the first load announces chests.
-    for (const Publication& p : PublishedSince(grown)) {
-        EXPECT_NE(p.uri, "/kiv-loot/v1/player-loot-notification");
-    }
+    EXPECT_THAT(Changes("/kiv-loot/v1/player-loot-notification"),
+                ElementsAre(std::string("Update ") + kList));
+    EXPECT_TRUE(Includes(Events(kList).at(0).data,
+                         R"([{"id":"CHEST_new_player","count":2,"acknowledged":false}])"));
 }
 
 TEST_F(PlayerLootWorldTest, DeletingTheNewMarkOfAnUnmarkedItemChangesNothing) {
     LoadLoot();
-    const size_t published = PublishedMark();
     for (const char* url : {"/kiv-loot/v1/player-loot/CHEST_generic/new-notification",
                             "/kiv-loot/v1/player-loot/NOTHING_here/new-notification"}) {
         const Host::FrontEndResponse response = Call(Method::Delete, url);
@@ -330,8 +319,8 @@ TEST_F(PlayerLootWorldTest, DeletingTheNewMarkOfAnUnmarkedItemChangesNothing) {
         EXPECT_EQ(response.status, 0u) << url;
         EXPECT_FALSE(response.failed) << response.error;
         EXPECT_TRUE(response.body.IsEmpty()) << url;
+        EXPECT_THAT(Changes("/kiv-loot/"), IsEmpty()) << url;
     }
-    EXPECT_TRUE(Changes(published, "/kiv-loot/").empty());
 }
 
 // The start-up task runs only inside the window after a login, and only while nothing is loaded.
@@ -367,9 +356,10 @@ TEST_F(PlayerLootWorldTest, NoRetrievalTaskOnceLoaded) {
     LoadLoot();
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    for (const std::string& text : Crossings(CrossingKind::ScheduleCallback)) {
-        EXPECT_EQ(text.rfind("LootPlugin.RetrievePlayerLootAndDefinitions", 0), std::string::npos);
-    }
+    // The login schedules its own tasks, but not that one.
+    EXPECT_THAT(Crossings(CrossingKind::ScheduleCallback),
+                AllOf(Not(IsEmpty()),
+                      Each(Not(StartsWith("LootPlugin.RetrievePlayerLootAndDefinitions")))));
 }
 
 }  // namespace
