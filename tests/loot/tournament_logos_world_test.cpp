@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace {
 using Host::CrossingKind;
 using Host::Method;
 using ::testing::Contains;
+using ::testing::SizeIs;
 using ::testing::StartsWith;
 
 constexpr char kSignedInventory[] = "/kiv-inventory/v1/signedInventory";
@@ -36,10 +38,12 @@ BindingProperty Inventory(const std::string& claims) {
 
 class TournamentLogosWorldTest : public LootWorldTest {
 protected:
-    // Logged in with the world's session but the inventory the test has set (or none).
+    // Loaded, then logged in with the world's session but the inventory the test has set (or
+    // none): the checks after it look at the login alone.
     void LogIn() {
         Start();
         ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
+        (void)Mark();
         host_.Peers().SetResource(
             "/kiv-login/v1/session",
             Json(R"({"state":"SUCCEEDED","summonerId":1001,"accountId":2001})"));
@@ -51,27 +55,26 @@ protected:
         return logo.FindMember("itemStatus").GetString() + " " +
                logo.FindMember("redeemableStatus").GetString();
     }
-
-    bool LoggedPrefix(const std::string& prefix) const {
-        for (const Host::LogLine& line : host_.Logs()) {
-            if (line.text.rfind(prefix, 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(TournamentLogosWorldTest, TheLoginLoadsTheOwnedLogos) {
     Start();
+    // Loaded before the login, which brings the inventory: no logo is owned yet, and the
+    // reads after the login find the loot loaded and load no logos of their own.
+    ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
+    EXPECT_EQ(LogoStatus(), "NONE REDEEMABLE");
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    // Read as a task of its own, asking for the logo inventory by name.
+    // Read as a task of its own, asking for the logo inventory by name; the logo follows.
     EXPECT_THAT(Crossings(CrossingKind::ScheduleCallback),
                 Contains(StartsWith("LootPlugin.LoadTournamentLogoInventory ")));
     EXPECT_THAT(Crossings(CrossingKind::Request),
                 Contains(StartsWith(std::string("GET ") + kSignedInventory +
                                     R"( [["TOURNAMENT_LOGO"]] -> 200 )")));
+    const auto logo = Events("/kiv-loot/v1/player-loot/LOGO_X");
+    ASSERT_THAT(logo, SizeIs(1));
+    EXPECT_TRUE(
+        Includes(logo[0].data, R"({"itemStatus":"OWNED","redeemableStatus":"ALREADY_OWNED"})"));
     EXPECT_EQ(LogoStatus(), "OWNED ALREADY_OWNED");
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
 
@@ -92,6 +95,8 @@ struct LogoAttempt {
     const char* logged;
 };
 
+void PrintTo(const LogoAttempt& attempt, std::ostream* out) { *out << attempt.name; }
+
 class LogoAttemptWorldTest : public TournamentLogosWorldTest,
                              public ::testing::WithParamInterface<LogoAttempt> {};
 
@@ -109,11 +114,14 @@ TEST_P(LogoAttemptWorldTest, EveryFinishedAttemptCountsForReadiness) {
         host_.Peers().PutResource(kSignedInventory, inventory);
     }
     LogIn();
+    // The login's own attempt.
+    EXPECT_THAT(Crossings(CrossingKind::Request),
+                Contains(StartsWith(std::string("GET ") + kSignedInventory + " ")));
+    if (*c.logged != '\0') {
+        EXPECT_THAT(Logs(), Contains(StartsWith(c.logged)));
+    }
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
     EXPECT_EQ(LogoStatus(), "NONE REDEEMABLE");
-    if (*c.logged != '\0') {
-        EXPECT_TRUE(LoggedPrefix(c.logged));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
