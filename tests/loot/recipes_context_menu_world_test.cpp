@@ -1,6 +1,7 @@
 // Recipes and context menus end to end: what the front end is offered for a chest, a champion
 // rental, a champion token and an item nobody knows, and the event each read publishes.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace Ostrel::Client::Loot::Testing {
 namespace {
 
 using Host::Method;
+using ::testing::ElementsAre;
 
 class RecipesContextMenuWorldTest : public LootWorldTest {
 protected:
@@ -39,11 +41,11 @@ protected:
         return entries;
     }
 
-    // The data of every publication on uri since the mark.
-    std::vector<std::string> EventsOn(size_t mark, const std::string& uri) const {
+    // "eventType data" of every event on uri in the scope.
+    std::vector<std::string> EventsOn(const std::string& uri) const {
         std::vector<std::string> out;
-        for (const Publication& p : PublishedSince(mark)) {
-            if (p.uri == uri && p.name != "OnJsonApiEvent") {
+        for (const Publication& p : Events(uri)) {
+            if (p.uri == uri) {
                 out.push_back(p.eventType + " " + ToJson(p.data, nullptr, nullptr));
             }
         }
@@ -53,7 +55,6 @@ protected:
 
 TEST_F(RecipesContextMenuWorldTest, AChampionRentalOffersDisenchantRedeemAndUpgrade) {
     LogIn();
-    const size_t published = PublishedMark();
     const Host::FrontEndResponse menu =
         Call(Method::Get, "/kiv-loot/v1/player-loot/CHAMPION_RENTAL_12/context-menu");
     ASSERT_FALSE(menu.failed) << menu.error;
@@ -65,13 +66,12 @@ TEST_F(RecipesContextMenuWorldTest, AChampionRentalOffersDisenchantRedeemAndUpgr
                                       "CHAMPION_RENTAL_upgrade UPGRADE true CURRENCY_champion -270",
                                   }));
     const std::string uri = "/kiv-loot/v1/player-loot/CHAMPION_RENTAL_12/context-menu";
-    ASSERT_EQ(EventsOn(published, uri).size(), 1u);
-    EXPECT_EQ(EventsOn(published, uri)[0], "Update " + menu.BodyJson());
+    EXPECT_THAT(EventsOn(uri), ElementsAre("Update " + menu.BodyJson()));
 
     // POST answers and publishes the same.
     const Host::FrontEndResponse posted = Call(Method::Post, uri);
     EXPECT_EQ(posted.BodyJson(), menu.BodyJson());
-    EXPECT_EQ(EventsOn(published, uri).size(), 2u);
+    EXPECT_THAT(EventsOn(uri), ElementsAre("Update " + menu.BodyJson()));
 }
 
 TEST_F(RecipesContextMenuWorldTest, AChampionTokenOffersBothTokenUpgrades) {
@@ -141,16 +141,14 @@ TEST_F(RecipesContextMenuWorldTest, ATokensRefIdNamesTheSameChampionForRecipesAn
 
 TEST_F(RecipesContextMenuWorldTest, AnItemNobodyKnowsHasAnEmptyMenu) {
     LogIn();
-    const size_t published = PublishedMark();
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot/NOBODY_knows-3/context-menu").Summary(),
               "0 []");
-    EXPECT_EQ(EventsOn(published, "/kiv-loot/v1/player-loot/NOBODY_knows-3/context-menu"),
-              (std::vector<std::string>{"Update []"}));
+    EXPECT_THAT(EventsOn("/kiv-loot/v1/player-loot/NOBODY_knows-3/context-menu"),
+                ElementsAre("Update []"));
 }
 
 TEST_F(RecipesContextMenuWorldTest, AChestsRecipesListItsSlotsAndTexts) {
     Start();
-    const size_t published = PublishedMark();
     // The first read of all loads the loot, then resolves.
     const Host::FrontEndResponse recipes =
         Call(Method::Get, "/kiv-loot/v1/recipes/initial-item/CHEST_generic");
@@ -168,12 +166,14 @@ TEST_F(RecipesContextMenuWorldTest, AChestsRecipesListItsSlotsAndTexts) {
               R"({"lootIds":["MATERIAL_key"],"quantity":1,"slotNumber":1,"tags":"key"}])");
     EXPECT_EQ(ToJson(open.FindMember("outputs"), nullptr, nullptr),
               R"([{"lootName":"CHAMPION_RENTAL_40","quantity":1}])");
-    EXPECT_EQ(EventsOn(published, "/kiv-loot/v1/recipes/initial-item/CHEST_generic"),
-              (std::vector<std::string>{"Update " + recipes.BodyJson()}));
+    EXPECT_THAT(EventsOn("/kiv-loot/v1/recipes/initial-item/CHEST_generic"),
+                ElementsAre("Update " + recipes.BodyJson()));
 
     // Every type for a rental; the expression's quantities come from its value (450).
     const Host::FrontEndResponse rental =
         Call(Method::Post, "/kiv-loot/v1/recipes/initial-item/CHAMPION_RENTAL_12");
+    EXPECT_THAT(EventsOn("/kiv-loot/v1/recipes/initial-item/CHAMPION_RENTAL_12"),
+                ElementsAre("Update " + rental.BodyJson()));
     std::vector<std::string> names;
     for (size_t i = 0; i < rental.body.Size(); ++i) {
         const BindingProperty& recipe = rental.body.GetElement(i);
