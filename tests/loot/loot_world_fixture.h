@@ -45,6 +45,16 @@ protected:
 
     static constexpr uint64_t kWholeRun = 0;
 
+    // Every run ends with the plugin's shutdown, unless a wait is still open or the test shut
+    // it down itself, and the host found nothing to fault in the whole run, shutdown included.
+    void TearDown() override {
+        if (plugin_ != nullptr && plugin_->State() == Host::PluginState::Running &&
+            plugin_->OpenWaits().empty()) {
+            (void)plugin_->Shutdown();
+        }
+        EXPECT_TRUE(host_.Faults().empty()) << ::testing::PrintToString(host_.Faults());
+    }
+
     // Loads the library and, unless told not to, initialises it.
     Host::HostedPlugin& Start(bool initialize = true) {
         (void)Mark();
