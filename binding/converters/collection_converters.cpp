@@ -6,15 +6,15 @@
 
 namespace Ostrel::Internal {
 
-bool StartCollection(BindingResult& out, size_t count) {
+bool StartCollection(BindingResult& status, BindingProperty& target, size_t count) {
     if (count > BindingProperty::kMaxElementCount) {
-        out.SetError(Format(
+        status.SetError(Format(
             "Couldn't convert a vector of %1 elements because a collection holds at most %2.",
             static_cast<unsigned long long>(count), BindingProperty::kMaxElementCount));
         return false;
     }
-    out.value.MakeCollection();
-    (void)out.value.Reserve(count);
+    target.MakeCollection();
+    (void)target.Reserve(count);
     return true;
 }
 

@@ -29,9 +29,9 @@ class BindingRegistry;
 
 namespace Internal {
 
-// Makes out.value a collection with room for count elements. A count beyond the element limit
-// of a collection fails out instead, before anything is reserved.
-[[nodiscard]] bool StartCollection(BindingResult& out, size_t count);
+// Makes target a collection with room for count elements. A count beyond the element limit of a
+// collection fails the status instead, before anything is reserved.
+[[nodiscard]] bool StartCollection(BindingResult& status, BindingProperty& target, size_t count);
 void FailNotCollection(BindingResult& status, const char* name);
 void FailNotStructure(BindingResult& status, const char* name);
 
@@ -51,23 +51,31 @@ void AssignElement(BindingResult& status, std::vector<T>& native, size_t index,
 
 }  // namespace Internal
 
+// Target becomes a collection of the converted elements, in order, each built in place.
+template <typename T>
+void WriteVector(BindingResult& status, BindingProperty& target, const std::vector<T>& native,
+                 BindingTypeDescriptor* type, BindingRegistry* registry) {
+    if (!status.IsOk()) {
+        return;
+    }
+    target.Destroy();
+    if (!Internal::StartCollection(status, target, native.size())) {
+        return;
+    }
+    for (size_t i = 0; i < native.size(); ++i) {
+        WriteNativeValue<T>(status, target.AppendElement(), native[i], type, registry);
+        if (!status.IsOk()) {
+            return;
+        }
+    }
+}
+
 // A collection of the converted elements, in order.
 template <typename T>
 void VectorToValue(BindingResult& out, const std::vector<T>& native, BindingTypeDescriptor* type,
                    BindingRegistry* registry) {
     out.Reset();
-    if (!Internal::StartCollection(out, native.size())) {
-        return;
-    }
-    for (size_t i = 0; i < native.size(); ++i) {
-        BindingResult element;
-        BindingCaster<T>::ToValue(element, native[i], type, registry);
-        if (!element.IsOk()) {
-            out.SetError(element.GetErrorMessage());
-            return;
-        }
-        out.value.AppendElement().MoveFrom(element.value);
-    }
+    WriteVector(out, out.value, native, type, registry);
 }
 
 // Resizes the vector to the collection's count; an empty element leaves its default in place.
@@ -93,21 +101,30 @@ void AssignVectorFromValue(BindingResult& status, std::vector<T>& native,
     }
 }
 
+// Target becomes a structure with one member per entry, named by its key, each built in place.
+template <typename T>
+void WriteMap(BindingResult& status, BindingProperty& target,
+              const std::unordered_map<std::string, T>& native, BindingTypeDescriptor* type,
+              BindingRegistry* registry) {
+    if (!status.IsOk()) {
+        return;
+    }
+    target.Destroy();
+    target.MakeStructure();
+    for (const auto& [key, mapped] : native) {
+        WriteNativeValue(status, target[key], mapped, type, registry);
+        if (!status.IsOk()) {
+            return;
+        }
+    }
+}
+
 // A structure with one member per entry, named by its key.
 template <typename T>
 void MapToValue(BindingResult& out, const std::unordered_map<std::string, T>& native,
                 BindingTypeDescriptor* type, BindingRegistry* registry) {
     out.Reset();
-    out.value.MakeStructure();
-    for (const auto& [key, mapped] : native) {
-        BindingResult entry;
-        BindingCaster<T>::ToValue(entry, mapped, type, registry);
-        if (!entry.IsOk()) {
-            out.SetError(entry.GetErrorMessage());
-            return;
-        }
-        out.value[key].MoveFrom(entry.value);
-    }
+    WriteMap(out, out.value, native, type, registry);
 }
 
 // One entry per member, in key order; an empty member makes no entry.
@@ -147,6 +164,11 @@ struct BindingCaster<std::vector<T>> {
                         BindingTypeDescriptor* type, BindingRegistry* registry) {
         VectorToValue(out, native, type, registry);
     }
+    static void WriteValue(BindingResult& status, BindingProperty& target,
+                           const std::vector<T>& native, BindingTypeDescriptor* type,
+                           BindingRegistry* registry) {
+        WriteVector(status, target, native, type, registry);
+    }
 };
 
 template <typename T>
@@ -163,6 +185,11 @@ struct BindingCaster<std::unordered_map<std::string, T>> {
     static void ToValue(BindingResult& out, const std::unordered_map<std::string, T>& native,
                         BindingTypeDescriptor* type, BindingRegistry* registry) {
         MapToValue(out, native, type, registry);
+    }
+    static void WriteValue(BindingResult& status, BindingProperty& target,
+                           const std::unordered_map<std::string, T>& native,
+                           BindingTypeDescriptor* type, BindingRegistry* registry) {
+        WriteMap(status, target, native, type, registry);
     }
 };
 

@@ -40,6 +40,12 @@ struct SignedCaster : PlainReference<Kind> {
         out.Reset();
         out.value.SetSigned(native);
     }
+    static void WriteValue(BindingResult& status, BindingProperty& target, const T& native,
+                           BindingTypeDescriptor* /*type*/, BindingRegistry* /*registry*/) {
+        if (status.IsOk()) {
+            target.SetSigned(native);
+        }
+    }
 };
 
 template <typename T, BindingTypeKind Kind>
@@ -54,6 +60,12 @@ struct UnsignedCaster : PlainReference<Kind> {
                         BindingRegistry* /*registry*/) {
         out.Reset();
         out.value.SetUnsigned(native);
+    }
+    static void WriteValue(BindingResult& status, BindingProperty& target, const T& native,
+                           BindingTypeDescriptor* /*type*/, BindingRegistry* /*registry*/) {
+        if (status.IsOk()) {
+            target.SetUnsigned(native);
+        }
     }
 };
 
@@ -70,6 +82,12 @@ struct FloatCaster : PlainReference<Kind> {
         out.Reset();
         out.value.SetDouble(native);
     }
+    static void WriteValue(BindingResult& status, BindingProperty& target, const T& native,
+                           BindingTypeDescriptor* /*type*/, BindingRegistry* /*registry*/) {
+        if (status.IsOk()) {
+            target.SetDouble(native);
+        }
+    }
 };
 
 }  // namespace Internal
@@ -85,6 +103,12 @@ struct BindingCaster<bool> : Internal::PlainReference<BindingTypeKind::Bool> {
                         BindingRegistry* /*registry*/) {
         out.Reset();
         out.value.SetBool(native ? 1 : 0);
+    }
+    static void WriteValue(BindingResult& status, BindingProperty& target, const bool& native,
+                           BindingTypeDescriptor* /*type*/, BindingRegistry* /*registry*/) {
+        if (status.IsOk()) {
+            target.SetBool(native ? 1 : 0);
+        }
     }
 };
 
@@ -121,6 +145,13 @@ struct BindingCaster<std::string> : Internal::PlainReference<BindingTypeKind::St
         out.Reset();
         out.value.SetString(native);
     }
+    static void WriteValue(BindingResult& status, BindingProperty& target,
+                           const std::string& native, BindingTypeDescriptor* /*type*/,
+                           BindingRegistry* /*registry*/) {
+        if (status.IsOk()) {
+            target.SetString(native.data(), native.size());
+        }
+    }
 };
 
 // Every enumeration: its values are those registered for its StaticType record. The field's
@@ -145,6 +176,12 @@ struct BindingCaster<T> {
                         BindingRegistry* /*registry*/) {
         out.Reset();
         out.value.SetEnum({static_cast<int32_t>(native), StaticType<T>::Get()});
+    }
+    static void WriteValue(BindingResult& status, BindingProperty& target, const T& native,
+                           BindingTypeDescriptor* /*type*/, BindingRegistry* /*registry*/) {
+        if (status.IsOk()) {
+            target.SetEnum({static_cast<int32_t>(native), StaticType<T>::Get()});
+        }
     }
 };
 

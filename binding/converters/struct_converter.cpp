@@ -34,18 +34,16 @@ bool IsEmptyForOmission(const BindingProperty& value) {
     return false;
 }
 
-void FromNativeStruct(BindingResult& out, const void* native, const BindingTypeDescriptor* type,
-                      BindingRegistry* registry) {
-    if (!out.IsOk()) {
-        return;
-    }
-    if (type == nullptr) {
-        out.SetError("Couldn't convert native value because it's an unregistered structure.");
-        return;
-    }
-    out.value.MakeStructure();
-    const auto* base = static_cast<const unsigned char*>(native);
-    for (const BindingField& field : type->fields) {
+namespace {
+
+// After a failure met in name order: the fields before it in table order are tried again, so the
+// message reported is that of the first failing field in table order, as a walk in that order
+// would have met it.
+void ReportFirstFailureInTableOrder(BindingResult& status, const unsigned char* base,
+                                    const BindingTypeDescriptor* type, BindingRegistry* registry,
+                                    uint32_t failed) {
+    for (uint32_t i = 0; i < failed; ++i) {
+        const BindingField& field = type->fields[i];
         if (field.converter == nullptr) {
             continue;
         }
@@ -53,14 +51,68 @@ void FromNativeStruct(BindingResult& out, const void* native, const BindingTypeD
         field.converter->ToValue(member, base + field.offset, field.type.descriptor, registry, 0,
                                  0);
         if (!member.IsOk()) {
-            out.SetError(member.GetErrorMessage());
+            status.SetError(member.GetErrorMessage());
             return;
         }
-        if ((field.flags & kBindingFieldOmitEmpty) != 0 && IsEmptyForOmission(member.value)) {
+    }
+}
+
+}  // namespace
+
+void WriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
+                        const BindingTypeDescriptor* type, BindingRegistry* registry) {
+    if (!status.IsOk()) {
+        return;
+    }
+    if (type == nullptr) {
+        status.SetError("Couldn't convert native value because it's an unregistered structure.");
+        return;
+    }
+    target.MakeStructure();
+    const auto* base = static_cast<const unsigned char*>(native);
+    // Fields taken in the order of their names come after the members built before them, each
+    // placed without a search; a field table built by hand has no such order and is taken as
+    // it stands.
+    const bool byName = type->fieldsByName.size() == type->fields.size();
+    const size_t count = type->fields.size();
+    for (size_t n = 0; n < count; ++n) {
+        const uint32_t index = byName ? type->fieldsByName[n] : static_cast<uint32_t>(n);
+        const BindingField& field = type->fields[index];
+        if (field.converter == nullptr) {
             continue;
         }
-        out.value[field.name].MoveFrom(member.value);
+        const unsigned char* member = base + field.offset;
+        if ((field.flags & kBindingFieldOmitEmpty) != 0) {
+            // Built apart, so that an empty one never enters the structure.
+            BindingResult apart;
+            field.converter->ToValue(apart, member, field.type.descriptor, registry, 0, 0);
+            if (!apart.IsOk()) {
+                status.SetError(apart.GetErrorMessage());
+            } else if (!IsEmptyForOmission(apart.value)) {
+                BindingProperty& slot =
+                    byName
+                        ? target.MemberInOrder(field.name.data(), field.name.size(), field.nameHash)
+                        : target[field.name];
+                slot.MoveFrom(apart.value);
+            }
+        } else {
+            BindingProperty& slot =
+                byName ? target.MemberInOrder(field.name.data(), field.name.size(), field.nameHash)
+                       : target[field.name];
+            field.converter->WriteValue(status, slot, member, field.type.descriptor, registry);
+        }
+        if (!status.IsOk()) {
+            if (byName) {
+                ReportFirstFailureInTableOrder(status, base, type, registry, index);
+            }
+            return;
+        }
     }
+}
+
+void FromNativeStruct(BindingResult& out, const void* native, const BindingTypeDescriptor* type,
+                      BindingRegistry* registry) {
+    WriteStructMembers(out, out.value, native, type, registry);
 }
 
 void AssignStruct(BindingResult& status, void* native, const BindingProperty& value,

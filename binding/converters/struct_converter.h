@@ -26,6 +26,10 @@ namespace Ostrel {
 // IsEmptyForOmission). Without a descriptor the result fails.
 void FromNativeStruct(BindingResult& out, const void* native, const BindingTypeDescriptor* type,
                       BindingRegistry* registry);
+// The same into target, a value of any tree, whose members are built where they lie; members it
+// held already stay unless a field of the same name replaces them. A failure goes to status.
+void WriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
+                        const BindingTypeDescriptor* type, BindingRegistry* registry);
 
 // Assigns the members of a structure value to a native record, field by field. A member that is
 // missing or empty leaves its native member as it was, unless its field is marked
@@ -74,6 +78,13 @@ requires(std::is_class_v<T>&& std::is_aggregate_v<T>) struct BindingCaster<T> {
                         BindingRegistry* registry) {
         out.Reset();
         FromNativeStruct(out, &native, Internal::DescriptorFor<T>(type), registry);
+    }
+    static void WriteValue(BindingResult& status, BindingProperty& target, const T& native,
+                           BindingTypeDescriptor* type, BindingRegistry* registry) {
+        if (status.IsOk()) {
+            target.Destroy();
+            WriteStructMembers(status, target, &native, Internal::DescriptorFor<T>(type), registry);
+        }
     }
 };
 

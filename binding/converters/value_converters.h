@@ -44,6 +44,14 @@ struct BindingCaster<BindingProperty> {
                         BindingTypeDescriptor* /*type*/, BindingRegistry* /*registry*/) {
         BindingPropertyToValue(out, native);
     }
+    // CopyFrom replaces what target held only once the copy is made, so native may lie inside it.
+    static void WriteValue(BindingResult& status, BindingProperty& target,
+                           const BindingProperty& native, BindingTypeDescriptor* /*type*/,
+                           BindingRegistry* /*registry*/) {
+        if (status.IsOk() && &target != &native) {
+            target.CopyFrom(native);
+        }
+    }
 };
 
 // An optional argument: its type is T's, and an absent one converts to the empty value.
@@ -76,6 +84,18 @@ struct BindingCaster<std::optional<T>> {
             BindingCaster<T>::ToValue(out, *native, type, registry);
         } else {
             out.Reset();
+        }
+    }
+    static void WriteValue(BindingResult& status, BindingProperty& target,
+                           const std::optional<T>& native, BindingTypeDescriptor* type,
+                           BindingRegistry* registry) {
+        if (!status.IsOk()) {
+            return;
+        }
+        if (native.has_value()) {
+            WriteNativeValue(status, target, *native, type, registry);
+        } else {
+            target.Destroy();
         }
     }
 };

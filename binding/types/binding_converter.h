@@ -10,12 +10,19 @@
 //   void ToValue(BindingResult& out, const T& native, BindingTypeDescriptor* type,
 //                BindingRegistry* registry);
 //   BindingTypeReference TypeReference(const BindingRegistry* registry);
-// TypedBindingConverter<T> wraps them behind the virtual interface a field stores.
+// and, where it can build the value in place, also
+//   void WriteValue(BindingResult& status, BindingProperty& target, const T& native,
+//                   BindingTypeDescriptor* type, BindingRegistry* registry);
+// which replaces what target held with the value, in target's own tree: a member or element is
+// filled where it lies, with no tree of its own to make, copy and drop. A caster without it
+// writes through ToValue and a move. TypedBindingConverter<T> wraps them behind the virtual
+// interface a field stores.
 //
-// FromValue does nothing to the status once it has failed, so the first failure's message is the
-// one reported; `name` is what messages quote (the innermost member, never a path). ToValue
-// resets `out` before it sets the value. `type` is the enum or structure the field's type
-// reference names (or its element type), null for other kinds.
+// FromValue and WriteValue do nothing once the status has failed, so the first failure's message
+// is the one reported; `name` is what messages quote (the innermost member, never a path). ToValue
+// resets `out` before it sets the value. A failed WriteValue leaves target partly written, or
+// gone with the status's own value when target lay inside it. `type` is the enum or structure the
+// field's type reference names (or its element type), null for other kinds.
 
 #include <cstdint>
 #include <memory>
@@ -39,12 +46,51 @@ public:
     virtual void ToValue(BindingResult& out, const void* native, BindingTypeDescriptor* type,
                          BindingRegistry* registry, uint32_t reserved0,
                          uint32_t reserved1) const = 0;
+    virtual void WriteValue(BindingResult& status, BindingProperty& target, const void* native,
+                            BindingTypeDescriptor* type, BindingRegistry* registry) const = 0;
     virtual ~BindingConverter() = default;
 };
 
 // Specialised per native type; see above.
 template <typename T>
 struct BindingCaster;
+
+namespace Internal {
+
+template <typename Caster>
+concept WritesInPlace = requires {
+    &Caster::WriteValue;
+};
+
+// The write of a caster without WriteValue. Its result and value types are template parameters
+// only so that this header needs neither definition.
+template <typename Caster, typename Result, typename Value, typename T>
+void WriteThroughToValue(Result& status, Value& target, const T& native,
+                         BindingTypeDescriptor* type, BindingRegistry* registry) {
+    if (!status.IsOk()) {
+        return;
+    }
+    Result converted;
+    Caster::ToValue(converted, native, type, registry);
+    if (!converted.IsOk()) {
+        status.SetError(converted.GetErrorMessage());
+        return;
+    }
+    target.MoveFrom(converted.value);
+}
+
+}  // namespace Internal
+
+// Writes native into target through T's caster (see WriteValue above).
+template <typename T, typename Result, typename Value>
+void WriteNativeValue(Result& status, Value& target, const T& native, BindingTypeDescriptor* type,
+                      BindingRegistry* registry) {
+    if constexpr (Internal::WritesInPlace<BindingCaster<T>>) {
+        BindingCaster<T>::WriteValue(status, target, native, type, registry);
+    } else {
+        Internal::WriteThroughToValue<BindingCaster<T>>(status, target, native, type, registry);
+    }
+}
 
 template <typename T>
 class TypedBindingConverter final : public BindingConverter {
@@ -58,6 +104,10 @@ public:
                  BindingRegistry* registry, uint32_t /*reserved0*/,
                  uint32_t /*reserved1*/) const override {
         BindingCaster<T>::ToValue(out, *static_cast<const T*>(native), type, registry);
+    }
+    void WriteValue(BindingResult& status, BindingProperty& target, const void* native,
+                    BindingTypeDescriptor* type, BindingRegistry* registry) const override {
+        WriteNativeValue(status, target, *static_cast<const T*>(native), type, registry);
     }
 };
 

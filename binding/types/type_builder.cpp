@@ -1,6 +1,9 @@
 #include "binding/types/type_builder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "common/assertion.h"
 #include "common/hash.h"
@@ -46,6 +49,15 @@ TypeBuilder& TypeBuilder::AddField(const char* name, const char* description, ui
     field.converter = std::move(converter);
     field.owner = type_;
     field.optional = optional;
+    // After every field of the same name or one before it, so equal names keep their order.
+    const auto index = static_cast<uint32_t>(type_->fields.size() - 1);
+    std::vector<uint32_t>& byName = type_->fieldsByName;
+    auto place = std::upper_bound(byName.begin(), byName.end(), index,
+                                  [this](uint32_t added, uint32_t other) {
+                                      return std::strcmp(type_->fields[added].name.c_str(),
+                                                         type_->fields[other].name.c_str()) < 0;
+                                  });
+    byName.insert(place, index);
     return *this;
 }
 

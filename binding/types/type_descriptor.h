@@ -75,6 +75,10 @@ struct BindingTypeDescriptor {
     std::string description;
     std::vector<std::string> tags;
     std::vector<BindingField> fields;  // structures, in the order they were added
+    // The indices of the fields in the byte order of their names, equal names in the order they
+    // were added: a structure's members are built in this order, each after the last. Kept by
+    // TypeBuilder::AddField; a table filled in by other means leaves it short of the fields.
+    std::vector<uint32_t> fieldsByName;
     std::map<std::string, BindingEnumValueDescriptor> values;  // enums, by name (byte order)
     BindingRegistry* owner = nullptr;
 

@@ -41,6 +41,11 @@ public:
     const InternedString* InternString(const InternedString& record);
     // The same, but a new record takes over the string's buffer.
     const InternedString* InternString(std::string&& text);
+    // A text whose length and FNV-1a hash the caller already holds (a descriptor's field name),
+    // so it is not hashed again. It must hold no zero byte, and the hash must be its own.
+    const InternedString* InternHashed(const char* text, size_t length, uint32_t hash) {
+        return InternCut(text, length, hash);
+    }
     // Drops one reference; the record goes at zero.
     void ReleaseString(const InternedString* record);
 

@@ -198,6 +198,11 @@ public:
     // Member access: makes the value a structure, inserting an empty member when absent.
     BindingProperty& operator[](const char* name);
     BindingProperty& operator[](const std::string& name) { return (*this)[name.c_str()]; }
+    // Member access for members that come in key order, as a descriptor's fields sorted by name
+    // do: a name after the last member is placed with one comparison instead of a search, any
+    // other takes the search. The name's length and FNV-1a hash are the caller's, so it is not
+    // hashed again; it must hold no zero byte.
+    BindingProperty& MemberInOrder(const char* name, size_t length, uint32_t hash);
     BindingProperty& AppendElement() {
         if (type_ == BindingPropertyType::Collection) {
             auto* elements = static_cast<Internal::ElementArray*>(payload_.record);

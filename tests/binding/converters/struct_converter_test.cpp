@@ -44,6 +44,41 @@ struct Unregistered {
     int32_t x = 0;
 };
 
+// A member whose caster has no WriteValue, so that it is written through its ToValue, and which
+// fails with its own message when it holds one.
+struct Refusal {
+    std::string message;
+};
+
+struct Refusals {
+    Refusal zulu;
+    int32_t mike = 0;
+    Refusal alpha;
+    std::vector<Refusal> list;
+};
+
+}  // namespace
+
+template <>
+struct BindingCaster<Refusal> {
+    static BindingTypeReference TypeReference(const BindingRegistry*) {
+        return {BindingTypeKind::String, BindingTypeKind::None, nullptr};
+    }
+    static void FromValue(BindingResult&, Refusal&, const BindingProperty&, const char*,
+                          BindingTypeDescriptor*, BindingRegistry*) {}
+    static void ToValue(BindingResult& out, const Refusal& native, BindingTypeDescriptor*,
+                        BindingRegistry*) {
+        out.Reset();
+        if (native.message.empty()) {
+            out.value.SetString("fine");
+        } else {
+            out.SetError(native.message);
+        }
+    }
+};
+
+namespace {
+
 struct HoldsUnregistered {
     std::vector<Unregistered> list;
 };
@@ -223,6 +258,92 @@ TEST_F(StructConverterTest, ReadsStructuresAsTheTableSays) {
         if (c.check) {
             c.check(native);
         }
+    }
+}
+
+// Members are built in place in the order of their names; a table without that order (one
+// filled in by hand) is taken as it stands. Both give the same value, also into a structure that
+// holds members already, and the later of two fields of one name wins in both.
+TEST_F(StructConverterTest, MembersBuiltInNameOrderEqualThoseBuiltInTableOrder) {
+    struct Twice {
+        int32_t first = 1;
+        int32_t second = 2;
+    };
+    registry_.RegisterType(sizeof(Twice), "Twice", StaticType<void>::Get(), false)
+        .Field("v", &Twice::second)
+        .Field("u", &Twice::first)
+        .Field("v", &Twice::first);
+    BindingTypeDescriptor* outer = registry_.FindType("Outer");
+    BindingTypeDescriptor* twice = registry_.FindType("Twice");
+    ASSERT_EQ(outer->fieldsByName.size(), outer->fields.size());
+    const Outer sample = Sample();
+    const Twice pair;
+    std::vector<BindingProperty> built;
+    for (bool byName : {true, false}) {
+        SCOPED_TRACE(byName);
+        std::vector<uint32_t> order = outer->fieldsByName;
+        std::vector<uint32_t> pairOrder = twice->fieldsByName;
+        if (!byName) {
+            outer->fieldsByName.clear();
+            twice->fieldsByName.clear();
+        }
+        BindingResult fresh;
+        FromNativeStruct(fresh, &sample, outer, &registry_);
+        ASSERT_TRUE(fresh.IsOk()) << fresh.GetErrorMessage();
+        EXPECT_EQ(fresh.value, SampleValue());
+
+        BindingResult held(Object({{"name", String("old")}, {"zzz", Signed(1)}, {"a", Bool(1)}}));
+        FromNativeStruct(held, &sample, outer, &registry_);
+        BindingProperty expected = SampleValue();
+        expected["zzz"].SetSigned(1);
+        expected["a"].SetBool(1);
+        EXPECT_EQ(held.value, expected);
+
+        BindingResult both;
+        FromNativeStruct(both, &pair, twice, &registry_);
+        EXPECT_EQ(both.value, Object({{"u", Signed(1)}, {"v", Signed(1)}}));
+        built.push_back(std::move(held.value));
+        outer->fieldsByName = order;
+        twice->fieldsByName = pairOrder;
+    }
+    EXPECT_EQ(built[0], built[1]);
+}
+
+// Whatever order the members are built in, the message is that of the first failing field in
+// table order, as for a caster that writes through its ToValue, here in a list as well.
+TEST_F(StructConverterTest, AFailureNamesTheFirstFailingFieldInTableOrder) {
+    registry_.RegisterType<Refusals>("Refusals")
+        .Field("zulu", &Refusals::zulu)
+        .Field("mike", &Refusals::mike)
+        .Field("alpha", &Refusals::alpha)
+        .Field("list", &Refusals::list);
+    struct Case {
+        const char* zulu;
+        const char* alpha;
+        std::vector<Refusal> list;
+        const char* error;  // null: converted
+    };
+    const std::vector<Case> cases = {
+        {"zulu fails", "alpha fails", {}, "zulu fails"},
+        {"", "alpha fails", {}, "alpha fails"},
+        {"zulu fails", "", {}, "zulu fails"},
+        {"", "", {{""}, {"second element fails"}, {"third"}}, "second element fails"},
+        {"", "alpha fails", {{"element fails"}}, "alpha fails"},
+        {"", "", {{""}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error != nullptr ? c.error : "converted");
+        Refusals native{{c.zulu}, 7, {c.alpha}, c.list};
+        BindingResult out = ConvertToValue(&registry_, native);
+        if (c.error != nullptr) {
+            EXPECT_EQ(out.GetErrorMessage(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(out.IsOk()) << out.GetErrorMessage();
+        EXPECT_EQ(out.value, Object({{"alpha", String("fine")},
+                                     {"list", List({String("fine")})},
+                                     {"mike", Signed(7)},
+                                     {"zulu", String("fine")}}));
     }
 }
 

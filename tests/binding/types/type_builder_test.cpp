@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "binding/converters/primitive_converters.h"
 #include "binding/types/binding_registry.h"
@@ -254,6 +256,23 @@ TEST_F(TypeBuilderTest, AddFieldKeepsAnExportTypeOnlyWhenItNamesAKind) {
     EXPECT_EQ(fields[0].description, "");
     EXPECT_EQ(fields[1].exportType.kind, BindingTypeKind::None);
     EXPECT_EQ(builder.LastOffset(), 12u);
+}
+
+// Names compare by their bytes taken unsigned, as member keys do; equal names keep the order they
+// were added in, so the later of two fields of one name is also met later.
+TEST_F(TypeBuilderTest, FieldsAreListedInTheByteOrderOfTheirNames) {
+    TypeBuilder builder = registry_.RegisterType<Item>("Item");
+    for (const char* name : {"b", "a", "\xC3\xA9", "B", "a", "", "ab"}) {
+        builder.Field<int32_t>(name, offsetof(Item, count));
+    }
+    const BindingTypeDescriptor& type = *builder.Type();
+    EXPECT_EQ(type.fieldsByName, (std::vector<uint32_t>{5, 3, 1, 4, 6, 0, 2}));
+    for (uint32_t index : type.fieldsByName) {
+        EXPECT_EQ(type.fields[index].nameHash, HashName(type.fields[index].name.c_str()));
+    }
+    // A repeated registration adds nothing to either list.
+    registry_.RegisterType<Item>("Item").Field<int32_t>("0", 0);
+    EXPECT_EQ(type.fieldsByName.size(), type.fields.size());
 }
 
 TEST_F(TypeBuilderTest, TagsAndEnumValues) {

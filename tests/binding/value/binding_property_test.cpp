@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "binding/value/binding_pool.h"
+#include "common/hash.h"
 #include "common/memory.h"
 #include "tests/binding/heap_counters.h"
 
@@ -307,6 +308,44 @@ TEST(BindingPropertyTest, MembersAreOrderedByKeyBytes) {
     EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "ab", "b", "\xC3\xA9"}));
     value["a"].SetSigned(1);
     EXPECT_EQ(value.Size(), 6u);
+}
+
+// Members added in key order take the shortcut after the last member; any other order, a name
+// already there and a text the tree interned before must come out as operator[] makes them.
+TEST(BindingPropertyTest, MembersInOrderMatchMemberAccessInAnyOrder) {
+    const std::vector<std::vector<std::string>> orders = {
+        {"", "B", "a", "ab", "b", "\xC3\xA9"},    // in key order
+        {"\xC3\xA9", "b", "ab", "a", "B", ""},    // reversed: every name searches
+        {"a", "b", "a", "ab", "\xC3\xA9", "b"},   // repeated names replace nothing
+        {"b", "a", "c", "B", "", "\xC3\xA9", ""}  // a name before the last, then after it
+    };
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order.size());
+        BindingProperty expected;
+        BindingProperty actual;
+        // A text the tree holds already shares its record with the key.
+        expected["held"].SetString("a");
+        actual["held"].SetString("a");
+        for (const std::string& name : order) {
+            expected["set"][name].SetString(name);
+            actual["set"]
+                .MemberInOrder(name.data(), name.size(), HashName(name.c_str()))
+                .SetString(name);
+        }
+        EXPECT_EQ(actual, expected);
+        EXPECT_EQ(actual.Allocator()->StringCount(), expected.Allocator()->StringCount());
+        const BindingProperty& set = actual.FindMember("set");
+        for (auto member = set.MemberBegin(); member != set.MemberEnd(); ++member) {
+            const InternedString* key = member->first;
+            // The key, the member's own text and, for "a", the text held beside it.
+            EXPECT_EQ(key->refCount, key->text.empty()  ? 0u
+                                     : key->text == "a" ? 3u
+                                                        : 2u)
+                << key->text;
+        }
+        actual.Destroy();
+        EXPECT_EQ(actual.Allocator()->StringCount(), 0u);
+    }
 }
 
 TEST(BindingPropertyTest, ReadOnlyAccessFindsNothingOnTheWrongKind) {
