@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "binding/bridge/internal/host_value_blocks.h"
 #include "common/memory.h"
 
 namespace Ostrel {
@@ -61,6 +62,14 @@ HostStructureEntry* AllocateHostEntries(uint32_t count) {
 }
 
 void FreeHostValue(HostValue& value) {
+    // A tree laid out in one block goes with it.
+    if ((value.kind == kHostCollection &&
+         Internal::FreeHostValueBlock(value.payload.collection.items)) ||
+        (value.kind == kHostStructure &&
+         Internal::FreeHostValueBlock(value.payload.structure.entries))) {
+        Clear(value);
+        return;
+    }
     switch (value.kind) {
         case kHostOwnedString:
             MemFree(const_cast<char*>(value.payload.string.text));

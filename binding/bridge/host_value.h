@@ -25,7 +25,9 @@ namespace Ostrel {
 [[nodiscard]] HostValue* AllocateHostValues(uint32_t count);
 [[nodiscard]] HostStructureEntry* AllocateHostEntries(uint32_t count);
 
-// Releases what the record owns, recursively, and leaves it empty (all bytes zero).
+// Releases what the record owns, recursively, and leaves it empty (all bytes zero). The root of
+// a tree that ToHostValue laid out in one block releases the block; the records inside such a
+// tree are released with it, never alone.
 void FreeHostValue(HostValue& value);
 
 // The record builders; each releases the record first.

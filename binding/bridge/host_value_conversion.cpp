@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "binding/bridge/internal/host_value_block_writer.h"
 #include "binding/types/binding_registry.h"
 #include "binding/value/binding_property.h"
 #include "common/format.h"
@@ -246,6 +247,14 @@ private:
 
 bool ToHostValue(HostValueResult& error, HostValue& out, const BindingProperty& value,
                  const BindingRegistry* registry) {
+    switch (Internal::HostValueBlockWriter(registry).Write(out, value)) {
+        case Internal::HostValueBlockWriter::Outcome::Written:
+            return true;
+        case Internal::HostValueBlockWriter::Outcome::OutOfMemory:
+            return OutOfMemory(error, out);
+        case Internal::HostValueBlockWriter::Outcome::Small:
+            break;
+    }
     return ToHost(error, out, value, registry);
 }
 

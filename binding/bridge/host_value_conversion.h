@@ -11,7 +11,8 @@ class BindingRegistry;
 // released first). Strings are cut at their first zero byte; enums become their registered
 // name when the registry knows the value, else their number as kind 2; members come in key
 // order with owned keys. Fails, with the message in error and out left empty, only when memory
-// runs out.
+// runs out. A larger tree is laid out in one block, its equal texts shared (see
+// binding/bridge/internal/host_value_blocks.h): it is released through its root alone.
 [[nodiscard]] bool ToHostValue(HostValueResult& error, HostValue& out, const BindingProperty& value,
                                const BindingRegistry* registry);
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "binding/bridge/internal/host_value_block_writer.h"
 #include "binding/types/binding_registry.h"
 #include "binding/types/static_type.h"
 #include "binding/value/binding_property.h"
 #include "common/memory.h"
 #include "common/nesting_limit.h"
 #include "tests/binding/refusing_heap.h"
+#include "tests/binding/value_makers.h"
 
 namespace Ostrel {
 namespace {
@@ -317,6 +319,161 @@ TEST(HostValueConversionTest, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
         EXPECT_EQ(heap.live, 0);
         InstallAllocationCounters();
     }
+}
+
+using Testing::Object;
+using Testing::Signed;
+using Testing::String;
+
+// A list of records that share their keys, one text and the enum's names: the form a published
+// map or list has, large enough to be laid out in one block.
+BindingProperty RecordList(uint32_t count) {
+    BindingProperty list;
+    for (uint32_t i = 0; i < count; ++i) {
+        BindingProperty& record = list.AppendElement();
+        record["id"].SetSigned(i);
+        record["name"].SetString("record " + std::to_string(i));
+        record["kind"].SetString("shared");
+        record["empty"].SetString("");
+        record["bytes"].SetBlob(std::vector<uint8_t>{1, 2, static_cast<uint8_t>(i)});
+        record["slot"].SetEnum({i % 2 == 0 ? 2 : 7, StaticType<Slot>::Get()});
+        record["nested"]["flag"].SetBool(1);
+        record["none"].MakeCollection();
+    }
+    return list;
+}
+
+// Counts the memory layer's requests while a value is converted and released again.
+struct ConversionRequests {
+    uint32_t requests = 0;
+    int64_t liveAfterRelease = 0;
+};
+
+ConversionRequests CountConversion(const BindingProperty& value) {
+    InitMemory();
+    Testing::RefusingHeap::Install(0);
+    HostValueResult error{};
+    HostValue record{};
+    EXPECT_TRUE(ToHostValue(error, record, value, nullptr));
+    ConversionRequests counted{Testing::RefusingHeap::Get().requests, 0};
+    FreeHostValue(record);
+    FreeHostValueResult(error);
+    counted.liveAfterRelease = Testing::RefusingHeap::Get().live;
+    InstallAllocationCounters();
+    return counted;
+}
+
+TEST(HostValueConversionTest, ALargeTreeIsOneBlockWhoseEqualTextsAreShared) {
+    BindingRegistry registry;
+    (void)registry.RegisterType<Slot>("Slot").AddEnumValue("Chest", 5).AddEnumValue("Head", 2);
+    const BindingProperty value = RecordList(40);
+    Conversion conversion;
+    ASSERT_TRUE(ToHostValue(conversion.error, conversion.record, value, &registry));
+    const HostValue& record = conversion.record;
+    ASSERT_EQ(Get(record.kind), kHostCollection);
+    ASSERT_EQ(Get(record.payload.collection.count), 40u);
+
+    // Read back as the host reads it: enums by name where the registry has one.
+    BindingProperty expected = value;
+    for (uint32_t i = 0; i < 40; ++i) {
+        if (i % 2 == 0) {
+            expected[i]["slot"].SetString("Head");
+        } else {
+            expected[i]["slot"].SetSigned(7);
+        }
+    }
+    BindingProperty back;
+    ASSERT_TRUE(FromHostValue(conversion.error, back, record, "body"));
+    EXPECT_EQ(back, expected);
+
+    const HostValue* items = record.payload.collection.items;
+    const HostStructureEntry* first = items[0].payload.structure.entries;
+    const HostStructureEntry* third = items[2].payload.structure.entries;
+    // bytes, empty, id, kind, name, nested, none, slot
+    ASSERT_EQ(Get(items[0].payload.structure.count), 8u);
+    for (uint32_t m = 0; m < 8; ++m) {
+        EXPECT_EQ(Get(first[m].key), Get(third[m].key)) << Get(first[m].key);
+        EXPECT_EQ(first[m].ownsKey, 1);
+    }
+    EXPECT_EQ(Get(first[3].value.payload.string.text), Get(third[3].value.payload.string.text));
+    EXPECT_EQ(Get(first[7].value.payload.string.text), Get(third[7].value.payload.string.text));
+    EXPECT_STREQ(Get(first[4].value.payload.string.text), "record 0");
+    EXPECT_STREQ(Get(third[4].value.payload.string.text), "record 2");
+    EXPECT_EQ(Get(first[1].value.kind), kHostOwnedString);
+    EXPECT_EQ(Get(first[1].value.payload.string.length), 0u);
+    EXPECT_EQ(Get(first[6].value.kind), kHostCollection);
+    EXPECT_EQ(Get(first[6].value.payload.collection.items), nullptr);
+}
+
+// The record-by-record form holds below the threshold, one block from it on; both release
+// everything they took.
+TEST(HostValueConversionTest, TreesFromTheBlockThresholdOnTakeOneRequest) {
+    constexpr uint32_t kMinPieces = Internal::HostValueBlockWriter::kMinPieces;
+    auto membersOf = [](uint32_t count) {
+        BindingProperty value;
+        for (uint32_t i = 0; i < count; ++i) {
+            value["m" + std::to_string(i)].SetSigned(i);
+        }
+        return value;
+    };
+    // One array and a key per member.
+    const ConversionRequests below = CountConversion(membersOf(kMinPieces - 2));
+    EXPECT_EQ(below.requests, kMinPieces - 1);
+    EXPECT_EQ(below.liveAfterRelease, 0);
+    const ConversionRequests at = CountConversion(membersOf(kMinPieces - 1));
+    EXPECT_EQ(at.requests, 1u);
+    EXPECT_EQ(at.liveAfterRelease, 0);
+    const ConversionRequests large = CountConversion(RecordList(100));
+    EXPECT_EQ(large.requests, 1u);
+    EXPECT_EQ(large.liveAfterRelease, 0);
+    // A scalar or text at the root never gets a block.
+    EXPECT_EQ(CountConversion(String("alone")).requests, 1u);
+}
+
+TEST(HostValueConversionTest, RunningOutOfMemoryForTheBlockLeavesNothingBehind) {
+    const BindingProperty value = RecordList(20);
+    InitMemory();
+    Testing::RefusingHeap::Install(1);
+    HostValueResult error{};
+    HostValue record{};
+    record.kind = kHostBool;  // released first, as any record handed in
+    EXPECT_FALSE(ToHostValue(error, record, value, nullptr));
+    EXPECT_EQ(error.failed, 1);
+    EXPECT_STREQ(error.error, "Couldn't convert the value to a host value: out of memory.");
+    EXPECT_EQ(Get(record.kind), kHostEmpty);
+    FreeHostValueResult(error);
+    EXPECT_EQ(Testing::RefusingHeap::Get().live, 0);
+    InstallAllocationCounters();
+}
+
+// A tree made as one block may still be placed into a record built by hand, which releases it
+// with everything else.
+TEST(HostValueConversionTest, AOneBlockTreeGoesWithTheRecordThatHoldsIt) {
+    const BindingProperty large = RecordList(10);
+    const BindingProperty small = Object({{"a", Signed(1)}});
+    InitMemory();
+    Testing::RefusingHeap::Install(0);
+    HostValue* items = AllocateHostValues(2);
+    ASSERT_NE(items, nullptr);
+    HostValueResult error{};
+    ASSERT_TRUE(ToHostValue(error, items[0], large, nullptr));
+    ASSERT_TRUE(ToHostValue(error, items[1], small, nullptr));
+    HostValue outer{};
+    SetHostCollection(outer, items, 2);
+    {
+        BindingProperty back;
+        ASSERT_TRUE(FromHostValue(error, back, outer, "p"));
+        // Without a registry the enums come back as their numbers.
+        EXPECT_EQ(back.GetElement(0).Size(), 10u);
+        EXPECT_EQ(back.GetElement(0).GetElement(3).FindMember("name").GetString(), "record 3");
+        EXPECT_EQ(back.GetElement(0).GetElement(3).FindMember("slot").GetSigned(), 7);
+        EXPECT_EQ(back.GetElement(1), small);
+    }
+    FreeHostValue(outer);
+    FreeHostValue(outer);  // the first release left it empty
+    FreeHostValueResult(error);
+    EXPECT_EQ(Testing::RefusingHeap::Get().live, 0);
+    InstallAllocationCounters();
 }
 
 }  // namespace
