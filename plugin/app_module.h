@@ -287,6 +287,10 @@ public:
     // Publishes a change under its specific event name, then under `name` when that differs.
     MaybeType<Failure, void> SendEvent(const char* name, const PluginResourceEvent* event,
                                        uint32_t word);
+    // The same for the value of a change of the resource at uri, already built: both names get
+    // the one payload made from it.
+    MaybeType<Failure, void> PublishEventValue(const char* name, const std::string& uri,
+                                               const BindingProperty& value, uint32_t word);
     // A change of one of the plugin's resources with the value converted through its caster;
     // nothing is sent when it does not convert.
     template <typename T>

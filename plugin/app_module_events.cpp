@@ -149,15 +149,16 @@ MaybeType<Failure, void> AppModule::SendEvent(const char* name, const PluginReso
     if (event == nullptr) {
         return Failure(std::string("No event to send"));
     }
-    BindingProperty value;
-    {
-        BindingResult converted = ConvertToValue(registry, *event);
-        if (!converted.IsOk()) {
-            return Failure(converted.GetErrorMessage());
-        }
-        value = std::move(converted.value);
+    BindingResult converted = ConvertToValue(registry, *event);
+    if (!converted.IsOk()) {
+        return Failure(converted.GetErrorMessage());
     }
-    const std::string eventName = MakeJsonApiEventName(event->uri);
+    return PublishEventValue(name, event->uri, converted.value, word);
+}
+
+MaybeType<Failure, void> AppModule::PublishEventValue(const char* name, const std::string& uri,
+                                                      const BindingProperty& value, uint32_t word) {
+    const std::string eventName = MakeJsonApiEventName(uri);
     HostEvent record{};
     record.eventName = eventName.c_str();
     record.word = word;

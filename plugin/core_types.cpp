@@ -42,7 +42,7 @@ void RegisterCoreTypes(BindingRegistry& registry) {
     registry.RegisterType<PluginResourceEvent>("PluginResourceEvent")
         .Field("uri", &PluginResourceEvent::uri)
         .Field("eventType", &PluginResourceEvent::eventType)
-        .Field("data", &PluginResourceEvent::data)
+        .Field(kResourceEventDataField, &PluginResourceEvent::data)
         .AddTag(kCoreTypeTag);
     registry.RegisterType<PluginVarnEvent>("PluginVarnEvent")
         .Field("clientId", &PluginVarnEvent::clientId)

@@ -68,6 +68,9 @@ inline constexpr const char kServiceProxyAsyncEventName[] = "OnServiceProxyAsync
 
 inline constexpr const char kCoreTypeTag[] = "oclient";
 
+// The member of a PluginResourceEvent's value that holds its data.
+inline constexpr const char kResourceEventDataField[] = "data";
+
 // The two enums, five structures and five events, in that order; a name registered before keeps
 // its first description, so a second call adds nothing.
 void RegisterCoreTypes(BindingRegistry& registry);

@@ -74,14 +74,21 @@ void AppModule::DeliverHostEvent(const HostEvent& event) {
     static_cast<Internal::TypedEventHandler<T>&>(*handler).call(native);
 }
 
+// The event's value is built whole, the data written into its member in place, rather than the
+// data in a tree of its own that the event's conversion then copies.
 template <typename T>
 void AppModule::SendJsonApiEvent(PluginResourceEventType type, const std::string& uri,
                                  const T& value) {
-    PluginResourceEvent event{uri, type, {}};
-    if (!ToBindingProperty(registry, event.data, value)) {
+    BindingResult event = ConvertToValue(registry, PluginResourceEvent{uri, type, {}});
+    if (!event.IsOk()) {
         return;
     }
-    (void)SendEvent(kJsonApiEventName, &event, 0);
+    WriteNativeValue<T>(event, event.value[kResourceEventDataField], value,
+                        BindingCaster<T>::TypeReference(registry).descriptor, registry);
+    if (!event.IsOk()) {
+        return;
+    }
+    (void)PublishEventValue(kJsonApiEventName, uri, event.value, 0);
 }
 
 template <typename T>

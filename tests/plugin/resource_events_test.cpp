@@ -144,6 +144,45 @@ TEST_F(ResourceEventsTest, SendEventPublishesUnderTheSpecificNameThenTheGivenOne
               R"({"data":["a","b"],"eventType":"Update","uri":"/kiv-loot/v1/names"})");
 }
 
+// A change sent from a native value is built with its data in place; it must carry what the
+// event holding the converted value carries, small or large, and nothing when it does not convert.
+TEST_F(ResourceEventsTest, AChangeOfANativeValueCarriesWhatItsConvertedEventCarries) {
+    PluginVarnEvent message{"client", "sub", "type.Name", Json(R"({"b":[1,"two"],"a":null})")};
+    std::vector<PluginVarnEvent> messages(40, message);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        messages[i].clientId = "client " + std::to_string(i);
+    }
+    auto viaEvent = [this](const BindingResult& converted, PluginResourceEventType type) {
+        EXPECT_TRUE(converted.IsOk()) << converted.GetErrorMessage();
+        PluginResourceEvent event{"/kiv-test/v1/messages/7", type, converted.value};
+        host.published.clear();
+        EXPECT_TRUE(module.SendEvent(kJsonApiEventName, &event, 0).HasValue());
+        return host.published;
+    };
+    auto viaValue = [this](const auto& value, PluginResourceEventType type) {
+        host.published.clear();
+        module.SendJsonApiEvent(type, "/kiv-test/v1/messages/7", value);
+        return host.published;
+    };
+    BindingRegistry* registry = module.GetApiRouter();
+    const auto one = viaValue(message, PluginResourceEventType::Create);
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(
+        one[0].payload,
+        viaEvent(ConvertToValue(registry, message), PluginResourceEventType::Create)[0].payload);
+    EXPECT_EQ(one[1].payload, one[0].payload);
+    const auto many = viaValue(messages, PluginResourceEventType::Update);
+    ASSERT_EQ(many.size(), 2u);
+    EXPECT_EQ(
+        many[0].payload,
+        viaEvent(ConvertToValue(registry, messages), PluginResourceEventType::Update)[0].payload);
+
+    struct Unregistered {
+        int32_t x = 0;
+    };
+    EXPECT_TRUE(viaValue(Unregistered{}, PluginResourceEventType::Update).empty());
+}
+
 // Observers and handlers that change their own table entries while they run.
 TEST_F(ResourceEventsTest, HandlersMayReplaceOrDropThemselvesWhileRunning) {
     int replaced = 0;
