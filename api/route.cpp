@@ -1,7 +1,10 @@
 #include "api/route.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "api/function_record.h"
 #include "api/percent_decode.h"
@@ -31,6 +34,51 @@ bool MethodAccepts(const FunctionRecord* record, const ApiRequest& request) {
         return true;
     }
     return request.method == record->method && request.methodName == record->methodName;
+}
+
+// Splits a template into its literal pieces and parameter names the way UrlTemplateToRegex reads
+// it; false for a template that needs the expression: a reserved or fragment parameter, one left
+// open, or one followed by anything but the end or a "/".
+bool SplitSimpleTemplate(const std::string& urlTemplate, std::vector<std::string>& pieces,
+                         std::vector<std::string>& names) {
+    pieces.assign(1, std::string());
+    bool inside = false;
+    bool opened = false;
+    std::string name;
+    for (char c : urlTemplate) {
+        if (!inside) {
+            if (c == '{') {
+                inside = true;
+                opened = true;
+                name.clear();
+            } else {
+                pieces.back().push_back(c);
+            }
+            continue;
+        }
+        if (opened && (c == '+' || c == '#')) {
+            return false;
+        }
+        opened = false;
+        if (c == '}') {
+            names.push_back(std::move(name));
+            name.clear();
+            pieces.emplace_back();
+            inside = false;
+        } else {
+            name.push_back(c);
+        }
+    }
+    if (inside) {
+        return false;
+    }
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const bool last = i + 1 == pieces.size();
+        if ((!last || !pieces[i].empty()) && (pieces[i].empty() || pieces[i][0] != '/')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -76,6 +124,11 @@ Route::Route(BindingFunctionDescriptor* function, FunctionRecord* record,
     : function_(function), record_(record) {
     if (!urlTemplate.empty() && urlTemplate.find('{') != std::string::npos) {
         hasPattern_ = true;
+        if (SplitSimpleTemplate(urlTemplate, pieces_, parameters_)) {
+            return;
+        }
+        pieces_.clear();
+        parameters_.clear();
         try {
             pattern_.assign(UrlTemplateToRegex(urlTemplate, parameters_), kPatternFlags);
         } catch (const std::regex_error&) {
@@ -90,6 +143,9 @@ Route::Route(BindingFunctionDescriptor* function, FunctionRecord* record,
 bool Route::Match(RouteCaptures& captures, const std::string& url, std::string* decodeError) const {
     if (!hasPattern_) {
         return url == literalPath_;
+    }
+    if (!pieces_.empty()) {
+        return MatchPieces(captures, url, decodeError);
     }
     std::smatch match;
     try {
@@ -111,6 +167,43 @@ bool Route::Match(RouteCaptures& captures, const std::string& url, std::string* 
             return false;
         }
         captures[name] = std::move(decoded);
+    }
+    return true;
+}
+
+bool Route::MatchPieces(RouteCaptures& captures, const std::string& url,
+                        std::string* decodeError) const {
+    // The first walk only matches; the second, of a URL known to match, decodes the parameters
+    // in their order as the expression's groups are.
+    for (bool decode : {false, true}) {
+        if (url.compare(0, pieces_[0].size(), pieces_[0]) != 0) {
+            return false;
+        }
+        size_t at = pieces_[0].size();
+        for (size_t i = 1; i < pieces_.size(); ++i) {
+            const size_t end = std::min(url.find('/', at), url.size());
+            const std::string& piece = pieces_[i];
+            if (url.compare(end, piece.size(), piece) != 0) {
+                return false;
+            }
+            if (decode) {
+                const std::string& name = parameters_[i - 1];
+                PercentEscapeError error;
+                std::string decoded = PercentDecode(url.substr(at, end - at), error);
+                if (error.kind != PercentEscapeFault::None) {
+                    if (decodeError != nullptr) {
+                        *decodeError =
+                            PercentEscapeMessage(error, at, "the path parameter '" + name + "'");
+                    }
+                    return false;
+                }
+                captures[name] = std::move(decoded);
+            }
+            at = end + piece.size();
+        }
+        if (at != url.size()) {
+            return false;
+        }
     }
     return true;
 }

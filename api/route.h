@@ -44,12 +44,19 @@ public:
     [[nodiscard]] const std::vector<std::string>& Parameters() const { return parameters_; }
 
 private:
+    bool MatchPieces(RouteCaptures& captures, const std::string& url,
+                     std::string* decodeError) const;
+
     BindingFunctionDescriptor* function_;
     FunctionRecord* record_;
     std::string literalPath_;
     std::regex pattern_;
     bool hasPattern_ = false;
     std::vector<std::string> parameters_;
+    // A template whose parameters are all simple, each followed by the end or by text that
+    // starts with "/", matches through its literal pieces (one more than parameters) without the
+    // expression: such a parameter's group can only take the run up to the next "/".
+    std::vector<std::string> pieces_;
 };
 
 // The ECMAScript expression of a template, with the parameter names in order of appearance.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "api/api_request.h"
 #include "api/function_record.h"
+#include "api/percent_decode.h"
 
 namespace Ostrel {
 namespace {
@@ -105,6 +107,72 @@ TEST(RouteTest, ParameterThatCannotBeDecodedIsRefusedWithItsOffset) {
     error.clear();
     EXPECT_FALSE(route.Match(captures, "/a/1/b/c", &error));
     EXPECT_EQ(error, "");  // no match at all
+}
+
+// Templates of simple parameters, each followed by the end or a "/", match without their
+// expression; they must agree with it on every URL, as the templates that keep it do.
+TEST(RouteTest, EveryTemplateAgreesWithItsExpression) {
+    const char* templates[] = {
+        "/a/{id}",   "/a/{id}/b", "/{x}/{x}",   "/{a}/{b}/c", "/p/{lootId}/context-menu",
+        "/{a}/",     "{a}",       "/{}",        "/a}/{x}",    "^$.*+?()[]|\\{x}",
+        "/a/{id}x",  "/a/{x}{y}", "/a/{+rest}", "/a{#frag}",  "/a/{id",
+        "/a/{i{d}/b"};
+    const std::string urls[] = {"",
+                                "/",
+                                "//",
+                                "/a/",
+                                "/a/x",
+                                "/a/x/",
+                                "/a/x/b",
+                                "/a/x/b/",
+                                "/a/x%20y/b",
+                                "/a/x+y",
+                                "/a/xx",
+                                "/a/x/y",
+                                std::string("/a/x\ny\0z", 9),
+                                "/1/2",
+                                "/1/2/c",
+                                "/p/CHEST_1/context-menu",
+                                "/p//context-menu",
+                                "a",
+                                "/q/",
+                                "/a}/q",
+                                "^$.*+?()[]|\\q",
+                                "/a#top",
+                                "/a/x%00/b",
+                                "/a/%zz",
+                                "/1/%4"};
+    for (const char* urlTemplate : templates) {
+        std::vector<std::string> names;
+        const std::regex expression(UrlTemplateToRegex(urlTemplate, names),
+                                    std::regex::ECMAScript | std::regex::optimize);
+        const Route route(nullptr, nullptr, urlTemplate);
+        EXPECT_EQ(route.Parameters(), names) << urlTemplate;
+        for (const std::string& url : urls) {
+            SCOPED_TRACE(std::string(urlTemplate) + " against " + url);
+            std::smatch match;
+            bool expected = std::regex_match(url, match, expression);
+            RouteCaptures wanted;
+            std::string wantedError;
+            for (size_t i = 1; expected && i < match.size(); ++i) {
+                PercentEscapeError error;
+                std::string decoded = PercentDecode(match[i].str(), error);
+                if (error.kind != PercentEscapeFault::None) {
+                    wantedError =
+                        PercentEscapeMessage(error, static_cast<size_t>(match.position(i)),
+                                             "the path parameter '" + names[i - 1] + "'");
+                    expected = false;
+                    break;
+                }
+                wanted[names[i - 1]] = decoded;
+            }
+            RouteCaptures captures;
+            std::string error;
+            EXPECT_EQ(route.Match(captures, url, &error), expected);
+            EXPECT_EQ(captures, wanted);
+            EXPECT_EQ(error, wantedError);
+        }
+    }
 }
 
 TEST(RouteTest, LongUrlsMatchWithoutExhaustingTheStack) {
