@@ -1,18 +1,42 @@
 #include "plugin/resource_event_names.h"
 
 #include <cstddef>
-#include <vector>
+#include <string_view>
 
 #include "common/strings.h"
+#include "plugin/core_types.h"
 
 namespace Ostrel {
 
+// One pass over the URI's pieces (runs of characters other than "/"), each appended after a
+// "_", with no list of pieces made: every published change names itself this way.
 std::string MakeJsonApiEventName(const std::string& uri) {
-    std::vector<std::string> entries{"OnJsonApiEvent"};
-    Tokenize(uri, entries, "/");
+    static constexpr std::string_view kConfiguration = "kiv-platform-config";
+    std::string name = kJsonApiEventName;
+    name.reserve(name.size() + uri.size());
     // Configuration namespaces and keys live two pieces deeper than other resources.
-    const uint32_t kept = entries.size() > 1 && entries[1] == "kiv-platform-config" ? 6 : 4;
-    return JoinStrings(entries, "_", 0, kept);
+    size_t kept = 3;
+    size_t pieces = 0;
+    size_t at = 0;
+    while (pieces < kept) {
+        at = uri.find_first_not_of('/', at);
+        if (at == std::string::npos) {
+            break;
+        }
+        size_t end = uri.find('/', at);
+        if (end == std::string::npos) {
+            end = uri.size();
+        }
+        const std::string_view piece(uri.data() + at, end - at);
+        if (pieces == 0 && piece == kConfiguration) {
+            kept = 5;
+        }
+        name += '_';
+        name += piece;
+        ++pieces;
+        at = end;
+    }
+    return name;
 }
 
 std::string MakeVarnEventName(const std::string& typeName) {
