@@ -186,22 +186,6 @@ const std::string& BindingProperty::GetString(const std::string& fallback) const
                : fallback;
 }
 
-const InternedString* BindingProperty::GetStringRecord() const {
-    return type_ == BindingPropertyType::String
-               ? static_cast<const InternedString*>(payload_.record)
-               : nullptr;
-}
-
-const std::vector<uint8_t>* BindingProperty::GetBlob(const std::vector<uint8_t>* fallback) const {
-    return type_ == BindingPropertyType::Blob ? static_cast<const BlobRecord*>(payload_.record)
-                                              : fallback;
-}
-
-const BindingEnumValue* BindingProperty::GetEnum(const BindingEnumValue* fallback) const {
-    return type_ == BindingPropertyType::Enum ? static_cast<const EnumRecord*>(payload_.record)
-                                              : fallback;
-}
-
 size_t BindingProperty::SizeOfRecordOrScalar() const {
     switch (type_) {
         case BindingPropertyType::Empty:

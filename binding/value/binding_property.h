@@ -171,10 +171,23 @@ public:
     uint64_t GetUnsigned(uint64_t fallback = 0) const;
     double GetDouble(double fallback = 0.0) const;
     const std::string& GetString(const std::string& fallback = EmptyString()) const;
-    const std::vector<uint8_t>* GetBlob(const std::vector<uint8_t>* fallback = nullptr) const;
-    const BindingEnumValue* GetEnum(const BindingEnumValue* fallback = nullptr) const;
+    // Inline, as the writers walking a tree read every value through them.
+    const std::vector<uint8_t>* GetBlob(const std::vector<uint8_t>* fallback = nullptr) const {
+        return type_ == BindingPropertyType::Blob
+                   ? static_cast<const std::vector<uint8_t>*>(payload_.record)
+                   : fallback;
+    }
+    const BindingEnumValue* GetEnum(const BindingEnumValue* fallback = nullptr) const {
+        return type_ == BindingPropertyType::Enum
+                   ? static_cast<const BindingEnumValue*>(payload_.record)
+                   : fallback;
+    }
     // The interned record of a string value, else null.
-    const InternedString* GetStringRecord() const;
+    const InternedString* GetStringRecord() const {
+        return type_ == BindingPropertyType::String
+                   ? static_cast<const InternedString*>(payload_.record)
+                   : nullptr;
+    }
 
     // 0 for empty; bytes of a string or blob; elements; members; 1 for the scalars and enums.
     size_t Size() const {
@@ -242,8 +255,16 @@ public:
     ConstMemberIterator MemberEnd() const;
 
     // Elements of a collection in place (null and 0 for other kinds). Appending may move them.
-    BindingProperty* ElementData();
-    const BindingProperty* ElementData() const;
+    BindingProperty* ElementData() {
+        return type_ == BindingPropertyType::Collection
+                   ? static_cast<Internal::ElementArray*>(payload_.record)->data
+                   : nullptr;
+    }
+    const BindingProperty* ElementData() const {
+        return type_ == BindingPropertyType::Collection
+                   ? static_cast<const Internal::ElementArray*>(payload_.record)->data
+                   : nullptr;
+    }
 
     // Walks the tree for a writer; returns the result of the last call made for this value.
     bool Accept(BindingValueVisitor& visitor) const;

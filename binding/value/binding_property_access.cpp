@@ -163,16 +163,4 @@ BindingProperty::ConstMemberIterator BindingProperty::MemberEnd() const {
     return ConstMemberIterator(static_cast<const StructureRecord*>(payload_.record)->members.end());
 }
 
-BindingProperty* BindingProperty::ElementData() {
-    return type_ == BindingPropertyType::Collection
-               ? static_cast<CollectionRecord*>(payload_.record)->data
-               : nullptr;
-}
-
-const BindingProperty* BindingProperty::ElementData() const {
-    return type_ == BindingPropertyType::Collection
-               ? static_cast<const CollectionRecord*>(payload_.record)->data
-               : nullptr;
-}
-
 }  // namespace Ostrel

@@ -154,7 +154,8 @@ void HostValueBlockWriter::Measure(const BindingProperty& value) {
             const size_t count = value.Size();
             arrayBytes_ += uint64_t{count} * sizeof(HostStructureEntry);
             pieces_ += count != 0 ? 1 : 0;
-            for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const auto end = value.MemberEnd();
+            for (auto member = value.MemberBegin(); member != end; ++member) {
                 const InternedString* key = member->first;
                 (void)PlaceText(key, key->text.data(), key->text.size(), key->refCount != 1);
                 ++pieces_;
@@ -246,7 +247,8 @@ void HostValueBlockWriter::Fill(HostValue& out, const BindingProperty& value) {
             out.payload.structure.entries = entries;
             out.payload.structure.count = count;
             uint32_t i = 0;
-            for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member, ++i) {
+            const auto end = value.MemberEnd();
+            for (auto member = value.MemberBegin(); member != end; ++member, ++i) {
                 const InternedString* key = member->first;
                 const uint64_t offset =
                     PlaceText(key, key->text.data(), key->text.size(), key->refCount != 1);
