@@ -33,6 +33,10 @@ BindingAllocator* BindingAllocator::Create() {
         BindingAllocator(g_heapBlocksForNewAllocators.load(std::memory_order_relaxed));
 }
 
+BindingAllocator* BindingAllocator::CreateWithHeapBlocks() {
+    return new (HeapBlockOrDie(sizeof(BindingAllocator))) BindingAllocator(true);
+}
+
 void BindingAllocator::Destroy(BindingAllocator* allocator) {
     if (allocator != nullptr) {
         allocator->~BindingAllocator();
@@ -61,10 +65,12 @@ SizeClass* BindingAllocator::SizeClasses() {
     if (sizeClasses_ == nullptr) {
         sizeClasses_ = static_cast<SizeClass*>(
             HeapBlockOrDie(static_cast<uint32_t>(sizeof(SizeClass) * Internal::kSizeClassCount)));
+        // A class's inline page is laid out on the class's first block: most trees use a few
+        // of the classes only.
         for (uint32_t i = 0; i < Internal::kSizeClassCount; ++i) {
             SizeClass* sizeClass = new (&sizeClasses_[i]) SizeClass;
-            Internal::SetUpPage(*sizeClass, sizeClass->InlinePage(), Internal::ClassBlockSize(i),
-                                Internal::kInlinePageSize);
+            sizeClass->current = nullptr;
+            sizeClass->InlinePage()->size = 0;
         }
     }
     return sizeClasses_;
@@ -155,16 +161,6 @@ const InternedString* BindingAllocator::InternString(std::string&& text) {
     }
     ++record->refCount;
     return record;
-}
-
-void BindingAllocator::ReleaseString(const InternedString* record) {
-    // Only the static empty record has an empty text; testing that spares the static's guard.
-    if (record == nullptr || record->text.empty()) {
-        return;
-    }
-    if (--record->refCount == 0) {
-        strings_.Erase(record);
-    }
 }
 
 }  // namespace Ostrel

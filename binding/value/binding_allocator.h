@@ -21,6 +21,9 @@ namespace Ostrel {
 class BindingAllocator {
 public:
     static BindingAllocator* Create();
+    // An allocator that takes every block from the counted heap instead of the size classes: for
+    // a small tree kept for long, whose few records would otherwise each hold a page.
+    static BindingAllocator* CreateWithHeapBlocks();
     // Every block and string of the tree must have been given back already.
     static void Destroy(BindingAllocator* allocator);
 
@@ -46,8 +49,21 @@ public:
     const InternedString* InternHashed(const char* text, size_t length, uint32_t hash) {
         return InternCut(text, length, hash);
     }
-    // Drops one reference; the record goes at zero.
-    void ReleaseString(const InternedString* record);
+    // Drops one reference; the record goes at zero. While the tree is torn down nothing is
+    // counted: the records go all together when the allocator does.
+    void ReleaseString(const InternedString* record) {
+        // Only the static empty record has an empty text; testing that spares the static's guard.
+        if (tearingDown_ || record == nullptr || record->text.empty()) {
+            return;
+        }
+        if (--record->refCount == 0) {
+            strings_.Erase(record);
+        }
+    }
+
+    // The root's destructor is about to destroy the whole tree and then this allocator: from
+    // here on a released text stays until the allocator frees every record at once.
+    void StartTeardown() { tearingDown_ = true; }
 
     // The shared record of the empty text.
     static const InternedString* EmptyString();
@@ -77,6 +93,7 @@ private:
     const InternedString* InternCut(const char* text, size_t length, uint32_t hash);
 
     bool heapBlocks_;
+    bool tearingDown_ = false;
     Internal::SizeClass* sizeClasses_;
     Internal::InternedStringSet strings_;
 };

@@ -66,8 +66,13 @@ void* BindingPool::Allocate(BindingAllocator& allocator, uint32_t size) {
     uint32_t index = Internal::SizeClassIndex(size);
     SizeClass& sizeClass = allocator.SizeClasses()[index];
     if (sizeClass.current == nullptr) {
-        Internal::SetUpPage(sizeClass, static_cast<PageHeader*>(Global().AcquirePage()),
-                            Internal::ClassBlockSize(index), Internal::kPageSize);
+        if (sizeClass.InlinePage()->size == 0) {
+            Internal::SetUpPage(sizeClass, sizeClass.InlinePage(), Internal::ClassBlockSize(index),
+                                Internal::kInlinePageSize);
+        } else {
+            Internal::SetUpPage(sizeClass, static_cast<PageHeader*>(Global().AcquirePage()),
+                                Internal::ClassBlockSize(index), Internal::kPageSize);
+        }
     }
     return Internal::TakeBlock(sizeClass, index);
 }

@@ -54,6 +54,12 @@ BindingAllocator* BindingProperty::CreateAllocator() {
     return allocator_;
 }
 
+void BindingProperty::DestroyTree() {
+    allocator_->StartTeardown();
+    DropRecord();
+    BindingAllocator::Destroy(allocator_);
+}
+
 void BindingProperty::SetRecord(BindingPropertyType type, void* record) {
     payload_.bits = 0;
     payload_.record = record;

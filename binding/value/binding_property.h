@@ -110,9 +110,10 @@ public:
     BindingProperty& operator=(BindingProperty&& other) noexcept;
     // Inline, since elements and members of every tree go through it: most hold a scalar.
     ~BindingProperty() {
-        DropRecord();
-        if (ownsAllocator_ != 0) {
-            BindingAllocator::Destroy(allocator_);
+        if (ownsAllocator_ != 0 && allocator_ != nullptr) {
+            DestroyTree();
+        } else {
+            DropRecord();
         }
     }
 
@@ -283,6 +284,13 @@ public:
     bool operator==(const BindingProperty& other) const;
     bool operator!=(const BindingProperty& other) const { return !(*this == other); }
 
+    // For a root that has no allocator yet: makes one that takes its blocks from the heap (see
+    // BindingAllocator::CreateWithHeapBlocks). A value that has one keeps it.
+    void UseHeapBlocks() {
+        if (allocator_ == nullptr && ownsAllocator_ != 0) {
+            allocator_ = BindingAllocator::CreateWithHeapBlocks();
+        }
+    }
     // The tree's allocator, created on first call for a root that has none.
     BindingAllocator* GetAllocator() {
         return allocator_ != nullptr ? allocator_ : CreateAllocator();
@@ -314,6 +322,8 @@ private:
 
     size_t SizeOfRecordOrScalar() const;
     BindingAllocator* CreateAllocator();
+    // A root's end: the payload and then the allocator, with no text counted down on the way.
+    void DestroyTree();
     BindingProperty& MemberOf(const InternedString* key);
     BindingProperty& ElementAt(uint32_t index);
     BindingProperty& AppendElementSlow();

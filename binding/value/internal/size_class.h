@@ -92,7 +92,8 @@ constexpr bool BlockNumbersExact() {
 static_assert(BlockNumbersExact());
 
 // One block size: the list of its pages that still have a free block, and the class's own
-// inline page, which heads the list at the start and never goes back to the supply.
+// inline page, which heads the list from the class's first block on (until then its size is 0
+// and the list empty) and never goes back to the supply.
 struct SizeClass {
     PageHeader* current;
     alignas(kMaxPooledAlignment) unsigned char inlinePage[kInlinePageSize];

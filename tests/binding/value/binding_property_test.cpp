@@ -414,6 +414,31 @@ TEST(BindingPropertyTest, ABigTreeGivesEveryPageBack) {
     EXPECT_EQ(BindingPool::Global().RegionsInUse(), regions);
 }
 
+// A root's end counts no text down one by one: its allocator frees the records together, those
+// whose texts live on the heap included, as it does for a tree emptied first. A page held here
+// keeps a region mapped, so that the supply's own records are not counted.
+TEST(BindingPropertyTest, ADestroyedRootReturnsEveryHeapBlockOfItsTexts) {
+    void* held = BindingPool::Global().AcquirePage();
+    const std::string longText(64, 'x');
+    for (bool emptiedFirst : {false, true}) {
+        SCOPED_TRACE(emptiedFirst);
+        const uint64_t live = Testing::HeapCounter(kAllocations) - Testing::HeapCounter(kFrees);
+        {
+            BindingProperty value;
+            for (int i = 0; i < 100; ++i) {
+                value[longText + std::to_string(i)].SetString(longText + std::to_string(i % 10));
+            }
+            value["copy"].CopyFrom(value);
+            if (emptiedFirst) {
+                value.Destroy();
+                EXPECT_EQ(value.Allocator()->StringCount(), 0u);
+            }
+        }
+        EXPECT_EQ(Testing::HeapCounter(kAllocations) - Testing::HeapCounter(kFrees), live);
+    }
+    BindingPool::Global().ReleasePage(held);
+}
+
 }  // namespace
 }  // namespace Ostrel
 
