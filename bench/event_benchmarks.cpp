@@ -100,6 +100,9 @@ struct EventFixture {
             delivered.eventName = subscription->name.c_str();
             delivered.context = subscription->context;
         }
+        // Published once first, so that a run counts what each later publication costs: the
+        // first also lays out the shapes its types keep for the plugin's life.
+        module->SendJsonApiEvent(kPlayerLootUri, entry);
     }
     void Release() {
         FreeHostValue(delivered.payload);

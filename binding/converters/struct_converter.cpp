@@ -1,5 +1,7 @@
 #include "binding/converters/struct_converter.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "common/format.h"
@@ -57,6 +59,68 @@ void ReportFirstFailureInTableOrder(BindingResult& status, const unsigned char* 
     }
 }
 
+// The members of a new structure of one type, each under its field's name with an empty value:
+// copying them lays out a structure's whole tree at once, without a key comparison or a
+// rebalancing, and the fields, taken in the order of their names, then fill the members in
+// their order. Only the structure converter keeps a cache on a descriptor.
+class StructureShape final : public BindingTypeCache {
+public:
+    explicit StructureShape(const BindingTypeDescriptor& type) {
+        // Kept as long as the type: a few records, not worth a page each.
+        members.UseHeapBlocks();
+        members.MakeStructure();
+        for (uint32_t index : type.fieldsByName) {
+            const BindingField& field = type.fields[index];
+            if (field.converter == nullptr) {
+                continue;
+            }
+            // A member left out when empty would have to be taken out again.
+            usable = usable && (field.flags & kBindingFieldOmitEmpty) == 0;
+            (void)members.MemberInOrder(field.name.data(), field.name.size(), field.nameHash);
+        }
+    }
+
+    BindingProperty members;
+    bool usable = true;
+};
+
+const StructureShape& ShapeOf(const BindingTypeDescriptor& type) {
+    BindingTypeCache* cached = type.converterCache.load(std::memory_order_acquire);
+    if (cached == nullptr) {
+        auto made = std::make_unique<StructureShape>(type);
+        // Two threads may make one at once; the first one kept serves both.
+        if (type.converterCache.compare_exchange_strong(
+                cached, made.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+            cached = made.release();
+        }
+    }
+    return *static_cast<const StructureShape*>(cached);
+}
+
+// Fills a structure copied from the type's shape: each field writes the member of its name, met
+// in the same order, the later of two fields of one name over the earlier.
+void WriteShapedMembers(BindingResult& status, BindingProperty& target, const unsigned char* base,
+                        const BindingTypeDescriptor* type, BindingRegistry* registry) {
+    auto member = target.MemberBegin();
+    const std::string* previous = nullptr;
+    for (uint32_t index : type->fieldsByName) {
+        const BindingField& field = type->fields[index];
+        if (field.converter == nullptr) {
+            continue;
+        }
+        if (previous != nullptr && *previous != field.name) {
+            ++member;
+        }
+        previous = &field.name;
+        field.converter->WriteValue(status, member->second, base + field.offset,
+                                    field.type.descriptor, registry);
+        if (!status.IsOk()) {
+            ReportFirstFailureInTableOrder(status, base, type, registry, index);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void WriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
@@ -68,12 +132,20 @@ void WriteStructMembers(BindingResult& status, BindingProperty& target, const vo
         status.SetError("Couldn't convert native value because it's an unregistered structure.");
         return;
     }
-    target.MakeStructure();
     const auto* base = static_cast<const unsigned char*>(native);
     // Fields taken in the order of their names come after the members built before them, each
     // placed without a search; a field table built by hand has no such order and is taken as
     // it stands.
     const bool byName = type->fieldsByName.size() == type->fields.size();
+    if (byName && target.Size() == 0) {
+        const StructureShape& shape = ShapeOf(*type);
+        if (shape.usable) {
+            target.CopyFrom(shape.members);
+            WriteShapedMembers(status, target, base, type, registry);
+            return;
+        }
+    }
+    target.MakeStructure();
     const size_t count = type->fields.size();
     for (size_t n = 0; n < count; ++n) {
         const uint32_t index = byName ? type->fieldsByName[n] : static_cast<uint32_t>(n);

@@ -58,6 +58,7 @@ TypeBuilder& TypeBuilder::AddField(const char* name, const char* description, ui
                                                          type_->fields[other].name.c_str()) < 0;
                                   });
     byName.insert(place, index);
+    type_->DropConverterCache();
     return *this;
 }
 

@@ -34,6 +34,12 @@ BindingFullTypeIdentifier BindingTypeReference::DisplayName(const BindingTypeRef
     }
 }
 
+BindingTypeDescriptor::~BindingTypeDescriptor() { DropConverterCache(); }
+
+void BindingTypeDescriptor::DropConverterCache() {
+    delete converterCache.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 const BindingEnumValueDescriptor* BindingTypeDescriptor::FindValue(uint32_t value) const {
     for (const auto& [valueName, record] : values) {
         if (record.value == value) {

@@ -5,6 +5,7 @@
 // by their registry and never change once registration is over, so readers take no lock and may
 // keep pointers to descriptors, fields and values until the registry is cleared.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,7 +66,22 @@ struct BindingEnumValueDescriptor {
     BindingTypeDescriptor* owner = nullptr;
 };
 
+// What the converters keep for one structure once they have met it (binding/converters). The
+// descriptor owns it; adding a field drops it.
+class BindingTypeCache {
+public:
+    BindingTypeCache() = default;
+    BindingTypeCache(const BindingTypeCache&) = delete;
+    BindingTypeCache& operator=(const BindingTypeCache&) = delete;
+    virtual ~BindingTypeCache() = default;
+};
+
 struct BindingTypeDescriptor {
+    BindingTypeDescriptor() = default;
+    BindingTypeDescriptor(const BindingTypeDescriptor&) = delete;
+    BindingTypeDescriptor& operator=(const BindingTypeDescriptor&) = delete;
+    ~BindingTypeDescriptor();
+
     uint32_t nativeSize = 0;
     uint8_t isEnum = 0;
     std::string name;  // unique in its registry
@@ -81,8 +97,12 @@ struct BindingTypeDescriptor {
     std::vector<uint32_t> fieldsByName;
     std::map<std::string, BindingEnumValueDescriptor> values;  // enums, by name (byte order)
     BindingRegistry* owner = nullptr;
+    // Made by whichever conversion first needs it, on any thread, and then only read.
+    mutable std::atomic<BindingTypeCache*> converterCache{nullptr};
 
     [[nodiscard]] bool HasValue(uint32_t value) const { return FindValue(value) != nullptr; }
+    // Drops the converters' cache; only while the type is registered, before any use.
+    void DropConverterCache();
     // The first value record in name order that holds the value, or null.
     [[nodiscard]] const BindingEnumValueDescriptor* FindValue(uint32_t value) const;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -344,6 +345,41 @@ TEST_F(StructConverterTest, AFailureNamesTheFirstFailingFieldInTableOrder) {
                                      {"list", List({String("fine")})},
                                      {"mike", Signed(7)},
                                      {"zulu", String("fine")}}));
+    }
+}
+
+// A type keeps the layout of its structures once converted; a field added to it later, while it
+// is still being registered, makes a new one. Threads that convert a type first at the same time
+// all get its values.
+TEST_F(StructConverterTest, ATypesLayoutFollowsItsFieldsAndServesEveryThread) {
+    TypeBuilder inner =
+        registry_.RegisterType(sizeof(Inner), "Growing", StaticType<void>::Get(), false);
+    inner.Field("label", &Inner::label);
+    BindingTypeDescriptor* type = registry_.FindType("Growing");
+    const Inner native{5, "five"};
+    BindingResult before;
+    FromNativeStruct(before, &native, type, &registry_);
+    EXPECT_EQ(before.value, Object({{"label", String("five")}}));
+    inner.Field("count", &Inner::count);
+    BindingResult after;
+    FromNativeStruct(after, &native, type, &registry_);
+    EXPECT_EQ(after.value, Object({{"count", Signed(5)}, {"label", String("five")}}));
+
+    BindingRegistry fresh;
+    fresh.RegisterType<Inner>("Inner").Field("count", &Inner::count).Field("label", &Inner::label);
+    std::vector<std::vector<Inner>> lists(4, std::vector<Inner>(50, native));
+    std::vector<BindingResult> results(lists.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        threads.emplace_back([&, i] { results[i] = ConvertToValue(&fresh, lists[i]); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const BindingResult& result : results) {
+        ASSERT_TRUE(result.IsOk()) << result.GetErrorMessage();
+        ASSERT_EQ(result.value.Size(), 50u);
+        EXPECT_EQ(result.value.GetElement(49), after.value);
     }
 }
 
