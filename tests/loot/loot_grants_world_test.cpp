@@ -1,6 +1,7 @@
 // Loot grants end to end: dialog messages from the back end and from the login data packet,
 // held back during a game, dismissed and acknowledged at the persistence messaging service.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,10 @@ namespace Ostrel::Client::Loot::Testing {
 namespace {
 
 using Host::Method;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 constexpr char kDialogMessage[] =
     "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage";
@@ -61,66 +66,59 @@ protected:
         return grants;
     }
 
-    std::vector<std::string> GrantEvents(size_t mark) const {
+    // "eventType size" of each event of the list in the scope, or since the mark.
+    std::vector<std::string> GrantEvents() const { return GrantEvents(ScopeStart()); }
+    std::vector<std::string> GrantEvents(uint64_t mark) const {
         std::vector<std::string> out;
-        for (const Publication& p : PublishedSince(mark)) {
-            if (p.uri == kGrantsUri && p.name != "OnJsonApiEvent") {
+        for (const Publication& p : EventsSince(mark, kGrantsUri)) {
+            if (p.uri == kGrantsUri) {
                 out.push_back(p.eventType + " " + std::to_string(p.data.Size()));
             }
         }
         return out;
     }
 
-    std::vector<std::string> Acknowledged() {
+    // "destination.method parameters" of each session invoke in the scope.
+    std::vector<std::string> Acknowledged() const {
         std::vector<std::string> out;
-        for (const Host::SessionInvoke& invoke : host_.Backend().Invokes()) {
+        for (const Host::SessionInvoke& invoke : Invokes()) {
             out.push_back(invoke.destination + "." + invoke.method + " " + Text(invoke.parameters));
         }
         return out;
     }
-
-    bool Logged(const std::string& text) const {
-        for (const Host::LogLine& line : host_.Logs()) {
-            if (line.text == text) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(LootGrantsWorldTest, AMessageBecomesAGrantWithTheNextId) {
-    const size_t published = PublishedMark();
     Push("m-1", R"({"gameId":1,"lootName":"L","championId":7})");
-    EXPECT_TRUE(Logged("Received 'championMasteryLootGrant' message for champion 7."));
+    EXPECT_THAT(Logs(), Contains("Received 'championMasteryLootGrant' message for champion 7."));
+    EXPECT_THAT(GrantEvents(), ElementsAre("Update 1"));
     const BindingProperty list = Call(Method::Get, kGrantsUri).body;
     ASSERT_EQ(list.Size(), 1u);
     EXPECT_EQ(Text(list.GetElement(0)),
               R"({"accountId":2001,"championId":7,"gameId":1,"id":0,"lootName":"L",)"
               R"("messageKey":"","msgId":"m-1","playerGrade":"","playerId":0})");
     Push("m-2", R"({"gameId":2,"messageKey":"CHAMPION_X","championId":7})");
+    EXPECT_THAT(GrantEvents(), ElementsAre("Update 2"));
     EXPECT_EQ(Grants(), (std::vector<std::string>{"0 1 L  m-1", "1 2  CHAMPION_X m-2"}));
-    EXPECT_EQ(GrantEvents(published), (std::vector<std::string>{"Update 1", "Update 2"}));
 
     // An object as params serves as well.
     BindingProperty message = Json(R"({"accountId":2001,"msgId":"m-3",
         "type":"championMasteryLootGrant","params":{"gameId":3,"lootName":"M"}})");
     host_.Peers().PushBackendMessage(kDialogMessage, message);
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(GrantEvents(), ElementsAre("Update 3"));
     EXPECT_EQ(Grants().back(), "2 3 M  m-3");
 }
 
 TEST_F(LootGrantsWorldTest, MalformedAndForeignMessagesAreDropped) {
     Push("m-1", R"({"gameId":1})");
-    EXPECT_TRUE(Logged("Malformed champion mastery loot grant message update recieved."));
+    EXPECT_THAT(Logs(), Contains("Malformed champion mastery loot grant message update recieved."));
+    EXPECT_THAT(GrantEvents(), IsEmpty());
     Push("m-2", R"({"gameId":)");
-    bool parseError = false;
-    for (const Host::LogLine& line : host_.Logs()) {
-        parseError =
-            parseError || line.text.rfind("Malformed JSON message received: Error: ", 0) == 0;
-    }
-    EXPECT_TRUE(parseError);
+    EXPECT_THAT(Logs(), Contains(StartsWith("Malformed JSON message received: Error: ")));
+    EXPECT_THAT(GrantEvents(), IsEmpty());
     Push("m-3", R"({"gameId":1,"lootName":"L"})", "somethingElse");
+    EXPECT_THAT(GrantEvents(), IsEmpty());
     EXPECT_TRUE(Grants().empty());
     // A later good message still gets the first id.
     Push("m-4", R"({"gameId":1,"lootName":"L"})");
@@ -130,15 +128,15 @@ TEST_F(LootGrantsWorldTest, MalformedAndForeignMessagesAreDropped) {
 TEST_F(LootGrantsWorldTest, GrantsWaitUntilTheGameIsOver) {
     ASSERT_TRUE(world_->Enter(host_, "inGame"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    const size_t published = PublishedMark();
+    const uint64_t pushed = Mark();
     Push("m-1", R"({"gameId":1,"lootName":"L"})");
     Push("m-2", R"({"gameId":1,"lootName":"M"})");
+    EXPECT_THAT(GrantEvents(pushed), IsEmpty());
     EXPECT_TRUE(Grants().empty());
-    EXPECT_TRUE(GrantEvents(published).empty());
     ASSERT_TRUE(world_->Enter(host_, "endOfGame"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(GrantEvents(), ElementsAre("Update 2"));
     EXPECT_EQ(Grants(), (std::vector<std::string>{"0 1 L  m-1", "1 1 M  m-2"}));
-    EXPECT_EQ(GrantEvents(published), (std::vector<std::string>{"Update 2"}));
 }
 
 TEST_F(LootGrantsWorldTest, TheLoginPacketAcknowledgesLeaversAndShowsTheRest) {
@@ -152,9 +150,9 @@ TEST_F(LootGrantsWorldTest, TheLoginPacketAcknowledgesLeaversAndShowsTheRest) {
                                   "clientFacadeService.callPersistenceMessaging [{" + tag +
                                       R"(,"accountId":2001,"command":"ack","msgId":"m-unowned"}])",
                               }));
+    EXPECT_THAT(Logs(), Contains("Acknowledged kiv-loot notification with id:m-leaver"));
     EXPECT_EQ(Grants(),
               (std::vector<std::string>{"0 77  CHAMPION_X m-key", "1 78 CHEST_generic  m-grant"}));
-    EXPECT_TRUE(Logged("Acknowledged kiv-loot notification with id:m-leaver"));
 
     // Mends duplicate grants: the packet again, as on any later update, shows nothing twice.
     BindingProperty packet = host_.Peers().Resource("/kiv-login/v1/login-data-packet");
@@ -168,6 +166,7 @@ TEST_F(LootGrantsWorldTest, TheLoginPacketAcknowledgesLeaversAndShowsTheRest) {
 TEST_F(LootGrantsWorldTest, APacketRepeatedDuringAGameQueuesItsGrantOnce) {
     ASSERT_TRUE(world_->Enter(host_, "inGame"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    const uint64_t packets = Mark();
     const BindingProperty packet = Json(R"({
         "allSummonerData": {"summonerLevelAndPoints": {"summonerLevel": 9}},
         "simpleMessages": [{"accountId": 2001, "msgId": "m-grant",
@@ -177,14 +176,18 @@ TEST_F(LootGrantsWorldTest, APacketRepeatedDuringAGameQueuesItsGrantOnce) {
         host_.Peers().SetResource("/kiv-login/v1/login-data-packet", packet);
         ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     }
+    // Held back, and no message key to acknowledge at once.
+    EXPECT_THAT(GrantEvents(packets), IsEmpty());
+    EXPECT_THAT(Crossings(Host::CrossingKind::Request, packets), IsEmpty());
     EXPECT_TRUE(Grants().empty());
     ASSERT_TRUE(world_->Enter(host_, "endOfGame"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     EXPECT_EQ(Grants(), (std::vector<std::string>{"0 78 CHEST_generic  m-grant"}));
 
     EXPECT_EQ(Call(Method::Delete, "/kiv-loot/v1/loot-grants/0").Summary(), "0");
-    ASSERT_EQ(Acknowledged().size(), 1u);
-    EXPECT_NE(Acknowledged()[0].find(R"("msgId":"m-grant")"), std::string::npos);
+    const std::vector<Host::SessionInvoke> acknowledged = Invokes();
+    ASSERT_EQ(acknowledged.size(), 1u);
+    EXPECT_TRUE(Includes(acknowledged[0].parameters, R"([{"msgId":"m-grant","command":"ack"}])"));
     EXPECT_TRUE(Grants().empty());
 }
 
@@ -192,9 +195,9 @@ TEST_F(LootGrantsWorldTest, AFailedAcknowledgementAtLoginIsOnlyAWarning) {
     host_.Backend().SetSessionInvokeReply(Host::PeerReply::Error(503, "persistence down"));
     ASSERT_TRUE(world_->Enter(host_, "loginMessages"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_TRUE(Logged("Failed to acknowledge kiv-loot notification with id:m-leaver"));
-    EXPECT_TRUE(Logged(
-        "Failed to dismiss leaver or unowned champ from login data packet with id:m-leaver"));
+    EXPECT_THAT(Logs(), Contains("Failed to acknowledge kiv-loot notification with id:m-leaver"));
+    EXPECT_THAT(Logs(), Contains("Failed to dismiss leaver or unowned champ from login data "
+                                 "packet with id:m-leaver"));
     EXPECT_EQ(Grants().size(), 2u);
 }
 
@@ -202,17 +205,22 @@ TEST_F(LootGrantsWorldTest, DismissingAcknowledgesAndPublishesWhatRemains) {
     Push("m-1", R"({"gameId":1,"lootName":"L"})");
     Push("", R"({"gameId":2,"lootName":"M"})");
     Push("m-3", R"({"gameId":3,"lootName":"N"})");
-    const size_t published = PublishedMark();
 
     EXPECT_EQ(Call(Method::Delete, "/kiv-loot/v1/loot-grants/9").Summary(), "404 error: Not found");
-    EXPECT_TRUE(Logged("Attempted to dismiss non-existant loot-grant with id:9"));
+    EXPECT_THAT(Logs(), Contains("Attempted to dismiss non-existant loot-grant with id:9"));
+    EXPECT_THAT(GrantEvents(), IsEmpty());
 
-    // Without a message id there is nothing to acknowledge.
+    // Without a message id there is nothing to acknowledge. Mends a Delete of the whole list
+    // while grants remain, which would drop them at the front end: the list stays an Update,
+    // and only the last dismissal deletes it.
     EXPECT_EQ(Call(Method::Delete, "/kiv-loot/v1/loot-grants/1").Summary(), "0");
     EXPECT_TRUE(Acknowledged().empty());
+    EXPECT_THAT(GrantEvents(), ElementsAre("Update 2"));
     EXPECT_EQ(Call(Method::Delete, "/kiv-loot/v1/loot-grants/0").Summary(), "0");
-    ASSERT_EQ(Acknowledged().size(), 1u);
-    EXPECT_NE(Acknowledged()[0].find(R"("msgId":"m-1")"), std::string::npos);
+    const std::vector<Host::SessionInvoke> acknowledged = Invokes();
+    ASSERT_EQ(acknowledged.size(), 1u);
+    EXPECT_TRUE(Includes(acknowledged[0].parameters, R"([{"msgId":"m-1","command":"ack"}])"));
+    EXPECT_THAT(GrantEvents(), ElementsAre("Update 1"));
     EXPECT_EQ(Grants(), (std::vector<std::string>{"2 3 N  m-3"}));
 
     // A failed acknowledgement is the caller's 500; the grant is gone all the same.
@@ -221,11 +229,8 @@ TEST_F(LootGrantsWorldTest, DismissingAcknowledgesAndPublishesWhatRemains) {
     EXPECT_EQ(failed.status, 500u);
     EXPECT_EQ(failed.error.rfind("Error response for POST /kiv-login/v1/session/invoke", 0), 0u)
         << failed.error;
+    EXPECT_THAT(GrantEvents(), ElementsAre("Delete 0"));
     EXPECT_TRUE(Grants().empty());
-    // Mends a Delete of the whole list while grants remain, which would drop them at the front
-    // end: the list stays an Update, and only the last dismissal deletes it.
-    EXPECT_EQ(GrantEvents(published),
-              (std::vector<std::string>{"Update 2", "Update 1", "Delete 0"}));
 }
 
 }  // namespace

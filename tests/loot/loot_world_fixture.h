@@ -190,6 +190,10 @@ protected:
         return out;
     }
 
+    // Where a check made now starts looking, for a test's own reading helpers; it counts as a
+    // check.
+    uint64_t ScopeStart() const { return Scope().crossings; }
+
     // The transcript's position now, where the next checks start looking: a check of what
     // follows it cannot be met by an earlier crossing.
     uint64_t Mark() {
