@@ -2,6 +2,7 @@
 // not when it is past it), brought by a refresh even when one ran just before, asked again
 // after a failed call at that summoner's next trigger, and the flag the front end reads and sets.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,32 +17,21 @@ namespace Ostrel::Client::Loot::Testing {
 namespace {
 
 using Host::Method;
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 constexpr char kCheckDone[] = "/kiv-loot/v1/new-player-check-done";
+constexpr char kChest[] = "checkAndGrantNewPlayerChest";
+constexpr char kLoad[] = "getAllPlayerLootAndAllDefinitions";
 
 class NewPlayerChestWorldTest : public LootWorldTest {
 protected:
-    size_t CallsOf(const std::string& method) {
-        size_t count = 0;
-        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
-            count += call.method == method ? 1 : 0;
-        }
-        return count;
-    }
-
     int64_t Count(const std::string& lootId) {
         return static_cast<int64_t>(Call(Method::Get, "/kiv-loot/v1/player-loot/" + lootId)
                                         .body.FindMember("count")
                                         .AsUInt64());
-    }
-
-    bool LoggedPrefix(const std::string& prefix) const {
-        for (const Host::LogLine& line : host_.Logs()) {
-            if (line.text.rfind(prefix, 0) == 0) {
-                return true;
-            }
-        }
-        return false;
     }
 
     Host::LootService& Service() { return world_->Service(); }
@@ -55,12 +45,14 @@ TEST_F(NewPlayerChestWorldTest, TheGrantedChestArrivesEvenRightAfterARefresh) {
     EXPECT_EQ(Count("CHEST_new_player"), 1);
     ASSERT_TRUE(world_->Enter(host_, "levelTen"));
     ASSERT_TRUE(host_.RunDue().HasValue());
-    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u);
+    EXPECT_THAT(ServiceCalls(kChest), SizeIs(1));
+    const uint64_t asked = Mark();
     EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(4)).HasValue());
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(ServiceCalls(kLoad), SizeIs(1));
     EXPECT_EQ(Count("CHEST_new_player"), 2);
-    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u) << "asked once";
+    EXPECT_EQ(ServiceCallsSince(asked, kChest), 0u) << "asked once";
 }
 
 TEST_F(NewPlayerChestWorldTest, TheFlagIsReadAndSetByTheFrontEnd) {
@@ -72,36 +64,43 @@ TEST_F(NewPlayerChestWorldTest, TheFlagIsReadAndSetByTheFrontEnd) {
     // The level is reached, but the check counts as done.
     ASSERT_TRUE(world_->Enter(host_, "levelTen"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 0u);
-    // Cleared with the conditions holding: asked at once.
+    EXPECT_THAT(ServiceCalls(kChest), IsEmpty());
+    // Cleared with the conditions holding: asked at once, each time.
     EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
+    EXPECT_THAT(ServiceCalls(kChest), SizeIs(1));
     EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
     EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 2u);
+    EXPECT_THAT(ServiceCalls(kChest), SizeIs(1));
 }
 
 // Mends a chest never asked for again after a failed call: the check is left undone.
 TEST_F(NewPlayerChestWorldTest, AFailedCallMayBeRepeated) {
     Start();
-    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::ErrorReply);
+    Service().SetFault(kChest, Host::LootServiceFault::ErrorReply);
     ASSERT_TRUE(world_->Enter(host_, "levelTen"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_TRUE(
-        LoggedPrefix("Failed to get response for checkAndGrantNewPlayerChest, returned "
-                     "error: LOOT_SERVICE_UNAVAILABLE"));
+    EXPECT_THAT(ServiceCalls(kChest), SizeIs(1));
+    EXPECT_THAT(Logs(),
+                Contains(StartsWith("Failed to get response for checkAndGrantNewPlayerChest, "
+                                    "returned error: LOOT_SERVICE_UNAVAILABLE")));
     EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 false");
 
-    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::None);
+    // Asked again; the grant's own refresh brings the chest, before any read would load it.
+    Service().SetFault(kChest, Host::LootServiceFault::None);
     EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(4)).HasValue());
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(ServiceCalls(kChest), SizeIs(1));
+    EXPECT_THAT(ServiceCalls(kLoad), SizeIs(1));
     EXPECT_EQ(Count("CHEST_new_player"), 2);
+    EXPECT_THAT(ServiceCalls(kLoad), IsEmpty());
 
     // A refused status is an answer: the check stays done.
-    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::WrongStatus);
+    Service().SetFault(kChest, Host::LootServiceFault::WrongStatus);
     EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"SUBMITTED\"");
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(ServiceCalls(kChest), SizeIs(1));
     EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
 }
 
@@ -113,7 +112,7 @@ TEST_F(NewPlayerChestWorldTest, NoLevelConfiguredAsksForNothing) {
     ASSERT_TRUE(world_->Enter(host_, "levelTen"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     EXPECT_EQ(Call(Method::Post, std::string(kCheckDone) + "/false").Summary(), "0 \"NOT_DONE\"");
-    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 0u);
+    EXPECT_EQ(ServiceCallsSince(kWholeRun, kChest), 0u);
 }
 
 struct LevelCase {
@@ -141,7 +140,7 @@ TEST_P(NewPlayerChestLevelTest, ASummonerAboveTheLevelIsNotAskedAbout) {
         host_.Peers().SetResource("/kiv-summoner/v1/current-summoner", eleven);
         ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     }
-    EXPECT_EQ(ServiceCallsSince(mark, "checkAndGrantNewPlayerChest"), 0u);
+    EXPECT_EQ(ServiceCallsSince(mark, kChest), 0u);
     EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 false");
 }
 
@@ -158,32 +157,33 @@ INSTANTIATE_TEST_SUITE_P(Levels, NewPlayerChestLevelTest,
 TEST_F(NewPlayerChestWorldTest, AFailedRequestIsAskedAgainOnlyAtThatSummonersNextTrigger) {
     Start();
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
-    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::ErrorReply);
+    Service().SetFault(kChest, Host::LootServiceFault::ErrorReply);
     ASSERT_TRUE(world_->Enter(host_, "levelTen"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_THAT(ServiceCalls(kChest), SizeIs(1));
     const uint64_t failed = Mark();
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(60)).HasValue());
-    EXPECT_EQ(ServiceCallsSince(failed, "checkAndGrantNewPlayerChest"), 0u) << "no retry loop";
+    EXPECT_EQ(ServiceCallsSince(failed, kChest), 0u) << "no retry loop";
 
     // The next summoner, at the same level, asks for its own chest.
-    Service().SetFault("checkAndGrantNewPlayerChest", Host::LootServiceFault::None);
+    Service().SetFault(kChest, Host::LootServiceFault::None);
     const uint64_t second = Mark();
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
     ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(ServiceCallsSince(second, "checkAndGrantNewPlayerChest"), 1u);
+    EXPECT_EQ(ServiceCallsSince(second, kChest), 1u);
 
     // The first summoner's login asks again, once; its later logins ask no more.
     const uint64_t first = Mark();
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(ServiceCallsSince(first, "checkAndGrantNewPlayerChest"), 1u);
+    EXPECT_EQ(ServiceCallsSince(first, kChest), 1u);
     const uint64_t again = Mark();
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(ServiceCallsSince(again, "checkAndGrantNewPlayerChest"), 0u);
+    EXPECT_EQ(ServiceCallsSince(again, kChest), 0u);
     EXPECT_EQ(Call(Method::Get, kCheckDone).Summary(), "0 true");
 }
 
