@@ -2,14 +2,15 @@
 // caller gets back and the events that follow, the error texts, and a refresh on its way at the
 // same time as a craft, in every order.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "binding/codecs/json_reader.h"
 #include "host/loot_transactions.h"
 #include "tests/loot/loot_world_fixture.h"
 
@@ -17,6 +18,9 @@ namespace Ostrel::Client::Loot::Testing {
 namespace {
 
 using Host::Method;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::IsEmpty;
 
 constexpr char kOpenChest[] = "/kiv-loot/v1/recipes/CHEST_generic_OPEN/craft";
 
@@ -27,16 +31,6 @@ protected:
         Start();
         ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
         ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
-    }
-
-    std::vector<Host::ServiceCall> CallsOf(const std::string& method) {
-        std::vector<Host::ServiceCall> calls;
-        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
-            if (call.method == method) {
-                calls.push_back(call);
-            }
-        }
-        return calls;
     }
 
     int64_t Count(const std::string& lootId) {
@@ -54,13 +48,12 @@ protected:
 
 TEST_F(CraftRedeemWorldTest, ACraftSendsItsTransactionAndAppliesTheReply) {
     LoadLoot();
-    const size_t published = PublishedMark();
     const Host::FrontEndResponse crafted = Call(Method::Post, std::string(kOpenChest) + "?repeat=1",
                                                 R"(["CHEST_generic","MATERIAL_key"])");
     ASSERT_FALSE(crafted.failed) << crafted.error;
     EXPECT_EQ(crafted.status, 0u);
 
-    const std::vector<Host::ServiceCall> calls = CallsOf("craftPlayerLootWithRefId");
+    const std::vector<Host::ServiceCall> calls = ServiceCalls("craftPlayerLootWithRefId");
     ASSERT_EQ(calls.size(), 1u);
     const BindingProperty& arguments = calls[0].arguments;
     ASSERT_EQ(arguments.Size(), 2u);
@@ -99,7 +92,7 @@ TEST_F(CraftRedeemWorldTest, ACraftSendsItsTransactionAndAppliesTheReply) {
               "2");
     EXPECT_EQ(update.FindMember("redeemed").Size(), 0u);
 
-    EXPECT_EQ(Changes(published, "/kiv-loot/"),
+    EXPECT_EQ(Changes("/kiv-loot/"),
               (std::vector<std::string>{"Update /kiv-loot/v1/player-loot/CHEST_generic",
                                         "Update /kiv-loot/v1/player-loot/MATERIAL_key",
                                         "Update /kiv-loot/v1/player-loot/SKIN_RENTAL_12004",
@@ -109,27 +102,25 @@ TEST_F(CraftRedeemWorldTest, ACraftSendsItsTransactionAndAppliesTheReply) {
 
 TEST_F(CraftRedeemWorldTest, RepeatDefaultsToOneAndCountsReachingZeroAreDeleted) {
     LoadLoot();
-    const size_t published = PublishedMark();
     const Host::FrontEndResponse crafted =
         Call(Method::Post, "/kiv-loot/v1/recipes/CHAMPION_RENTAL_disenchant/craft",
              R"(["CHAMPION_RENTAL_12"])");
     ASSERT_FALSE(crafted.failed) << crafted.error;
-    EXPECT_NE(CallsOf("craftPlayerLootWithRefId")[0].arguments.GetElement(1).GetString().find(
-                  "\"repeat\": 1\r\n"),
-              std::string::npos);
+    const std::vector<Host::ServiceCall> calls = ServiceCalls("craftPlayerLootWithRefId");
+    ASSERT_EQ(calls.size(), 1u);
+    const BindingResult transaction = ParseJson(calls[0].arguments.GetElement(1).GetString());
+    ASSERT_TRUE(transaction.IsOk());
+    EXPECT_TRUE(Includes(transaction.value,
+                         R"({"recipeName":"CHAMPION_RENTAL_disenchant","repeat":1,)"
+                         R"("lootNameRefIds":[{"lootName":"CHAMPION_RENTAL_12","refId":""}]})"));
+    EXPECT_THAT(Changes("/kiv-loot/v1/player-loot/"),
+                AllOf(Contains("Delete /kiv-loot/v1/player-loot/CHAMPION_RENTAL_12"),
+                      Contains("Update /kiv-loot/v1/player-loot/CURRENCY_champion")));
     const BindingProperty& removed = Delta(crafted.body, "removed", 0).FindMember("playerLoot");
     EXPECT_EQ(removed.FindMember("lootId").GetString(), "CHAMPION_RENTAL_12");
     EXPECT_EQ(removed.FindMember("count").ToString(), "0");
     EXPECT_EQ(removed.FindMember("type").GetString(), "CHAMPION_RENTAL");  // from its definition
     EXPECT_EQ(Count("CURRENCY_champion"), 2490);
-
-    const std::vector<std::string> changes = Changes(published, "/kiv-loot/v1/player-loot/");
-    EXPECT_NE(std::find(changes.begin(), changes.end(),
-                        "Delete /kiv-loot/v1/player-loot/CHAMPION_RENTAL_12"),
-              changes.end());
-    EXPECT_NE(std::find(changes.begin(), changes.end(),
-                        "Update /kiv-loot/v1/player-loot/CURRENCY_champion"),
-              changes.end());
 }
 
 TEST_F(CraftRedeemWorldTest, ARedeemedWardSkinIsOwned) {
@@ -137,7 +128,7 @@ TEST_F(CraftRedeemWorldTest, ARedeemedWardSkinIsOwned) {
     const Host::FrontEndResponse redeemed =
         Call(Method::Post, "/kiv-loot/v1/player-loot/WARD_SKIN_7/redeem");
     ASSERT_FALSE(redeemed.failed) << redeemed.error;
-    const std::vector<Host::ServiceCall> calls = CallsOf("redeemPlayerLoot");
+    const std::vector<Host::ServiceCall> calls = ServiceCalls("redeemPlayerLoot");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].arguments.GetElement(1).GetString(),
               "{\r\n    \"lootName\": \"WARD_SKIN_7\"\r\n}");
@@ -171,8 +162,7 @@ TEST_F(CraftRedeemWorldTest, EachFailureHasItsText) {
         ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
         Service().SetFault("craftPlayerLootWithRefId", c.fault);
         Service().SetFault("redeemPlayerLoot", c.fault);
-        const size_t refreshes = CallsOf("getAllPlayerLootAndAllDefinitions").size();
-        const size_t published = PublishedMark();
+        const uint64_t mark = Mark();
         for (const Host::FrontEndResponse& response :
              {Call(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])"),
               Call(Method::Post, "/kiv-loot/v1/player-loot/WARD_SKIN_7/redeem")}) {
@@ -181,10 +171,10 @@ TEST_F(CraftRedeemWorldTest, EachFailureHasItsText) {
         }
         ASSERT_TRUE(host_.RunUntilIdle().HasValue());
         // A failed call starts one refresh that is not forced (the second is too soon).
-        EXPECT_EQ(CallsOf("getAllPlayerLootAndAllDefinitions").size() - refreshes,
+        EXPECT_EQ(ServiceCallsSince(mark, "getAllPlayerLootAndAllDefinitions"),
                   c.refreshes ? 1u : 0u)
             << c.prefix;
-        EXPECT_TRUE(Changes(published, "/kiv-loot/v1/player-loot/").empty()) << c.prefix;
+        EXPECT_THAT(ChangesSince(mark, "/kiv-loot/v1/player-loot/"), IsEmpty()) << c.prefix;
     }
     EXPECT_EQ(Count("CHEST_generic"), 2);
     EXPECT_EQ(Count("MATERIAL_key"), 3);
@@ -192,13 +182,13 @@ TEST_F(CraftRedeemWorldTest, EachFailureHasItsText) {
     Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::None);
     ASSERT_TRUE(world_->Enter(host_, "lootDisabled"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    const size_t before = host_.Backend().Calls().size();
+    const uint64_t disabled = Mark();
     for (const Host::FrontEndResponse& refused :
          {Call(Method::Post, kOpenChest, R"(["CHEST_generic"])"),
           Call(Method::Post, "/kiv-loot/v1/player-loot/WARD_SKIN_7/redeem")}) {
         EXPECT_EQ(refused.Summary(), "500 error: Loot disabled.");
     }
-    EXPECT_EQ(host_.Backend().Calls().size(), before);
+    EXPECT_THAT(Crossings(Host::CrossingKind::Request, disabled), IsEmpty());
 }
 
 // Mends names that a zero byte or a malformed escape turned into others: each redeemed or
@@ -231,17 +221,14 @@ TEST_F(CraftRedeemWorldTest, ATextAZeroByteOrABadEscapeWouldChangeIsRefused) {
          "'repeat': a \"%\" must be followed by two hexadecimal digits."},
     };
     for (const Case& c : cases) {
-        const uint64_t mark = host_.GetTranscript().Mark();
         (void)Call(Method::Post, c.url, c.body);
-        EXPECT_EQ(Crossings(Host::CrossingKind::FrontEndResponse, mark),
+        EXPECT_EQ(Crossings(Host::CrossingKind::FrontEndResponse),
                   std::vector<std::string>{"POST " + c.url + " " + c.answer});
-        EXPECT_EQ(Crossings(Host::CrossingKind::Request, mark), std::vector<std::string>{})
-            << c.url;
+        EXPECT_EQ(Crossings(Host::CrossingKind::Request), std::vector<std::string>{}) << c.url;
     }
     // A read of a loot id cut short would have answered for another item.
-    const uint64_t mark = host_.GetTranscript().Mark();
     (void)Call(Method::Get, "/kiv-loot/v1/player-loot/WARD_SKIN_7%00evil");
-    EXPECT_EQ(Crossings(Host::CrossingKind::FrontEndResponse, mark),
+    EXPECT_EQ(Crossings(Host::CrossingKind::FrontEndResponse),
               std::vector<std::string>{
                   "GET /kiv-loot/v1/player-loot/WARD_SKIN_7%00evil 400 error: Escaped zero byte "
                   "(%00) at offset 36 of the URL, in the path parameter 'lootId': a text cannot "
