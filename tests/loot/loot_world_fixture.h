@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,9 +116,10 @@ protected:
     }
 
     // The calls of the method (of any, without one) that reached a back-end service in the
-    // scope, as it received them.
+    // scope, as it received them. This and Invokes count on a host that keeps every record.
     std::vector<Host::ServiceCall> ServiceCalls(const std::string& method = {}) const {
         const size_t from = Scope().serviceCalls;
+        KeepsEveryRecord();
         const std::vector<Host::ServiceCall> all = backend_->Calls();
         std::vector<Host::ServiceCall> out;
         for (size_t i = from; i < all.size(); ++i) {
@@ -131,6 +133,7 @@ protected:
     // The session invokes the back end received in the scope.
     std::vector<Host::SessionInvoke> Invokes() const {
         const size_t from = Scope().invokes;
+        KeepsEveryRecord();
         const std::vector<Host::SessionInvoke> all = backend_->Invokes();
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
     }
@@ -287,6 +290,11 @@ private:
     void EndCheck() const {
         checked_ = true;
         checkedAt_ = Here();
+    }
+
+    void KeepsEveryRecord() const {
+        EXPECT_EQ(host_.KeptRecords(), std::numeric_limits<size_t>::max())
+            << "the back end's records since a point need a host that keeps them all";
     }
 
     std::vector<Host::Crossing> SinceMark(uint64_t mark) const {

@@ -2,9 +2,9 @@
 // pictures the collections give, readiness, recomputation on a collection change, and the
 // observers through a logout and another summoner's login.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,9 @@ namespace {
 
 using Host::CrossingKind;
 using Host::Method;
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 constexpr char kChampions1001[] = "/kiv-champions/v1/inventories/1001/champions-minimal";
 constexpr char kChampions1002[] = "/kiv-champions/v1/inventories/1002/champions-minimal";
@@ -55,21 +58,12 @@ protected:
         }
         return reads;
     }
-
-    bool Logged(const std::string& text) const {
-        for (const Host::LogLine& line : host_.Logs()) {
-            if (line.text == text) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(OwnershipWorldTest, TheLoginReadsTheCollectionsAndMakesLootReady) {
     Start();
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 false");
-    const uint64_t mark = host_.GetTranscript().Mark();
+    const uint64_t mark = Mark();
     LogIn();
     EXPECT_EQ(Reads(mark), (std::vector<std::string>{
                                "GET /kiv-champions/v1/inventories/1001/champions-minimal",
@@ -125,32 +119,28 @@ TEST_F(OwnershipWorldTest, ACollectionChangeRecomputesAndRepublishes) {
     Start();
     LogIn();
     ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
-    const size_t published = PublishedMark();
+    // The read loads the logos, which schedules a republication of its own.
+    (void)Mark();
     host_.Peers().SetResource(
         kChampions1001,
         Json(
             R"([{"id":12,"ownership":{"freeToPlayReward":false,"owned":true,"rental":{"rented":false}}},
                  {"id":40,"ownership":{"freeToPlayReward":false,"owned":true,"rental":{"rented":false}}}])"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    // The republication runs as a task with its counter in the label.
+    EXPECT_THAT(Crossings(CrossingKind::ScheduleCallback),
+                Contains(StartsWith("LootPlugin.NotifyAllLootResourceUpdated ")));
+    EXPECT_THAT(Changes("/kiv-loot/v1/player-loot/"),
+                Contains("Update /kiv-loot/v1/player-loot/CHAMPION_RENTAL_12"));
     EXPECT_EQ(Status("CHAMPION_RENTAL_12"), "OWNED ALREADY_OWNED");
     // Its skin's champion is owned now, so the skin may be redeemed.
     EXPECT_EQ(Status("SKIN_RENTAL_12004"), "FREE REDEEMABLE_RENTAL");
-    const std::vector<std::string> changes = Changes(published, "/kiv-loot/v1/player-loot/");
-    EXPECT_NE(std::find(changes.begin(), changes.end(),
-                        "Update /kiv-loot/v1/player-loot/CHAMPION_RENTAL_12"),
-              changes.end());
-    // The republication runs as a task with its counter in the label.
-    bool labelled = false;
-    for (const std::string& task : Crossings(CrossingKind::ScheduleCallback, kWholeRun)) {
-        labelled = labelled || task.rfind("LootPlugin.NotifyAllLootResourceUpdated ", 0) == 0;
-    }
-    EXPECT_TRUE(labelled);
 }
 
 TEST_F(OwnershipWorldTest, ARepeatedSuccessStartsTheObserversOnce) {
     Start();
     LogIn();
-    const uint64_t mark = host_.GetTranscript().Mark();
+    const uint64_t mark = Mark();
     host_.Peers().SetResource("/kiv-login/v1/session",
                               Json(R"({"state":"SUCCEEDED","summonerId":1001,"accountId":2001})"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
@@ -162,11 +152,7 @@ TEST_F(OwnershipWorldTest, AFailedSkinReadIsLoggedAndStillCountsAsReady) {
                            Host::PeerReply::Error(503, "busy"));
     Start();
     LogIn();
-    bool logged = false;
-    for (const Host::LogLine& line : host_.Logs()) {
-        logged = logged || line.text.rfind("Failed to retrieve minimal champion skins: ", 0) == 0;
-    }
-    EXPECT_TRUE(logged);
+    EXPECT_THAT(Logs(), Contains(StartsWith("Failed to retrieve minimal champion skins: ")));
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
     // Without skins no champion gets its name or status.
     EXPECT_EQ(Loot("CHAMPION_RENTAL_12").FindMember("itemDesc").GetString(), "");
@@ -208,11 +194,10 @@ TEST_F(OwnershipWorldTest, ALogoutStopsTheObserversAndTheNextSummonersCollection
 TEST_F(OwnershipWorldTest, ALogoutBeforeAnyLoadFetchesNothing) {
     Start();
     LogIn();
-    const size_t calls = host_.Backend().Calls().size();
-    const size_t published = PublishedMark();
+    (void)Mark();
     LogIn("loggedOut");
-    EXPECT_EQ(host_.Backend().Calls().size(), calls);
-    EXPECT_TRUE(Changes(published, "/kiv-loot/v1/player-loot").empty());
+    EXPECT_THAT(ServiceCalls(), IsEmpty());
+    EXPECT_THAT(Changes("/kiv-loot/v1/player-loot"), IsEmpty());
 }
 
 TEST_F(OwnershipWorldTest, AnotherSummonerWithoutALogoutInBetweenAlsoStartsAfresh) {
