@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock_source.h"
 #include "platform/critical_section.h"
@@ -10,6 +11,7 @@
 #include "platform/heap.h"
 #include "platform/print.h"
 #include "platform/process.h"
+#include "platform/process_memory.h"
 #include "platform/shared_library.h"
 
 namespace Ostrel::Platform {
@@ -68,6 +70,15 @@ TEST(ProcessTest, ExecutablePathAndFileName) {
     EXPECT_STREQ(FileNamePart("C:\\Games\\Client.exe"), "Client.exe");
     EXPECT_STREQ(FileNamePart("plain"), "plain");
     EXPECT_EQ(GetExecutablePath(path, 4), 3u);
+}
+
+TEST(ProcessMemoryTest, ResidentBytesGrowWithMemoryTouched) {
+    const uint64_t before = ResidentBytes();
+    EXPECT_GT(before, 0u);
+    // 8 MB written through: resident whatever the heap's own reserve.
+    std::vector<char> touched(8u << 20, 1);
+    EXPECT_GT(ResidentBytes(), before + (4u << 20));
+    EXPECT_EQ(touched.back(), 1);
 }
 
 TEST(ClockTest, CounterAdvancesAndLocalTimeIsPlausible) {
