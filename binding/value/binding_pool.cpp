@@ -7,6 +7,8 @@
 
 #include "binding/value/binding_allocator.h"
 #include "binding/value/internal/poison.h"
+#include "binding/value/pool_observer.h"
+#include "platform/shared_library.h"
 #include "platform/virtual_memory.h"
 
 namespace Ostrel {
@@ -44,6 +46,16 @@ void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint3
 
 }  // namespace Internal
 
+namespace {
+
+const PoolObserver* FindOfferedObserver() {
+    auto* function = reinterpret_cast<PoolObserverFunction>(
+        Platform::FindMainProgramSymbol(kPoolObserverSymbol));
+    return function != nullptr ? function() : nullptr;
+}
+
+}  // namespace
+
 struct BindingPool::Region {
     unsigned char* base;
     std::vector<unsigned char*, Internal::HeapAllocator<unsigned char*>> freePages;
@@ -57,9 +69,20 @@ BindingPool& BindingPool::Global() {
     return *pool;
 }
 
-BindingPool::BindingPool() : pages_(8), regionsWithFreePages_(8), pagesOut_(0), regionsMapped_(0) {
+BindingPool::BindingPool()
+    : pages_(8),
+      regionsWithFreePages_(8),
+      pagesOut_(0),
+      regionsMapped_(0),
+      observer_(AcceptPoolObserver(FindOfferedObserver())) {
     pages_.max_load_factor(1.0f);
     regionsWithFreePages_.max_load_factor(1.0f);
+}
+
+void BindingPool::Report() const {
+    if (observer_ != nullptr) {
+        observer_->changed(this, pagesOut_, regionsMapped_);
+    }
 }
 
 void* BindingPool::Allocate(BindingAllocator& allocator, uint32_t size) {
@@ -154,6 +177,7 @@ void* BindingPool::AcquirePage() {
         regionsWithFreePages_.erase(region);
     }
     ++pagesOut_;
+    Report();
     return page;
 }
 
@@ -183,6 +207,7 @@ void BindingPool::ReleasePage(void* page) {
             GiveBackRegion(region);
         }
     }
+    Report();
 }
 
 bool BindingPool::ReleaseTables() {
@@ -198,6 +223,7 @@ bool BindingPool::ReleaseTables() {
     PageMap().swap(pages_);
     RegionSet().swap(regionsWithFreePages_);
     RegionList().swap(keptRegions_);
+    Report();
     return true;
 }
 

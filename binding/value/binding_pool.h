@@ -12,13 +12,15 @@
 namespace Ostrel {
 
 class BindingAllocator;
+struct PoolObserver;
 
 // The process-wide supply of 4 KB pages behind every tree's allocator. It maps 64 KB regions
 // from the operating system (outside the counted heap). A region whose pages are all free again
 // is kept for the next pages, up to kKeptRegions of them, and given back beyond that: a tree
 // that is parsed, copied or built and dropped again and again would otherwise map, commit and
 // unmap the same regions each time. The library's unload gives the kept ones back. Its lock is
-// taken only when a page changes hands.
+// taken only when a page changes hands. A program that exports a pool observer hears of every
+// change of its figures (pool_observer.h).
 class BindingPool {
 public:
     // 4 MB: room for the pages of a few large trees.
@@ -74,6 +76,8 @@ private:
 
     Region* MapNewRegion();
     void GiveBackRegion(Region* region);
+    // Tells the observer the figures after a change; under the lock.
+    void Report() const;
 
     mutable Platform::CriticalSection mutex_;
     PageMap pages_;
@@ -83,6 +87,7 @@ private:
     RegionList keptRegions_;
     uint32_t pagesOut_;
     uint32_t regionsMapped_;
+    const PoolObserver* observer_;
 };
 
 }  // namespace Ostrel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/pool_watch.h"
 #include "tests/loot/loot_world_fixture.h"
 
 namespace Ostrel::Client::Loot::Testing {
@@ -50,6 +51,24 @@ TEST_F(LootWorldTest, TheLiveBlockCountComesBackAfterTheSameWork) {
     EXPECT_EQ(after.blocks, before.blocks);
     EXPECT_EQ(after.bytes, before.bytes);
     EXPECT_TRUE(host_.Faults().empty());
+}
+
+// The value pool in the plugin library reports to the host, which tells it from its own. Between
+// calls the plugin holds no tree, so no page; the regions its trees needed stay mapped for the
+// next ones until its unload gives every one back.
+TEST_F(LootWorldTest, ThePluginsValuePoolReportsItsPagesAndRegions) {
+    const Host::PoolFigures before = Host::PluginPoolFigures();
+    Host::HostedPlugin& plugin = Start();
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+    (void)Call(Method::Get, "/kiv-loot/v1/player-loot-map");
+    const Host::PoolFigures running = Host::PluginPoolFigures();
+    EXPECT_EQ(running.pagesOut, before.pagesOut);
+    EXPECT_GT(running.regionsMapped, before.regionsMapped);
+    ASSERT_TRUE(plugin.Shutdown().HasValue());
+    ASSERT_TRUE(plugin.Unload().HasValue());
+    const Host::PoolFigures unloaded = Host::PluginPoolFigures();
+    EXPECT_EQ(unloaded.pagesOut, before.pagesOut);
+    EXPECT_EQ(unloaded.regionsMapped, before.regionsMapped);
 }
 
 }  // namespace
