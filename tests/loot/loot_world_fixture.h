@@ -33,6 +33,10 @@ inline constexpr const char* kLootFixtures = KIV_LOOT_FIXTURES;
 
 class LootWorldTest : public ::testing::Test {
 protected:
+    LootWorldTest() = default;
+    // A host with options of its own, such as keeping only the latest records for a long run.
+    explicit LootWorldTest(const Host::HostOptions& options) : host_(options) {}
+
     void SetUp() override {
         auto world = Host::LootWorld::Load(kLootFixtures);
         ASSERT_TRUE(world.HasValue()) << world.GetFailure().Message();
