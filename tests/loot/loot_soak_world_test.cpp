@@ -154,8 +154,13 @@ protected:
             ADD_FAILURE() << what << " was not routed: " << response.error;
         }
     }
-    void Do(Method method, const std::string& url, const std::string& body = {}) {
-        Answered(Call(method, url, body), url);
+    // The answer, counted among the successes when it is one.
+    bool Do(Method method, const std::string& url, const std::string& body = {}) {
+        const Host::FrontEndResponse response = Call(method, url, body);
+        Answered(response, url);
+        const bool succeeded = !response.failed;
+        succeeded_ += succeeded ? 1 : 0;
+        return succeeded;
     }
 
     // The first id of a list the plugin serves, or empty.
@@ -235,11 +240,22 @@ protected:
         } else if (kind < 45) {
             const Craft& craft = DrawOf(kCrafts);
             const std::string repeat = Draw(3) == 0 ? "?repeat=" + std::to_string(Draw(3)) : "";
-            Do(Method::Post,
-               std::string("/kiv-loot/v1/recipes/") + craft.recipe + "/craft" + repeat, craft.body);
+            transactions_ +=
+                Do(Method::Post,
+                   std::string("/kiv-loot/v1/recipes/") + craft.recipe + "/craft" + repeat,
+                   craft.body)
+                    ? 1
+                    : 0;
         } else if (kind < 50) {
-            Do(Method::Post, WithLootId("/kiv-loot/v1/player-loot/{id}/redeem"));
+            transactions_ +=
+                Do(Method::Post, WithLootId("/kiv-loot/v1/player-loot/{id}/redeem")) ? 1 : 0;
         } else if (kind < 55) {
+            // The service's stock of what the crafts use, restored now and then, as a grant would.
+            if (Draw(2) == 0) {
+                world_->Service().SetPlayerLootCount("CHEST_generic", "", 2);
+                world_->Service().SetPlayerLootCount("MATERIAL_key", "", 3);
+                world_->Service().SetPlayerLootCount("CHAMPION_RENTAL_12", "", 1);
+            }
             Do(Method::Post, Draw(2) == 0 ? "/kiv-loot/v1/refresh" : "/kiv-loot/v1/refresh?force");
         } else if (kind < 60) {
             ChangeCollection();
@@ -315,6 +331,8 @@ protected:
     uint32_t seed_ = 0x9E3779B9u;
     uint64_t grants_ = 0;
     uint32_t heldGrants_ = 0;
+    uint64_t succeeded_ = 0;
+    uint64_t transactions_ = 0;  // crafts and redeems the service applied
     BindingProperty firstLoot_;
     std::vector<BindingProperty> firstCollections_;
 };
@@ -372,15 +390,20 @@ TEST_F(LootSoakWorldTest, AMixedRunLeavesTheHeapThePoolAndTheTablesFlat) {
 #endif
     }
     EXPECT_GT(checkpoints, kWarmUpCheckpoints) << "too short a run to compare";
+    // A run that only met refusals would prove little.
+    EXPECT_GT(transactions_, steps / 100);
+    EXPECT_GT(succeeded_, steps / 2);
     EXPECT_TRUE(host_.Faults().empty()) << host_.Faults().front();
     const Host::Transcript& transcript = host_.GetTranscript();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf(
-        "soak: %llu steps, %zu front-end calls, %zu events delivered in %.1f s; live blocks %lld "
-        "after the warm-up, %lld..%lld later; live bytes %lld, %lld..%lld; pool pages %u, "
-        "regions %u; host resident %.1f MB at the start, %.1f MB at the end\n",
+        "soak: %llu steps, %zu front-end calls (%llu succeeded, %llu crafts and redeems "
+        "applied), %zu events delivered in %.1f s; live blocks %lld after the warm-up, %lld..%lld "
+        "later; live bytes %lld, %lld..%lld; pool pages %u, regions %u; host resident %.1f MB at "
+        "the start, %.1f MB at the end\n",
         static_cast<unsigned long long>(steps), transcript.Count(CrossingKind::FrontEndCall),
+        static_cast<unsigned long long>(succeeded_), static_cast<unsigned long long>(transactions_),
         transcript.Count(CrossingKind::DeliverEvent), seconds,
         static_cast<long long>(base.liveBlocks), static_cast<long long>(lowestBlocks),
         static_cast<long long>(highestBlocks), static_cast<long long>(base.liveBytes),
