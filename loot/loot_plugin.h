@@ -254,6 +254,8 @@ public:
     // Whose collections are observed: the signed-in summoner; 0 after a logout.
     uint64_t sessionSummonerId = 0;
     bool sessionLoggedIn = false;
+    // Logins and logouts so far: a login whose first reads yielded to another is not carried on.
+    uint64_t sessionChanges = 0;
     // Whose loot, ownership, grants and notifications are held: the last summoner signed in,
     // kept through a logout; 0 before the first login.
     uint64_t playerSummonerId = 0;

@@ -6,6 +6,8 @@
 // another summoner's login starts the per-player state afresh, so that it loads as the first
 // login did (loot/player_change_rules.h has the whole rule).
 
+#include <functional>
+
 #include "common/format.h"
 #include "common/log.h"
 #include "loot/internal/wall_clock.h"
@@ -63,6 +65,7 @@ void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update)
         StopObservingCollections();
     }
     if (deleted) {
+        ++sessionChanges;
         sessionLoggedIn = false;
         sessionSummonerId = 0;
         return;
@@ -74,15 +77,29 @@ void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update)
     if (steps.resetPlayer) {
         ResetPlayerState(session.summonerId);
     }
-    playerSummonerId = session.summonerId;
-    sessionSummonerId = session.summonerId;
+    const uint64_t login = ++sessionChanges;
+    const uint64_t summonerId = session.summonerId;
+    playerSummonerId = summonerId;
+    sessionSummonerId = summonerId;
     loginTime = Internal::WallClockSeconds();
-    ObservePlayerCollection(ChampionsUri(sessionSummonerId), &LootPlugin::OnChampionsMinimal);
-    ObservePlayerCollection(WardSkinsUri(sessionSummonerId), &LootPlugin::OnWardSkins);
-    ObservePlayerCollection(SummonerIconsUri(sessionSummonerId), &LootPlugin::OnSummonerIcons);
-    LoadTournamentLogoInventory();
-    ObservePlayerCollection(kEmotesUri, &LootPlugin::OnEmotes);
-    RetrievePlayerLootAndDefinitions();
+    // Each first read may yield, and a logout or login meanwhile has stopped what this login
+    // started: the rest is not started for a session that is gone.
+    const std::function<void()> loginSteps[] = {
+        [&] { ObservePlayerCollection(ChampionsUri(summonerId), &LootPlugin::OnChampionsMinimal); },
+        [&] { ObservePlayerCollection(WardSkinsUri(summonerId), &LootPlugin::OnWardSkins); },
+        [&] {
+            ObservePlayerCollection(SummonerIconsUri(summonerId), &LootPlugin::OnSummonerIcons);
+        },
+        [&] { LoadTournamentLogoInventory(); },
+        [&] { ObservePlayerCollection(kEmotesUri, &LootPlugin::OnEmotes); },
+        [&] { RetrievePlayerLootAndDefinitions(); },
+    };
+    for (const std::function<void()>& step : loginSteps) {
+        if (sessionChanges != login) {
+            return;
+        }
+        step();
+    }
 }
 
 void LootPlugin::StopObservingCollections() {

@@ -56,6 +56,22 @@ protected:
         return count;
     }
 
+    // The first GET of the url streams its body, one byte and then the rest after a yield, so
+    // that what is queued runs in between; every later GET fails.
+    std::shared_ptr<bool> StreamFirstRead(const std::string& url) {
+        const std::string body = ToJson(host_.Peers().Resource(url), nullptr, nullptr);
+        auto streamed = std::make_shared<bool>(false);
+        host_.Peers().AddHandler(Method::Get, url, [body, streamed](const Host::PeerRequest&) {
+            if (*streamed) {
+                return Host::PeerReply::Error(503, "Service unavailable");
+            }
+            *streamed = true;
+            return Host::PeerReply::Stream(
+                {{{body.substr(0, 1), true}, {body.substr(1), false}}, 0});
+        });
+        return streamed;
+    }
+
     bool Logged(const std::string& text) const {
         for (const Host::LogLine& line : host_.Logs()) {
             if (line.text == text) {
@@ -187,16 +203,8 @@ TEST_P(PlayerChangeDuringStreamTest, ABodyReadForThePreviousPlayerIsNeverApplied
     } else {
         LoadFirstPlayer();
     }
-    // One byte, then the rest after a yield: the change queued below comes in between.
-    const std::string body = ToJson(host_.Peers().Resource(c.url), nullptr, nullptr);
-    auto streamed = std::make_shared<bool>(false);
-    host_.Peers().AddHandler(Method::Get, c.url, [body, streamed](const Host::PeerRequest&) {
-        if (*streamed) {
-            return Host::PeerReply::Error(503, "Service unavailable");
-        }
-        *streamed = true;
-        return Host::PeerReply::Stream({{{body.substr(0, 1), true}, {body.substr(1), false}}, 0});
-    });
+    // The change queued below comes inside the read.
+    const std::shared_ptr<bool> streamed = StreamFirstRead(c.url);
     switch (c.start) {
         case StreamedReadStart::Login:
             ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
@@ -414,6 +422,65 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayerChange{"StateChangeThenAnotherSummoner", Leaving::StateChange},
                       PlayerChange{"DirectSummonerIdChange", Leaving::None}),
     [](const ::testing::TestParamInfo<PlayerChange>& c) { return std::string(c.param.name); });
+
+struct SupersededLogin {
+    const char* name;
+    bool anotherLogin;  // the logout is followed by the second summoner's login
+};
+
+void PrintTo(const SupersededLogin& c, std::ostream* out) { *out << c.name; }
+
+class LoginSupersededTest : public PlayerChangeWorldTest,
+                            public ::testing::WithParamInterface<SupersededLogin> {
+protected:
+    size_t RequestsSince(uint64_t mark, const std::string& prefix) const {
+        size_t count = 0;
+        for (const std::string& request : Crossings(Host::CrossingKind::Request, mark)) {
+            count += request.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+// A logout inside the first read of a login: that login goes no further, so nothing is
+// observed for the session that is gone (nor for summoner 0), each collection of the next
+// login is observed once, and the next logout leaves no collection subscribed.
+TEST_P(LoginSupersededTest, StartsNothingMoreForTheSessionThatIsGone) {
+    Start();
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    const std::shared_ptr<bool> streamed =
+        StreamFirstRead("/kiv-collections/v1/inventories/1001/ward-skins");
+    const uint64_t mark = Mark();
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    if (GetParam().anotherLogin) {
+        ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    }
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    ASSERT_TRUE(*streamed);
+
+    const size_t next = GetParam().anotherLogin ? 1 : 0;
+    EXPECT_EQ(RequestsSince(mark, "GET /kiv-collections/v1/inventories/1001/summoner-icons"), 0u);
+    EXPECT_EQ(RequestsSince(mark, "GET /kiv-collections/v1/inventories/0/"), 0u);
+    EXPECT_EQ(RequestsSince(mark, "GET /kiv-collections/v1/inventories/1002/summoner-icons"), next);
+    EXPECT_EQ(RequestsSince(mark, "GET /kiv-inventory/v1/inventory/emotes"), next);
+
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    for (const Host::Subscription& subscription : host_.Subscriptions()) {
+        if (subscription.clientHandle == plugin_->ClientHandle()) {
+            EXPECT_TRUE(subscription.name.find("inventor") == std::string::npos)
+                << subscription.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LoginSupersededTest,
+                         ::testing::Values(SupersededLogin{"ByALogout", false},
+                                           SupersededLogin{"ByALogoutAndAnotherLogin", true}),
+                         [](const ::testing::TestParamInfo<SupersededLogin>& c) {
+                             return std::string(c.param.name);
+                         });
 
 }  // namespace
 }  // namespace Ostrel::Client::Loot::Testing
