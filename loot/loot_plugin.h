@@ -175,6 +175,8 @@ public:
     void SetLootGrantNotificationsAllowed(bool allowed);
     CallResult DismissLootGrant(int64_t id);
     CallResult AcknowledgeLootNotification(uint64_t accountId, const std::string& msgId);
+    // Whether a grant message of the account is the held player's; logs the one it drops.
+    bool IsOfHeldPlayer(uint64_t accountId, const std::string& msgId) const;
 
     // New-player chest.
     std::string CheckAndGrantNewPlayerChest();
@@ -256,9 +258,10 @@ public:
     bool sessionLoggedIn = false;
     // Logins and logouts so far: a login whose first reads yielded to another is not carried on.
     uint64_t sessionChanges = 0;
-    // Whose loot, ownership, grants and notifications are held: the last summoner signed in,
-    // kept through a logout; 0 before the first login.
+    // Whose loot, ownership, grants and notifications are held: the last summoner signed in and
+    // its account, kept through a logout; 0 before the first login.
     uint64_t playerSummonerId = 0;
+    uint64_t playerAccountId = 0;
     // The summoners other than playerSummonerId whose new-player check was done when they left.
     std::unordered_set<uint64_t> newPlayerCheckedSummoners;
     std::string lootDataUrl = "/kiv-game-data/assets/v1/loot.json";

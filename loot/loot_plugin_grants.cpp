@@ -10,6 +10,7 @@
 #include "loot/loot_grant_message.h"
 #include "loot/loot_plugin.h"
 #include "loot/loot_vocabulary.h"
+#include "loot/player_change_rules.h"
 
 namespace Ostrel::Client::Loot {
 namespace {
@@ -27,7 +28,8 @@ bool HoldsMessage(const std::vector<Api::LootGrantNotification>& grants, const s
 }  // namespace
 
 void LootPlugin::HandleChampionMasteryLootGrant(const VARN::SimpleDialogMessage& message) {
-    if (message.type != kLootGrantMessageType) {
+    if (message.type != kLootGrantMessageType ||
+        !IsOfHeldPlayer(message.accountId, message.msgId)) {
         return;
     }
     BindingProperty parameters;
@@ -78,7 +80,9 @@ void LootPlugin::OnLoginDataPacket(const ResourceUpdate<Api::LoginDataPacket>& u
     }
     summonerLevel = update.value.allSummonerData.summonerLevelAndPoints.summonerLevel;
     for (const Api::LoginSimpleMessage& simple : update.value.simpleMessages) {
-        if (simple.type != kLootGrantMessageType) {
+        // An acknowledgement below may yield, and the player may change meanwhile.
+        if (simple.type != kLootGrantMessageType ||
+            !IsOfHeldPlayer(simple.accountId, simple.msgId)) {
             continue;
         }
         VARN::SimpleDialogMessage message;
@@ -149,6 +153,15 @@ CallResult LootPlugin::DismissLootGrant(int64_t id) {
         return EmptyCallResult;
     }
     return acknowledged;
+}
+
+bool LootPlugin::IsOfHeldPlayer(uint64_t accountId, const std::string& msgId) const {
+    if (IsHeldPlayersMessage(accountId, playerAccountId)) {
+        return true;
+    }
+    Log(kLogWarn, kLogGroupDbg, "Dropped the loot grant message with id:%s of another account.",
+        msgId.c_str());
+    return false;
 }
 
 CallResult LootPlugin::AcknowledgeLootNotification(uint64_t accountId, const std::string& msgId) {

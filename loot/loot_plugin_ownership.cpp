@@ -80,6 +80,7 @@ void LootPlugin::OnLoginSession(const ResourceUpdate<Api::LoginSession>& update)
     const uint64_t login = ++sessionChanges;
     const uint64_t summonerId = session.summonerId;
     playerSummonerId = summonerId;
+    playerAccountId = session.accountId;
     sessionSummonerId = summonerId;
     loginTime = Internal::WallClockSeconds();
     // Each first read may yield, and a logout or login meanwhile has stopped what this login

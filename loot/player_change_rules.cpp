@@ -26,4 +26,8 @@ LoginSessionSteps StepsForLoginSession(const LoginSessionChange& change) {
     return steps;
 }
 
+bool IsHeldPlayersMessage(uint64_t messageAccountId, uint64_t heldAccountId) {
+    return messageAccountId == 0 || heldAccountId == 0 || messageAccountId == heldAccountId;
+}
+
 }  // namespace Ostrel::Client::Loot

@@ -12,6 +12,9 @@
 //                                      starts the held player afresh, once.
 //
 // Before any login nobody's state is held: the first login takes over what was loaded.
+//
+// A loot grant message names its account: one of another account than the held player's was
+// sent to a player who has gone, and it comes again in that account's next login data packet.
 
 #include <cstdint>
 
@@ -39,5 +42,9 @@ struct LoginSessionSteps {
 [[nodiscard]] bool IsLoggedIn(const Api::LoginSession& session);
 
 [[nodiscard]] LoginSessionSteps StepsForLoginSession(const LoginSessionChange& change);
+
+// Whether a grant message of the account belongs to the held player's account (0: not known,
+// before any login or for a message without one).
+[[nodiscard]] bool IsHeldPlayersMessage(uint64_t messageAccountId, uint64_t heldAccountId);
 
 }  // namespace Ostrel::Client::Loot

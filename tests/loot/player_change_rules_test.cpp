@@ -62,5 +62,23 @@ TEST(PlayerChangeRulesTest, OnlyAnotherSummonersLoginStartsThePlayerAfresh) {
     }
 }
 
+TEST(PlayerChangeRulesTest, AGrantMessageOfAnotherAccountIsNotTheHeldPlayers) {
+    const struct {
+        const char* name;
+        uint64_t messageAccountId;
+        uint64_t heldAccountId;
+        bool held;
+    } cases[] = {
+        {"the held account", 2001, 2001, true},
+        {"another account", 2001, 2002, false},
+        {"before any login", 2001, 0, true},
+        {"a message without an account", 0, 2002, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsHeldPlayersMessage(c.messageAccountId, c.heldAccountId), c.held);
+    }
+}
+
 }  // namespace
 }  // namespace Ostrel::Client::Loot

@@ -482,5 +482,51 @@ INSTANTIATE_TEST_SUITE_P(Ways, LoginSupersededTest,
                              return std::string(c.param.name);
                          });
 
+// A grant message of the first summoner's account whose task runs only after the next
+// summoner's login (the runtime handles it in a task, queued behind the change): it is not the
+// next player's grant.
+TEST_F(PlayerChangeWorldTest, AGrantMessageOfThePreviousAccountIsNotTheNextPlayers) {
+    LoadFirstPlayer();
+    BindingProperty message;
+    message["accountId"].SetUnsigned(2001);
+    message["msgId"].SetString("m-1");
+    message["type"].SetString("championMasteryLootGrant");
+    message["params"].AppendElement().SetString(R"({"gameId":1,"lootName":"CHEST_generic"})");
+    host_.Peers().PushBackendMessage(
+        "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    const uint64_t mark = Mark();
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+
+    EXPECT_TRUE(Logged("Dropped the loot grant message with id:m-1 of another account."));
+    EXPECT_TRUE(ChangesSince(mark, "/kiv-loot/v1/loot-grants").empty());
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
+}
+
+// The first summoner's login data packet, whose first acknowledgement the next summoner's
+// login comes inside: the rest of the packet is neither shown to the next player nor
+// acknowledged for it (it comes again at the first account's next login).
+TEST_F(PlayerChangeWorldTest, ThePreviousAccountsLoginPacketStopsAtThePlayerChange) {
+    LoadFirstPlayer();
+    host_.InsideSlot({Host::CrossingKind::Request, "/kiv-login/v1/session/invoke", 1,
+                      [this](Host::HostedPlugin&) {
+                          host_.SetDeliveryMode(Host::DeliveryMode::Immediate);
+                          EXPECT_TRUE(world_->Enter(host_, "loggedOut"));
+                          EXPECT_TRUE(world_->Enter(host_, "secondSummoner"));
+                          host_.SetDeliveryMode(Host::DeliveryMode::Queued);
+                      }});
+    ASSERT_TRUE(world_->Enter(host_, "loginMessages"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
+    // The leaver's message, acknowledged before the change; nothing after it.
+    std::vector<std::string> acknowledged;
+    for (const Host::SessionInvoke& invoke : host_.Backend().Invokes()) {
+        acknowledged.push_back(invoke.parameters.GetElement(0).FindMember("msgId").GetString());
+    }
+    EXPECT_EQ(acknowledged, std::vector<std::string>{"m-leaver"});
+}
+
 }  // namespace
 }  // namespace Ostrel::Client::Loot::Testing
