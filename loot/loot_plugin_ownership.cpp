@@ -152,6 +152,7 @@ void LootPlugin::ResetPlayerState(uint64_t nextSummonerId) {
     }
     newPlayerCheckDone = newPlayerCheckedSummoners.erase(nextSummonerId) != 0;
     refreshOverlaps.Clear();
+    refreshRetryScheduled = false;
 }
 
 bool LootPlugin::ReplyIsForCurrentPlayer(uint64_t generation, const char* method) const {

@@ -111,9 +111,14 @@ void LootPlugin::RefreshOnceAllowed(const char* label) {
     // A refresh accepted by the time the wait ends was asked for after this call too.
     refreshRetryScheduled = true;
     const int64_t wait = lastRefreshTime + minRefreshIntervalSeconds - Internal::WallClockSeconds();
+    const uint64_t generation = playerGeneration;
     ScheduleTask(
         label,
-        [this] {
+        [this, generation] {
+            // Asked for by a player who has gone: the next player's first read loads its own.
+            if (generation != playerGeneration) {
+                return;
+            }
             refreshRetryScheduled = false;
             if (RefreshPlayerLoot(false).value == RefreshResultTooFrequent) {
                 Log(kLogOkay, kLogGroupDbg, "The refresh that ran meanwhile brings the loot.");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -526,6 +527,34 @@ TEST_F(PlayerChangeWorldTest, ThePreviousAccountsLoginPacketStopsAtThePlayerChan
         acknowledged.push_back(invoke.parameters.GetElement(0).FindMember("msgId").GetString());
     }
     EXPECT_EQ(acknowledged, std::vector<std::string>{"m-leaver"});
+}
+
+// The refresh that brings the first summoner's granted chest waits out the refresh interval,
+// and the next summoner signs in meanwhile: that refresh was the first player's, and the next
+// player's loot is loaded by its own first read, as at start.
+TEST_F(PlayerChangeWorldTest, APreviousPlayersRefreshWaitingForTheIntervalIsDropped) {
+    LoadFirstPlayer();
+    ASSERT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh").Summary(), "0 \"REQUESTED_ASYNC\"");
+    ASSERT_TRUE(world_->Enter(host_, "levelTen"));
+    ASSERT_TRUE(host_.RunDue().HasValue());
+    const std::vector<Host::PendingWork> pending = host_.Pending();
+    ASSERT_TRUE(std::any_of(pending.begin(), pending.end(), [](const Host::PendingWork& work) {
+        return work.label == "LootPlugin.RefreshAfterNewPlayerChest";
+    }));
+    const uint64_t mark = Mark();
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+    EXPECT_EQ(ServiceCallsSince(mark, kRefreshMethod), 0u);
+
+    ASSERT_FALSE(Call(Method::Get, "/kiv-loot/v1/player-loot").failed);
+    EXPECT_EQ(ServiceCallsSince(mark, kRefreshMethod), 1u);
+    const std::vector<std::string> announced =
+        ChangesSince(mark, "/kiv-loot/v1/player-loot-notification");
+    EXPECT_EQ(std::count(announced.begin(), announced.end(),
+                         "Create /kiv-loot/v1/player-loot-notification"),
+              2)
+        << "the next player's chests, announced at its first load";
 }
 
 }  // namespace
