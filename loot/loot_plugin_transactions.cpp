@@ -112,10 +112,12 @@ TypedCallResult<Api::PlayerLootUpdate>& LootPlugin::ProcessPlayerLootUpdateRespo
         }
         UpdatePlayerLootEntry(delta.playerLoot.lootName, delta.playerLoot.refId, delta.playerLoot);
     }
-    NotifyPlayerLootResources();
     // A refresh applied during the wait may or may not have held these changes already, and
-    // one still on its way may not hold them: the service is asked once more.
-    if (refreshOverlaps.TransactionApplied(requestId)) {
+    // one still on its way may not hold them: the service is asked once more. One that the
+    // publication sends (the first load) is sent after them and holds them.
+    const bool overlapped = refreshOverlaps.TransactionApplied(requestId);
+    NotifyPlayerLootResources();
+    if (overlapped) {
         RefreshOnceAllowed(RefreshAfterOverlapLabel);
     }
     result = TypedCallResult<Api::PlayerLootUpdate>(std::move(update));

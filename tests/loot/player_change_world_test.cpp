@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "binding/codecs/json_writer.h"
+#include "host/loot_transactions.h"
 #include "tests/loot/loot_world_fixture.h"
 
 namespace Ostrel::Client::Loot::Testing {
@@ -555,6 +556,26 @@ TEST_F(PlayerChangeWorldTest, APreviousPlayersRefreshWaitingForTheIntervalIsDrop
                          "Create /kiv-loot/v1/player-loot-notification"),
               2)
         << "the next player's chests, announced at its first load";
+}
+
+// The next player crafts before its first read. The definitions are kept, so the craft's
+// publication reads the maps, which loads them with a forced refresh sent after the craft's
+// reply, and so holding it: nothing more is asked for, and the counts are the service's.
+TEST_F(PlayerChangeWorldTest, ACraftBeforeTheNextPlayersFirstReadAsksOnlyForItsFirstLoad) {
+    LoadFirstPlayer();
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    const uint64_t mark = Mark();
+    ASSERT_FALSE(Call(Method::Post, "/kiv-loot/v1/recipes/CHEST_generic_OPEN/craft",
+                      R"(["CHEST_generic","MATERIAL_key"])")
+                     .failed);
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
+    EXPECT_EQ(ServiceCallsSince(mark, kRefreshMethod), 1u);
+    const Host::FrontEndResponse chest =
+        Call(Method::Get, "/kiv-loot/v1/player-loot/CHEST_generic");
+    EXPECT_EQ(static_cast<int64_t>(chest.body.FindMember("count").AsUInt64()),
+              Host::PlayerLootCount(world_->Service().Fixture(), "CHEST_generic", ""));
 }
 
 }  // namespace
