@@ -114,6 +114,12 @@ TEST_F(PlayerChangeWorldTest, APreviousPlayersChestReplyLeavesTheNextPlayersChec
         Logged("Dropped the reply of checkAndGrantNewPlayerChest sent for the previous "
                "player."));
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/new-player-check-done").Summary(), "0 true");
+
+    // The failed request was the first summoner's: its next login asks again.
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 3u);
 }
 
 struct WaitingCall {
@@ -577,6 +583,70 @@ TEST_F(PlayerChangeWorldTest, ACraftBeforeTheNextPlayersFirstReadAsksOnlyForItsF
     EXPECT_EQ(static_cast<int64_t>(chest.body.FindMember("count").AsUInt64()),
               Host::PlayerLootCount(world_->Service().Fixture(), "CHEST_generic", ""));
 }
+
+// Grants held back during a game go with the player: the next player, signing in during
+// that game, is not shown them when it ends.
+TEST_F(PlayerChangeWorldTest, GrantsHeldBackInAGameGoWithThePlayer) {
+    LoadFirstPlayer();
+    ASSERT_TRUE(world_->Enter(host_, "inGame"));
+    BindingProperty message;
+    message["accountId"].SetUnsigned(2001);
+    message["msgId"].SetString("m-1");
+    message["type"].SetString("championMasteryLootGrant");
+    message["params"].AppendElement().SetString(R"({"gameId":1,"lootName":"CHEST_generic"})");
+    host_.Peers().PushBackendMessage(
+        "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    ASSERT_TRUE(world_->Enter(host_, "endOfGame"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
+}
+
+struct FailedCollection {
+    const char* name;
+    const char* url;  // the next summoner's collection, whose first read fails
+    const char* lootId;
+    const char* member;
+};
+
+void PrintTo(const FailedCollection& c, std::ostream* out) { *out << c.name; }
+
+class NextPlayersFailedReadTest : public PlayerChangeWorldTest,
+                                  public ::testing::WithParamInterface<FailedCollection> {};
+
+// The next summoner's collection cannot be read: its items show nothing of the first
+// summoner's collection in its place.
+TEST_P(NextPlayersFailedReadTest, ShowsNothingOfThePreviousPlayersCollection) {
+    const FailedCollection& c = GetParam();
+    LoadFirstPlayer();
+    ASSERT_NE(Call(Method::Get, std::string("/kiv-loot/v1/player-loot/") + c.lootId)
+                  .body.FindMember(c.member)
+                  .GetString(),
+              "");
+    host_.Peers().AddHandler(Method::Get, c.url, [](const Host::PeerRequest&) {
+        return Host::PeerReply::Error(503, "Service unavailable");
+    });
+    ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
+    ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
+    ASSERT_TRUE(host_.RunUntilIdle().HasValue());
+    const Host::FrontEndResponse loot =
+        Call(Method::Get, std::string("/kiv-loot/v1/player-loot/") + c.lootId);
+    EXPECT_EQ(loot.body.FindMember(c.member).GetString(), "") << loot.Summary();
+}
+
+// The first summoner rents champion 12 (whose base skin names it) and holds ward 7.
+INSTANTIATE_TEST_SUITE_P(
+    Collections, NextPlayersFailedReadTest,
+    ::testing::Values(FailedCollection{"Champions",
+                                       "/kiv-champions/v1/inventories/1002/champions-minimal",
+                                       "CHAMPION_RENTAL_12", "itemDesc"},
+                      FailedCollection{"WardSkins",
+                                       "/kiv-collections/v1/inventories/1002/ward-skins",
+                                       "WARD_SKIN_7", "itemDesc"}),
+    [](const ::testing::TestParamInfo<FailedCollection>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace Ostrel::Client::Loot::Testing
