@@ -74,6 +74,17 @@ protected:
         return streamed;
     }
 
+    // A loot grant message "m-1" of the first summoner's account, from the back end.
+    void PushFirstAccountsGrant() {
+        BindingProperty message;
+        message["accountId"].SetUnsigned(2001);
+        message["msgId"].SetString("m-1");
+        message["type"].SetString("championMasteryLootGrant");
+        message["params"].AppendElement().SetString(R"({"gameId":1,"lootName":"CHEST_generic"})");
+        host_.Peers().PushBackendMessage(
+            "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
+    }
+
     bool Logged(const std::string& text) const {
         for (const Host::LogLine& line : host_.Logs()) {
             if (line.text == text) {
@@ -289,13 +300,7 @@ protected:
     void LoadPlayerWithEverything() {
         LoadFirstPlayer();
         ASSERT_TRUE(world_->Enter(host_, "levelTen"));
-        BindingProperty message;
-        message["accountId"].SetUnsigned(2001);
-        message["msgId"].SetString("m-1");
-        message["type"].SetString("championMasteryLootGrant");
-        message["params"].AppendElement().SetString(R"({"gameId":1,"lootName":"CHEST_generic"})");
-        host_.Peers().PushBackendMessage(
-            "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
+        PushFirstAccountsGrant();
         ASSERT_TRUE(host_.RunUntilIdle().HasValue());
         ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
         ASSERT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u);
@@ -495,13 +500,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LoginSupersededTest,
 // next player's grant.
 TEST_F(PlayerChangeWorldTest, AGrantMessageOfThePreviousAccountIsNotTheNextPlayers) {
     LoadFirstPlayer();
-    BindingProperty message;
-    message["accountId"].SetUnsigned(2001);
-    message["msgId"].SetString("m-1");
-    message["type"].SetString("championMasteryLootGrant");
-    message["params"].AppendElement().SetString(R"({"gameId":1,"lootName":"CHEST_generic"})");
-    host_.Peers().PushBackendMessage(
-        "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
+    PushFirstAccountsGrant();
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
     ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
     const uint64_t mark = Mark();
@@ -589,13 +588,7 @@ TEST_F(PlayerChangeWorldTest, ACraftBeforeTheNextPlayersFirstReadAsksOnlyForItsF
 TEST_F(PlayerChangeWorldTest, GrantsHeldBackInAGameGoWithThePlayer) {
     LoadFirstPlayer();
     ASSERT_TRUE(world_->Enter(host_, "inGame"));
-    BindingProperty message;
-    message["accountId"].SetUnsigned(2001);
-    message["msgId"].SetString("m-1");
-    message["type"].SetString("championMasteryLootGrant");
-    message["params"].AppendElement().SetString(R"({"gameId":1,"lootName":"CHEST_generic"})");
-    host_.Peers().PushBackendMessage(
-        "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
+    PushFirstAccountsGrant();
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
