@@ -38,9 +38,10 @@ constexpr uint64_t kCheckpointSteps = 1000;
 // Checkpoints before the one the later ones are held to: the plugin's tables and buffers reach
 // the sizes this mix needs in the first ones, and keep them.
 constexpr uint64_t kWarmUpCheckpoints = 2;
-// How far a later checkpoint may stand from the first one after the warm-up. Some texts the
-// plugin keeps follow the run (ids and counters grow digits), so its bytes move by a few dozen;
-// a leak of one block in a thousand steps, or of one byte in a hundred, goes beyond.
+// How far a later checkpoint may stand from the first one after the warm-up. Some texts and hash
+// tables the plugin keeps follow the run (ids and counters grow digits, tables grow and rehash
+// at other moments), so its bytes move by a few hundred; a leak of one block in a thousand
+// steps, or of one byte in a hundred, goes beyond.
 constexpr int64_t kLiveBlockBound = 8;
 constexpr int64_t kLiveByteBound = 1024;
 // How much the host process may grow after the warm-up: it keeps only counts and its latest
