@@ -304,7 +304,7 @@ TEST_P(CraftRefreshOverlapTest, TheCountsEndAsTheServicesWhateverTheOrder) {
     size_t waits = 1;
     // The call made now; the craft, unless it is queued behind it.
     Host::FrontEndRequest now(Method::Post, kOpenChest, R"(["CHEST_generic","MATERIAL_key"])");
-    std::string crafted;
+    Host::FrontEndResponse crafted;
     switch (GetParam().overlap) {
         case Overlap::RefreshBuiltAfterTheCraft:
             Service().SetFault("craftPlayerLootWithRefId", Host::LootServiceFault::LateReply);
@@ -337,9 +337,8 @@ TEST_P(CraftRefreshOverlapTest, TheCountsEndAsTheServicesWhateverTheOrder) {
         case Overlap::ForcedRefreshAnsweredAfterTheCraft:
             Service().SetFault("getAllPlayerLootAndAllDefinitions",
                                Host::LootServiceFault::LateReply);
-            plugin_->QueueCall(
-                now, std::chrono::seconds(1),
-                [&crafted](const Host::FrontEndResponse& r) { crafted = r.Summary(); });
+            plugin_->QueueCall(now, std::chrono::seconds(1),
+                               [&crafted](const Host::FrontEndResponse& r) { crafted = r; });
             now = Host::FrontEndRequest(Method::Post, "/kiv-loot/v1/refresh?force=true");
             waits = 2;
             break;
@@ -348,7 +347,8 @@ TEST_P(CraftRefreshOverlapTest, TheCountsEndAsTheServicesWhateverTheOrder) {
     ASSERT_FALSE(answered.failed) << answered.error;
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
     if (GetParam().overlap == Overlap::ForcedRefreshAnsweredAfterTheCraft) {
-        EXPECT_EQ(crafted.rfind("0 {\"added\"", 0), 0u) << crafted;
+        EXPECT_EQ(crafted.status, 0u) << crafted.Summary();
+        EXPECT_TRUE(Includes(crafted.body, R"({"added":[],"removed":[],"redeemed":[]})"));
     }
 
     for (const char* lootName : {"CHEST_generic", "MATERIAL_key", "SKIN_RENTAL_12004"}) {
