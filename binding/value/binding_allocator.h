@@ -64,6 +64,14 @@ public:
     // The root's destructor is about to destroy the whole tree and then this allocator: from
     // here on a released text stays until the allocator frees every record at once.
     void StartTeardown() { tearingDown_ = true; }
+    // One more reference to a record of this allocator, found without hashing or comparing its
+    // text again. The static empty record is never counted.
+    static const InternedString* ShareString(const InternedString* record) {
+        if (!record->text.empty()) {
+            ++record->refCount;
+        }
+        return record;
+    }
 
     // The shared record of the empty text.
     static const InternedString* EmptyString();

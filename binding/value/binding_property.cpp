@@ -132,6 +132,13 @@ void BindingProperty::SetString(const char* text) {
     SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
 }
 
+// Shared before the payload goes, since the record may be the value's own.
+void BindingProperty::SetStringRecord(const InternedString* record) {
+    BindingAllocator::ShareString(record);
+    Destroy();
+    SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
+}
+
 void BindingProperty::SetBlob(const std::vector<uint8_t>& bytes) {
     BlobRecord* record = NewRecord<BlobRecord>(GetAllocator(), bytes);
     Destroy();

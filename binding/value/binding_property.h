@@ -298,6 +298,14 @@ public:
     const InternedString* InternString(const char* text) {
         return GetAllocator()->InternString(text);
     }
+    // SetString and member access by name with a record of this tree's own allocator in place of
+    // the text, for a reader that keeps the records of texts it has already seen: the text is not
+    // hashed or looked up again. The value or member takes a reference of its own. A record of
+    // another tree must not be given.
+    void SetStringRecord(const InternedString* record);
+    BindingProperty& MemberByKey(const InternedString* key) {
+        return MemberOf(BindingAllocator::ShareString(key));
+    }
 
     // The process-wide empty value and empty text, returned by the read-only accessors.
     static const BindingProperty& EmptyValue();

@@ -225,6 +225,40 @@ TEST(BindingPropertyTest, EachMemberHoldsOneReferenceToItsKey) {
     EXPECT_EQ(value.Allocator()->StringCount(), 0u);
 }
 
+// A tree's own record stands for its text: the value or member takes a reference of its own,
+// also when the record is the one the value holds and is about to drop.
+TEST(BindingPropertyTest, RecordsOfTheTreeStandForTheirTexts) {
+    BindingProperty root;
+    root["a"].SetString("text");
+    const InternedString* text = root["a"].GetStringRecord();
+    root["b"].SetStringRecord(text);
+    EXPECT_EQ(root["b"].GetStringRecord(), text);
+    EXPECT_EQ(text->refCount, 2u);
+    root["a"].SetStringRecord(text);
+    EXPECT_EQ(text->refCount, 2u);
+
+    const InternedString* key = root.MemberBegin()->first;  // "a"
+    BindingProperty& inner = root["c"];
+    inner.MemberByKey(key).SetSigned(1);
+    inner.MemberByKey(key).SetSigned(2);
+    EXPECT_EQ(inner.Size(), 1u);
+    EXPECT_EQ(inner.FindMember("a").GetSigned(), 2);
+    EXPECT_EQ(key->refCount, 2u);
+
+    // The string's own record as the key of the structure it becomes.
+    root["d"].SetStringRecord(text);
+    root["d"].MemberByKey(root["d"].GetStringRecord()).SetBool(1);
+    EXPECT_EQ(root["d"].FindMember("text").GetBool(), 1u);
+    // Values a and b and the key of d, whose own string went when it became a structure.
+    EXPECT_EQ(text->refCount, 3u);
+    EXPECT_EQ(root["b"].GetString(), "text");
+
+    BindingProperty fresh;
+    fresh.SetStringRecord(BindingAllocator::EmptyString());
+    EXPECT_TRUE(fresh.IsString());
+    EXPECT_EQ(fresh.Allocator(), nullptr);
+}
+
 TEST(BindingPropertyTest, ElementAccessGrowsTheCollectionOnlyForward) {
     BindingProperty value;
     value.SetString("dropped");
