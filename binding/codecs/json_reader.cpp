@@ -1,15 +1,14 @@
 #include "binding/codecs/json_reader.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
 
 #include <cstring>
 #include <memory>
 
+#include "binding/codecs/internal/json_insitu_stream.h"
 #include "binding/codecs/internal/json_value_builder.h"
 #include "common/format.h"
 #include "common/memory.h"
-#include "common/rapidjson_allocator.h"
 
 namespace Ostrel {
 namespace {
@@ -18,8 +17,6 @@ namespace {
 // million characters could overflow them. Longer numbers are refused, which only a text at least
 // that long can hold, so shorter texts are not searched for them.
 constexpr size_t kMaxNumberLength = size_t{1} << 24;
-
-bool IsJsonWhiteSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 bool IsNumberCharacter(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
@@ -74,7 +71,7 @@ struct MemoryRelease {
 BindingResult ParseJson(const char* text, ZeroByteGuard* guard) {
     const char* start = text != nullptr ? text : "";
     const char* first = start;
-    while (IsJsonWhiteSpace(*first)) {
+    while (Internal::IsJsonWhiteSpace(*first)) {
         ++first;
     }
     if (*first == '\0') {
@@ -91,17 +88,20 @@ BindingResult ParseJson(const char* text, ZeroByteGuard* guard) {
 
     // The reader works in a copy it may write to: strings are unescaped in place and numbers
     // come as their text, so neither goes through the reader's stack. The whole text is copied,
-    // so offsets count the leading white space.
+    // so offsets count the leading white space; the zeros after it let the scans read words.
+    constexpr size_t kTail = 1 + Internal::kJsonScanPadding;
     std::unique_ptr<char, MemoryRelease> copy(
-        length < UINT32_MAX ? static_cast<char*>(MemAlloc(static_cast<uint32_t>(length + 1)))
-                            : nullptr);
+        length <= UINT32_MAX - kTail
+            ? static_cast<char*>(MemAlloc(static_cast<uint32_t>(length + kTail)))
+            : nullptr);
     if (copy == nullptr) {
         return ReaderError("Not enough memory for the text.", 0);
     }
-    std::memcpy(copy.get(), start, length + 1);
-    rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(copy.get());
+    std::memcpy(copy.get(), start, length);
+    std::memset(copy.get() + length, 0, kTail);
+    Internal::JsonInsituStream stream(copy.get());
     Internal::JsonValueBuilder builder(guard);
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, RapidJsonMemoryAllocator> reader;
+    Internal::JsonSaxReader reader;
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
     if (parsed.IsError()) {

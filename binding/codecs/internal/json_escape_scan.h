@@ -77,6 +77,19 @@ const char* FindJsonEscape(const char* begin, const char* end) {
     return p;
 }
 
+// The same search in a text that a zero byte ends (the zero needs escaping, so the search stops
+// there at the latest). Whole words are read, so up to sizeof(Word) - 1 bytes past the byte found
+// must be readable.
+template <typename Word, std::endian kOrder = std::endian::native>
+const char* FindJsonEscapeInPaddedText(const char* p) {
+    for (;; p += sizeof(Word)) {
+        const size_t at = FirstJsonEscapeIn<Word, kOrder>(p);
+        if (at != sizeof(Word)) {
+            return p + at;
+        }
+    }
+}
+
 // Copies a run of count bytes; the short runs most strings consist of avoid a library call.
 inline void CopyRun(char* to, const char* from, size_t count) {
     if (count > 16) {

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #endif
 
+#include "binding/codecs/internal/json_escape_scan.h"
+#include "binding/codecs/internal/json_white_space_scan.h"
 #include "binding/codecs/json_writer.h"
 #include "common/memory.h"
 #include "common/nesting_limit.h"
@@ -134,6 +136,119 @@ TEST(JsonReaderTest, AGuardRefusesStringsAndKeysHoldingAZero) {
         ZeroByteGuard guard;
         (void)ParseJson(text, &guard);
         EXPECT_FALSE(guard.tripped) << text;
+    }
+}
+
+// A text as the reader's copy holds it: zero-terminated, and words readable past the zero.
+std::string Padded(const std::string& text) { return text + std::string(9, '\0'); }
+
+// The white space scan stops at the first byte that is none, in either byte order (the
+// big-endian form is run through its parameter) and with words of either width: runs of every
+// length, of blanks with a line break, tab or carriage return among them, before a token, a
+// control character that is no white space, a byte above 0x7F or the text's end.
+TEST(JsonReaderTest, WhiteSpaceScanStopsAtTheFirstOtherByte) {
+    for (char stop : {'"', '1', '!', '\x01', '\x0b', '\x0c', '\x1f', '\x80', '\0'}) {
+        for (char other : {' ', '\n', '\r', '\t'}) {
+            for (size_t length = 0; length <= 20; ++length) {
+                std::string run(length, ' ');
+                if (length != 0) {
+                    run[length * 7 % length] = other;
+                }
+                const std::string text = Padded(run + stop + "\n 1");
+                const char* p = text.c_str();
+                const auto at = [p](const char* found) { return found - p; };
+                const auto expected = static_cast<std::ptrdiff_t>(length);
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << " stop " << static_cast<int>(stop)
+                             << " other " << static_cast<int>(other));
+                EXPECT_EQ(at(Internal::SkipJsonWhiteSpaceInPaddedText<uint64_t>(p)), expected);
+                EXPECT_EQ(at(Internal::SkipJsonWhiteSpaceInPaddedText<uint32_t>(p)), expected);
+                EXPECT_EQ(at(Internal::SkipJsonWhiteSpaceWords<uint64_t, std::endian::little>(p)),
+                          expected);
+                EXPECT_EQ(at(Internal::SkipJsonWhiteSpaceWords<uint32_t, std::endian::little>(p)),
+                          expected);
+                EXPECT_EQ(at(Internal::SkipJsonWhiteSpaceWords<uint64_t, std::endian::big>(p)),
+                          expected);
+            }
+        }
+    }
+}
+
+// The string scan of a zero-terminated text stops at the first byte to unescape, the zero among
+// them; behind a mark, bytes like 0x21 or 0x5D may be flagged falsely by a borrow and must not
+// be reported.
+TEST(JsonReaderTest, StringScanStopsAtTheFirstMarkOrTheEnd) {
+    const std::string plain =
+        "abc!]#\x80\xFF"
+        "defghijklmnopq";
+    for (char mark : {'"', '\\', '\n', '\x1f', '\0'}) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            std::string text = plain;
+            text.insert(at, 1, mark);
+            text.insert(at + 1, 1, '"');
+            const std::string padded = Padded(text);
+            const char* p = padded.c_str();
+            const auto expected = static_cast<std::ptrdiff_t>(at);
+            SCOPED_TRACE(testing::Message() << "mark " << static_cast<int>(mark) << " at " << at);
+            EXPECT_EQ(Internal::FindJsonEscapeInPaddedText<uint64_t>(p) - p, expected);
+            EXPECT_EQ(Internal::FindJsonEscapeInPaddedText<uint32_t>(p) - p, expected);
+            EXPECT_EQ((Internal::FindJsonEscapeInPaddedText<uint64_t, std::endian::big>(p) - p),
+                      expected);
+        }
+    }
+}
+
+// In place, the text after a string's first escape moves back over what the escapes saved:
+// escapes at every place of a word, one or two of them, runs of every length after them.
+TEST(JsonReaderTest, StringsAfterAnEscapeMoveBackWhole) {
+    struct Escape {
+        const char* text;
+        const char* value;
+    };
+    const Escape escapes[] = {{"\\n", "\n"},           {"\\\"", "\""},
+                              {"\\u00e9", "\xC3\xA9"}, {"\\/", "/"},
+                              {"\\\\", "\\"},          {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"}};
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    for (const Escape& escape : escapes) {
+        for (size_t before = 0; before <= 17; ++before) {
+            for (size_t after :
+                 {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{23}}) {
+                const std::string head = letters.substr(0, before);
+                const std::string tail = letters.substr(26 - after);
+                const std::string json =
+                    "[\"" + head + escape.text + tail + escape.text + "\", \"" + tail + "\"]";
+                BindingResult result = ParseJson(json);
+                ASSERT_TRUE(result.IsOk()) << json << ": " << result.GetErrorMessage();
+                EXPECT_EQ(result.value.GetElement(0).GetString(),
+                          head + escape.value + tail + escape.value)
+                    << json;
+                EXPECT_EQ(result.value.GetElement(1).GetString(), tail) << json;
+            }
+        }
+    }
+}
+
+// Runs of white space of every length between tokens, and the offsets of errors behind them.
+TEST(JsonReaderTest, WhiteSpaceOfAnyLengthSeparatesTokens) {
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string gap;
+        for (size_t i = 0; i < length; ++i) {
+            gap += i % 11 == 3 ? '\n' : (i % 13 == 5 ? '\t' : (i % 17 == 7 ? '\r' : ' '));
+        }
+        const std::string json = gap + "{" + gap + "\"a\"" + gap + ":" + gap + "[" + gap + "1" +
+                                 gap + "," + gap + "true" + gap + "]" + gap + "}" + gap;
+        BindingResult result = ParseJson(json);
+        ASSERT_TRUE(result.IsOk()) << length << ": " << result.GetErrorMessage();
+        EXPECT_EQ(result.value.FindMember("a").GetElement(1).GetBool(), 1) << length;
+
+        const std::string offset = std::to_string(3 + length);
+        EXPECT_EQ(ParseJson("[1," + gap + "]").GetErrorMessage(),
+                  "Error: Invalid value. at offset " + offset + ".")
+            << length;
+        // A control character is no white space, and ends the run.
+        EXPECT_EQ(ParseJson("[1," + gap + "\x0b]").GetErrorMessage(),
+                  "Error: Invalid value. at offset " + offset + ".")
+            << length;
     }
 }
 
