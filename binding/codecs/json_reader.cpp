@@ -62,6 +62,24 @@ BindingResult ReaderError(const char* message, size_t offset) {
         Format("Error: %s at offset %u.", message, static_cast<unsigned int>(offset)));
 }
 
+// The copy of the text, its terminating zero and the scans' padding, then the text cache's
+// entries, aligned for them. Sizes are counted in 64 bits, so a text near the 32-bit limit cannot
+// wrap them.
+struct TextBlock {
+    uint64_t cacheOffset;
+    uint32_t cacheEntries;
+    uint64_t size;
+};
+
+TextBlock LayOutTextBlock(size_t length) {
+    using Entry = Internal::JsonTextCache::Entry;
+    constexpr uint64_t kAlign = alignof(Entry);
+    const uint64_t tail = uint64_t{length} + 1 + Internal::kJsonScanPadding;
+    const uint64_t cacheOffset = (tail + kAlign - 1) / kAlign * kAlign;
+    const uint32_t entries = Internal::JsonTextCache::EntriesFor(length);
+    return TextBlock{cacheOffset, entries, cacheOffset + uint64_t{entries} * sizeof(Entry)};
+}
+
 struct MemoryRelease {
     void operator()(char* block) const { MemFree(block); }
 };
@@ -89,18 +107,20 @@ BindingResult ParseJson(const char* text, ZeroByteGuard* guard) {
     // The reader works in a copy it may write to: strings are unescaped in place and numbers
     // come as their text, so neither goes through the reader's stack. The whole text is copied,
     // so offsets count the leading white space; the zeros after it let the scans read words.
-    constexpr size_t kTail = 1 + Internal::kJsonScanPadding;
+    // The builder's text cache shares the block.
+    const TextBlock layout = LayOutTextBlock(length);
     std::unique_ptr<char, MemoryRelease> copy(
-        length <= UINT32_MAX - kTail
-            ? static_cast<char*>(MemAlloc(static_cast<uint32_t>(length + kTail)))
-            : nullptr);
+        layout.size <= UINT32_MAX ? static_cast<char*>(MemAlloc(static_cast<uint32_t>(layout.size)))
+                                  : nullptr);
     if (copy == nullptr) {
         return ReaderError("Not enough memory for the text.", 0);
     }
     std::memcpy(copy.get(), start, length);
-    std::memset(copy.get() + length, 0, kTail);
+    std::memset(copy.get() + length, 0, layout.size - length);
     Internal::JsonInsituStream stream(copy.get());
-    Internal::JsonValueBuilder builder(guard);
+    Internal::JsonValueBuilder builder(
+        guard, reinterpret_cast<Internal::JsonTextCache::Entry*>(copy.get() + layout.cacheOffset),
+        layout.cacheEntries);
     Internal::JsonSaxReader reader;
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
@@ -111,7 +131,7 @@ BindingResult ParseJson(const char* text, ZeroByteGuard* guard) {
                 : rapidjson::GetParseError_En(Classify(parsed.Code(), start, parsed.Offset()));
         return ReaderError(message, parsed.Offset());
     }
-    return BindingResult(std::move(builder.root()));
+    return BindingResult(std::move(builder.Finish()));
 }
 
 BindingResult ParseJson(const std::string& text, ZeroByteGuard* guard) {

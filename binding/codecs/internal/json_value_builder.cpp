@@ -11,8 +11,19 @@
 
 namespace Ostrel::Internal {
 
-JsonValueBuilder::JsonValueBuilder(ZeroByteGuard* guard)
-    : current_(&root_), array_(nullptr), guard_(guard) {}
+JsonValueBuilder::JsonValueBuilder(ZeroByteGuard* guard, JsonTextCache::Entry* textEntries,
+                                   uint32_t textEntryCount)
+    : texts_(textEntries, textEntryCount), current_(&root_), array_(nullptr), guard_(guard) {}
+
+JsonValueBuilder::~JsonValueBuilder() { Finish(); }
+
+BindingProperty& JsonValueBuilder::Finish() {
+    // A tree without an allocator has no records, so the cache holds none.
+    if (root_.Allocator() != nullptr) {
+        texts_.Release(*root_.GetAllocator());
+    }
+    return root_;
+}
 
 bool JsonValueBuilder::RefuseElement() {
     failure_ = Format("Array exceeds the limit of %1 elements", BindingProperty::kMaxElementCount);
@@ -194,7 +205,11 @@ bool JsonValueBuilder::String(const char* text, rapidjson::SizeType length, bool
     if (RefusesText(text, length) || !Position()) {
         return false;
     }
-    current_->SetString(text, length);
+    if (const InternedString* record = texts_.Find(*root_.GetAllocator(), text, length)) {
+        current_->SetStringRecord(record);
+    } else {
+        current_->SetString(text, length);
+    }
     return true;
 }
 
@@ -202,7 +217,9 @@ bool JsonValueBuilder::Key(const char* text, rapidjson::SizeType length, bool) {
     if (RefusesText(text, length)) {
         return false;
     }
-    current_ = &(*open_.back())[text];
+    BindingProperty& structure = *open_.back();
+    const InternedString* key = texts_.Find(*root_.GetAllocator(), text, length);
+    current_ = key != nullptr ? &structure.MemberByKey(key) : &structure[text];
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/codecs/internal/json_text_cache.h"
 #include "binding/codecs/zero_byte_guard.h"
 #include "binding/value/binding_property.h"
 
@@ -23,7 +24,13 @@ void StoreJsonNumber(BindingProperty& target, const char* text, uint32_t length)
 // With a guard, a string or key holding a zero byte stops the reader (zero_byte_guard.h).
 class JsonValueBuilder {
 public:
-    explicit JsonValueBuilder(ZeroByteGuard* guard = nullptr);
+    // Keys and strings met again are taken from a text cache over these entries (see
+    // JsonTextCache); every text the reader hands over must be followed by seven readable bytes.
+    JsonValueBuilder(ZeroByteGuard* guard, JsonTextCache::Entry* textEntries,
+                     uint32_t textEntryCount);
+    ~JsonValueBuilder();
+    JsonValueBuilder(const JsonValueBuilder&) = delete;
+    JsonValueBuilder& operator=(const JsonValueBuilder&) = delete;
 
     bool Null() { return Position(); }
     bool Bool(bool value) {
@@ -71,7 +78,8 @@ public:
     bool StartArray() { return Open(false); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
-    BindingProperty& root() { return root_; }
+    // The tree built, once the builder has let go of what it held in it.
+    BindingProperty& Finish();
     // Why the builder stopped the reader; empty while it has not.
     const std::string& failure() const { return failure_; }
 
@@ -96,6 +104,7 @@ private:
     bool Close();
 
     BindingProperty root_;
+    JsonTextCache texts_;
     BindingProperty* current_;
     // The innermost open container when it is a collection, else null.
     BindingProperty* array_;

@@ -18,6 +18,7 @@
 #endif
 
 #include "binding/codecs/internal/json_escape_scan.h"
+#include "binding/codecs/internal/json_text_cache.h"
 #include "binding/codecs/internal/json_white_space_scan.h"
 #include "binding/codecs/json_writer.h"
 #include "common/memory.h"
@@ -292,6 +293,54 @@ TEST(JsonReaderTest, ObjectsNestAndRepeatedKeysMergeContainers) {
     EXPECT_EQ(nested.GetElement(0).Size(), 0u);
     EXPECT_TRUE(nested.GetElement(1).IsStructure());
     EXPECT_EQ(nested.GetElement(2).GetElement(0).GetElement(0).GetUnsigned(), 1u);
+}
+
+// Documents long enough for the reader's text cache read as short ones do: the same text with
+// white space enough added is the same tree, equal texts share one record, and texts cut at an
+// escaped zero or dropped by a repeated key do not disturb the texts met later.
+TEST(JsonReaderTest, LongDocumentsReadAsShortOnes) {
+    const char* texts[] = {
+        R"({"scalar": "gone", "scalar": 1, "list": ["gone", "kept"], "list": ["gone"],
+            "object": {"gone": "gone", "x": 1}, "object": {"gone": 2}, "late": ["gone", "gone"]})",
+        R"([{"k\u0000ey": "v\u0000alue", "k": "v"}, {"k": "v\u0000x", "key": "value"},
+            {"k\u0000y": 1, "v": "v"}])",
+        R"([{"name": "same", "id": 1}, {"id": 2, "name": "same"}, {"name": "other", "id": 3},
+            {"name": "a longer text than any short-string buffer holds", "id": 4},
+            {"id": 5, "name": "a longer text than any short-string buffer holds"}, {"": ""}])",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        BindingResult shortForm = ParseJson(text);
+        ASSERT_TRUE(shortForm.IsOk()) << shortForm.GetErrorMessage();
+        const std::string padded =
+            text + std::string(2 * Internal::JsonTextCache::kMinDocument, ' ');
+        ASSERT_GT(Internal::JsonTextCache::EntriesFor(padded.size()), 0u);
+        BindingResult longForm = ParseJson(padded);
+        ASSERT_TRUE(longForm.IsOk()) << longForm.GetErrorMessage();
+        EXPECT_TRUE(longForm.value == shortForm.value);
+        EXPECT_EQ(ToJson(longForm.value, nullptr, nullptr),
+                  ToJson(shortForm.value, nullptr, nullptr));
+        // Every record of the tree is held by the tree alone.
+        BindingProperty copy(longForm.value);
+        EXPECT_EQ(longForm.value.Allocator()->StringCount(), copy.Allocator()->StringCount());
+    }
+    const std::string names =
+        texts[2] + std::string(2 * Internal::JsonTextCache::kMinDocument, ' ');
+    BindingResult result = ParseJson(names);
+    ASSERT_TRUE(result.IsOk());
+    const BindingProperty& list = result.value;
+    EXPECT_EQ(list.GetElement(0).FindMember("name").GetStringRecord(),
+              list.GetElement(1).FindMember("name").GetStringRecord());
+    EXPECT_EQ(list.GetElement(3).FindMember("name").GetStringRecord(),
+              list.GetElement(4).FindMember("name").GetStringRecord());
+    EXPECT_EQ(list.GetElement(0).MemberBegin()->first, list.GetElement(2).MemberBegin()->first);
+    EXPECT_EQ(list.GetElement(0).FindMember("name").GetStringRecord()->refCount, 2u);
+    // A guard refuses a zero in a long document as in a short one.
+    ZeroByteGuard guard;
+    const std::string zeros =
+        texts[1] + std::string(2 * Internal::JsonTextCache::kMinDocument, ' ');
+    EXPECT_FALSE(ParseJson(zeros, &guard).IsOk());
+    EXPECT_TRUE(guard.tripped);
 }
 
 TEST(JsonReaderTest, ErrorsCarryTheReadersTextAndOffset) {
