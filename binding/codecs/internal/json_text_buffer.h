@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Ostrel::Internal {
 
-// The output stream under RapidJSON's writers: one block of the counted heap, grown as needed.
-// The writers reach it directly, so a character costs a store and, where the writer has not
-// reserved the room, one comparison.
+// The output stream under RapidJSON's writers: blocks of the counted heap, each twice the size of
+// the last, filled one after the other and joined once at the end. A full block is never copied
+// into a bigger one, so the text is copied once, into the string Text() makes. The writers reach
+// the stream directly, so a character costs a store and, where the writer has not reserved the
+// room, one comparison; the room a writer reserves is always in one block.
 class JsonTextBuffer {
 public:
     using Ch = char;
@@ -25,7 +29,7 @@ public:
         *cursor_++ = c;
     }
     void PutUnsafe(char c) { *cursor_++ = c; }
-    // Room for count more characters, written with PutUnsafe or through Push.
+    // Room for count more characters in one piece, written with PutUnsafe or through Push.
     void Reserve(size_t count) {
         if (count > static_cast<size_t>(end_ - cursor_)) [[unlikely]] {
             Grow(count);
@@ -37,6 +41,7 @@ public:
         cursor_ += count;
         return at;
     }
+    // Takes back characters of the last Push.
     void Pop(size_t count) { cursor_ -= count; }
     void Flush() {}
 
@@ -44,8 +49,19 @@ public:
     [[nodiscard]] std::string Text() const;
 
 private:
+    // Starts a block with room for count characters at least.
     void Grow(size_t count);
 
+    struct Block {
+        char* begin;
+        size_t used;
+    };
+    // Each block is at least twice the last, from one byte on, and none may pass the memory
+    // layer's 32-bit sizes, so this many always suffice.
+    static constexpr size_t kMaxBlocks = std::numeric_limits<uint32_t>::digits;
+
+    Block full_[kMaxBlocks];
+    size_t fullCount_;
     char* begin_;
     char* cursor_;
     char* end_;

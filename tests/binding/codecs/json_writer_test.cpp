@@ -222,6 +222,34 @@ TEST(JsonWriterTest, EscapeScanFindsTheFirstMarkInEitherByteOrder) {
     }
 }
 
+// The text is written into blocks that double in size and joined at the end: values that end
+// at, straddle and outgrow a block's end come out whole and in order, in both forms.
+TEST(JsonWriterTest, TextsAcrossTheBuffersBlocksComeOutWhole) {
+    for (size_t first : {size_t{0}, size_t{250}, size_t{5000}}) {
+        BindingProperty list;
+        std::string compact = "[";
+        std::string pretty = "[";
+        auto add = [&](const std::string& text) {
+            list.AppendElement().SetString(text);
+            compact += (compact.size() > 1 ? ",\"" : "\"") + text + "\"";
+            pretty += (pretty.size() > 1 ? ",\n    \"" : "\n    \"") + text + "\"";
+        };
+        if (first != 0) {
+            add(std::string(first, 'f'));
+        }
+        for (size_t length = 1; length <= 300; ++length) {
+            add(std::string(length, static_cast<char>('a' + length % 26)));
+            list.AppendElement().SetDouble(0.5 + static_cast<double>(length));
+            compact += "," + std::to_string(length) + ".5";
+            pretty += ",\n    " + std::to_string(length) + ".5";
+        }
+        compact += "]";
+        pretty += "\n]";
+        EXPECT_EQ(ToJson(list, nullptr, nullptr), compact) << first;
+        EXPECT_EQ(ToJson(list, nullptr, "\n"), pretty) << first;
+    }
+}
+
 // The writer reserves six bytes a character plus the quotes in a 32-bit count; a length past
 // what that count holds is refused before anything is written.
 TEST(JsonWriterTest, StringLengthGuardStopsWhereTheReservationWouldWrap) {
