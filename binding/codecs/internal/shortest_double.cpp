@@ -727,25 +727,32 @@ Decimal ToDecimal(int q, uint64_t c, int dk) {
     return {midpoint < 0 || (midpoint == 0 && (s & 1) == 0) ? s : t, k + dk};
 }
 
-// For a finite double above zero.
+// For a finite double above zero. ToDecimal is reached from one place, so it is inlined here.
 Decimal ShortestDecimal(double value) {
     const auto bits = std::bit_cast<uint64_t>(value);
     const uint64_t fraction = bits & (kHiddenBit - 1);
     const auto biased = static_cast<int>(bits >> kMantissaBits);
+    int q = kMinBinaryPower;
+    uint64_t c = fraction;
+    int dk = 0;
     if (biased == 0) {
-        return fraction < kTinyMantissa ? ToDecimal(kMinBinaryPower, 10 * fraction, -1)
-                                        : ToDecimal(kMinBinaryPower, fraction, 0);
-    }
-    const uint64_t c = kHiddenBit | fraction;
-    const int shift = kExponentBias - biased;
-    // A whole number below 2^53 is its own shortest form.
-    if (shift > 0 && shift <= kMantissaBits) {
-        const uint64_t whole = c >> shift;
-        if (whole << shift == c) {
-            return {whole, 0};
+        if (fraction < kTinyMantissa) {
+            c = 10 * fraction;
+            dk = -1;
         }
+    } else {
+        c = kHiddenBit | fraction;
+        const int shift = kExponentBias - biased;
+        // A whole number below 2^53 is its own shortest form.
+        if (shift > 0 && shift <= kMantissaBits) {
+            const uint64_t whole = c >> shift;
+            if (whole << shift == c) {
+                return {whole, 0};
+            }
+        }
+        q = -shift;
     }
-    return ToDecimal(-shift, c, 0);
+    return ToDecimal(q, c, dk);
 }
 
 constexpr uint64_t kPowersOfTen[] = {1,
@@ -826,6 +833,59 @@ void WriteDigits(uint64_t digits, int length, char* buffer) {
     }
 }
 
+// The most digits before the point that WriteWithPoint places.
+constexpr int kPointInWord = 8;
+
+// The layout most doubles take, a point among the digits (12.34 for 1234e-2), as RapidJSON's
+// layout step makes it, for a point after 1 to kPointInWord digits. Where the first digit is the
+// lowest byte of a word, the digits are put together in three words with the point let in, and
+// stored once: moving stored digits to open the gap would wait for the stores just made. Up to
+// 24 bytes from buffer are written.
+char* WriteWithPoint(uint64_t digits, int length, int point, char* buffer) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        uint64_t third = 0;
+        if (length <= 8) {
+            first = EightDigits(static_cast<uint32_t>(digits)) >> (8 * (8 - length));
+        } else {
+            const uint64_t high = digits / 100000000;
+            const uint64_t bottom = EightDigits(static_cast<uint32_t>(digits - high * 100000000));
+            if (length == 17) {
+                const uint64_t top = EightDigits(static_cast<uint32_t>(high % 100000000));
+                first = ('0' + high / 100000000) | (top << 8);
+                second = (top >> 56) | (bottom << 8);
+                third = bottom >> 56;
+            } else {
+                const auto lead = static_cast<unsigned>(length - 8);
+                const uint64_t top = EightDigits(static_cast<uint32_t>(high)) >> (8 * (8 - lead));
+                first = lead == 8 ? top : top | (bottom << (8 * lead));
+                second = lead == 8 ? bottom : bottom >> (8 * (8 - lead));
+            }
+        }
+        // Bytes below the point stay, the point takes its place and everything after it moves
+        // one byte on, across the words.
+        uint64_t words[3];
+        if (point == kPointInWord) {
+            words[0] = first;
+            words[1] = uint64_t{'.'} | (second << 8);
+        } else {
+            const auto bits = static_cast<unsigned>(8 * point);
+            const uint64_t before = ~uint64_t{0} >> (64 - bits);
+            const uint64_t through = ~uint64_t{0} >> (56 - bits);
+            words[0] = (first & before) | (uint64_t{'.'} << bits) | ((first << 8) & ~through);
+            words[1] = (first >> 56) | (second << 8);
+        }
+        words[2] = (second >> 56) | (third << 8);
+        std::memcpy(buffer, words, sizeof(words));
+    } else {
+        WriteDigits(digits, length, buffer + 1);
+        std::memmove(buffer, buffer + 1, static_cast<size_t>(point));
+        buffer[point] = '.';
+    }
+    return buffer + length + 1;
+}
+
 }  // namespace
 
 char* WriteShortestDouble(double value, char* buffer, int maxDecimalPlaces) {
@@ -846,6 +906,11 @@ char* WriteShortestDouble(double value, char* buffer, int maxDecimalPlaces) {
         ++decimal.exponent;
     }
     const int length = DigitCount(decimal.digits);
+    const int point = length + decimal.exponent;  // the digits before the point
+    if (decimal.exponent < 0 && point > 0 && point <= kPointInWord &&
+        -decimal.exponent <= maxDecimalPlaces) {
+        return WriteWithPoint(decimal.digits, length, point, buffer);
+    }
     WriteDigits(decimal.digits, length, buffer);
     // RapidJSON's layout step places the point or the exponent, so the text is laid out as the
     // writer's own.

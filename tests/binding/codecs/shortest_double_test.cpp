@@ -1,10 +1,15 @@
 #include "binding/codecs/internal/shortest_double.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/internal/dtoa.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace Ostrel {
@@ -87,6 +92,57 @@ TEST(ShortestDoubleTest, LaysOutEachRangeAsTheJsonWriter) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Write(c.value, c.maxDecimalPlaces), c.text) << c.text;
+    }
+}
+
+// The layout of RapidJSON's writer from the standard library's shortest digits.
+std::string ExpectedLayout(double value, int maxDecimalPlaces) {
+    char digits[40];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+    const std::string text(digits, written.ptr);
+    const size_t e = text.find('e');
+    std::string significant = text.substr(0, e);
+    significant.erase(std::remove(significant.begin(), significant.end(), '.'), significant.end());
+    const int length = static_cast<int>(significant.size());
+    const int exponent = std::atoi(text.c_str() + e + 1) - (length - 1);
+    char buffer[64] = {};
+    std::memcpy(buffer, significant.data(), significant.size());
+    return std::string(buffer,
+                       rapidjson::internal::Prettify(buffer, length, exponent, maxDecimalPlaces));
+}
+
+// A point among the digits is laid out without the layout step where it falls after one to
+// eight digits: every count of digits, 1 to 17, with the point after each place it can take,
+// and the edges where the layout step takes over again (nine digits before the point, a cut
+// fraction, no point).
+TEST(ShortestDoubleTest, PointsAmongTheDigitsAreLaidOutAsTheLayoutStepDoes) {
+    const std::string digits = "12345678912345678";
+    for (int length = 1; length <= 17; ++length) {
+        for (int point = 0; point <= length + 1 && point <= 10; ++point) {
+            std::string text = digits.substr(0, static_cast<size_t>(length));
+            if (point <= length) {
+                text.insert(static_cast<size_t>(point), ".");
+            }
+            const double value = std::strtod(text.c_str(), nullptr);
+            for (int maxDecimalPlaces : {324, 3}) {
+                EXPECT_EQ(Write(value, maxDecimalPlaces), ExpectedLayout(value, maxDecimalPlaces))
+                    << text << " " << maxDecimalPlaces;
+                EXPECT_EQ(Write(-value, maxDecimalPlaces),
+                          "-" + ExpectedLayout(value, maxDecimalPlaces))
+                    << text;
+            }
+        }
+    }
+    // Doubles whose shortest digits run to sixteen and seventeen, from random mantissas.
+    uint64_t state = 0x2545F4914F6CDD1Du;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        const double value = unit * std::pow(10.0, static_cast<double>(i % 12 - 2));
+        if (value != 0.0) {
+            EXPECT_EQ(Write(value), ExpectedLayout(value, 324)) << value;
+        }
     }
 }
 
