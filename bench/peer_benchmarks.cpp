@@ -159,12 +159,12 @@ PeerBenchmarks::~PeerBenchmarks() = default;
 std::vector<Comparison> PeerBenchmarks::Comparisons() {
     return {
         {"ParseJson / nlohmann parse", "ParseJson", "NlohmannParse", 0.5, false},
-        {"ParseJson / RapidJSON full prec.", "ParseJson", "RapidJsonParseFull", 1.5, false},
+        {"ParseJson / RapidJSON full prec.", "ParseJson", "RapidJsonParseFull", 1.3, false},
         {"ParseJson / RapidJSON default", "ParseJson", "RapidJsonParse", 1.5, false},
         {"ParseJson / simdjson DOM", "ParseJson", "SimdjsonParse", 0, false},
         {"ReadMessagePack / nlohmann", "ReadMessagePack", "NlohmannFromMsgpack", 0.5, false},
         {"ParseYaml / yaml-cpp Load", "ParseYaml", "YamlCppLoad", 0.25, false},
-        {"ToJson compact / nlohmann dump", "ToJsonCompact", "NlohmannDump", 0.5, false},
+        {"ToJson compact / nlohmann dump", "ToJsonCompact", "NlohmannDump", 0.45, false},
         {"copy+destroy / nlohmann copy", "CopyDestroy", "NlohmannCopyDestroy", 0.7, false},
     };
 }
