@@ -27,17 +27,22 @@
 //        (error matches when the response's error holds the text; members and includes check
 //        the body member by member, as below)
 //   putResource uri value     setResource uri value     deleteResource uri
-//        (a value {"$webTokens": {type: claims}} is served as tokens, as in world files)
+//        (putResource changes a peer's resource quietly, as the world is before the plugin
+//        looks; setResource publishes it, a Create when it is new, else an Update;
+//        deleteResource publishes a Delete. A value {"$webTokens": {type: claims}} is served
+//        as tokens, as in world files)
 //   publishChange uri [eventType, default "Update"] [data]
 //   pushMessage type [body] [clientId] [subtopic]
 //   reply method url (status, error, body, stream as in world files)
-//   service name reply [onCall] [times]      sets "service.method" to a scripted reply; with
-//        onCall (1: the next call) or times (default 1), only those calls get it, and the
-//        others are answered as before (the loot service's own answers, say)
+//   service name reply [onCall] [times]      gives "service.method" a scripted reply: without
+//        onCall and times, every later call gets it and the service's own answers (the loot
+//        service's, say) do not come back in this run; with onCall (1: the next call) or
+//        times (default 1), only those calls get it, and the others are answered as before
 //   lootCount lootName [refId] count         the count of one entry of the loot service's
 //        player loot; 0 or less removes it (the world's "lootWorld" service, host/loot_service.h)
 //   lootFault method fault                   turns on one of the loot service's faults for
-//        the method ("ErrorReply", ...; "None" turns it off)
+//        the method: ErrorReply, BadPayload, LateReply (5 s late), NoReply, WrongStatus
+//        (host/loot_service.h); "None" turns it off
 //   advance ms     runDue     runUntilIdle   memoryStats     note text
 //   mark name                                names this point of the run for "since"
 //   shutdown [expect: {"refused": bool, "unsubscribed": [names], "leftSubscribed": [names]}]
@@ -46,11 +51,12 @@
 //     {kind, [subject], [latest], [text], [contains], [members], [includes], [count]}
 //           a crossing of that kind (and subject, when given: an event's name, a call's
 //           "GET /url", a label) reading exactly text, holding contains, with each JSON
-//           pointer of members naming an equal value ({"/data/count": 2}), and including the
-//           value of includes (a partial object: its members must be there, a list's elements
-//           in order, others allowed between); the value of an event is its payload, of a
-//           FrontEndResponse {"status", "body" | "error"}. With count, exactly that many such
-//           crossings; with latest, the latest crossing of the kind (and subject) must match.
+//           pointer of members naming an equal value ({"/data/count": 2}; a pointer that
+//           names nothing matches no value, null neither), and including the value of includes
+//           (a partial object: its members must be there, a list's elements in order, others
+//           allowed between); the value of an event is its payload, of a FrontEndResponse
+//           {"status", "body" | "error"}. With count, exactly that many such crossings; with
+//           latest, the latest crossing of the kind (and subject) must match.
 //     {sequence: [pattern, ...]}             crossings matching the patterns (each as above,
 //           without count and latest) in this order, others allowed between
 //     {published: name | uri: u, [eventType], [count]}   publications by event name, by the
