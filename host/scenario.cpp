@@ -599,7 +599,10 @@ private:
         if (read.IsFailure()) {
             return Failure(where + ": " + read.GetFailure().Message());
         }
-        host_.Peers().AddReply(method, url, std::move(read).Value());
+        MaybeType<Failure, void> added = AddFixedReply(host_, method, url, std::move(read).Value());
+        if (added.IsFailure()) {
+            return Failure(where + ": " + added.GetFailure().Message());
+        }
         return {};
     }
 

@@ -34,6 +34,9 @@
 //   publishChange uri [eventType, default "Update"] [data]
 //   pushMessage type [body] [clientId] [subtopic]
 //   reply method url (status, error, body, stream as in world files)
+//        a peer's fixed reply; a POST to the session invoke or a telemetry URL sets the back
+//        end's answer to every later invoke or telemetry event; the service proxy takes none
+//        (give its calls a "service" reply)
 //   service name reply [onCall] [times]      gives "service.method" a scripted reply: without
 //        onCall and times, every later call gets it and the service's own answers (the loot
 //        service's, say) do not come back in this run; with onCall (1: the next call) or

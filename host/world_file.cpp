@@ -163,7 +163,11 @@ MaybeType<Failure, void> ApplyWorldAt(SimulatedHost& host, const BindingProperty
         if (!error.empty()) {
             return Failure(error);
         }
-        host.Peers().AddReply(method, url, std::move(reply).Value());
+        MaybeType<Failure, void> added = AddFixedReply(host, method, url, std::move(reply).Value());
+        if (added.IsFailure()) {
+            return Failure(where + " reply " + std::to_string(i) + ": " +
+                           added.GetFailure().Message());
+        }
     }
     const BindingProperty& services = reader.Get("services");
     for (auto it = services.MemberBegin(); it != services.MemberEnd(); ++it) {
@@ -225,6 +229,29 @@ MaybeType<Failure, void> LoadWorldFile(SimulatedHost& host, const std::string& p
 MaybeType<Failure, void> ApplyWorld(SimulatedHost& host, const BindingProperty& world,
                                     const std::string& baseDirectory) {
     return ApplyWorldAt(host, world, baseDirectory, "world", 0, nullptr);
+}
+
+MaybeType<Failure, void> AddFixedReply(SimulatedHost& host, Method method, const std::string& url,
+                                       PeerReply reply) {
+    PeerRequest request;
+    request.method = static_cast<uint32_t>(method);
+    request.url = url;
+    if (!host.Backend().Handles(request)) {
+        host.Peers().AddReply(method, url, std::move(reply));
+        return {};
+    }
+    const std::string path = url.substr(0, url.find('?'));
+    if (path == kServiceProxyUrl) {
+        return Failure(std::string("the service proxy (") + kServiceProxyUrl +
+                       ") answers with each service's reply: give one as a service (a world's "
+                       "\"services\", a scenario's \"service\" step)");
+    }
+    if (path == kSessionInvokeUrl) {
+        host.Backend().SetSessionInvokeReply(std::move(reply));
+    } else {
+        host.Backend().SetTelemetryReply(std::move(reply));
+    }
+    return {};
 }
 
 MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value) {

@@ -28,6 +28,10 @@
 //     "telemetry": {"status": 200}
 //   }
 //
+// A reply for a POST to the back end's own endpoints is the back end's: one for the session
+// invoke answers every invoke, one for a telemetry URL every telemetry event (as "sessionInvoke"
+// and "telemetry" do); the service proxy takes none, its answers are the services'.
+//
 // Paths are relative to the directory of the file that names them. A service reply's
 // "payload" is a value written as JSON text for the reply; "payloadText" gives the text itself
 // (for payloads that are not JSON). Timings are the names of ReplyTiming; "delayMs" and
@@ -40,6 +44,7 @@
 #include "binding/failure/maybe_type.h"
 #include "binding/value/binding_property.h"
 #include "host/backend_services.h"
+#include "host/front_end.h"
 #include "host/peer_reply.h"
 
 namespace Ostrel::Host {
@@ -60,6 +65,11 @@ class SimulatedHost;
 // timing, delayMs, yields} and a peer reply {status, body | error | stream}.
 [[nodiscard]] MaybeType<Failure, ServiceReply> ReadServiceReply(const BindingProperty& value);
 [[nodiscard]] MaybeType<Failure, PeerReply> ReadPeerReply(const BindingProperty& value);
+
+// A fixed reply by method and URL, as a world's "replies" and a scenario's "reply" step give it:
+// a peer's, or the back end's for its own endpoints (above); a failure for the service proxy.
+[[nodiscard]] MaybeType<Failure, void> AddFixedReply(SimulatedHost& host, Method method,
+                                                     const std::string& url, PeerReply reply);
 
 // A JSON file as a value; the failure names the file.
 [[nodiscard]] MaybeType<Failure, BindingProperty> ReadJsonFile(const std::string& path);

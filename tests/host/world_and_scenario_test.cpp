@@ -11,6 +11,7 @@
 namespace Ostrel::Host {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -20,9 +21,10 @@ const std::string kData = KIV_HOST_TEST_DATA;
 // each case can be one line.
 class WorldText {
 public:
-    explicit WorldText(const std::string& text)
+    // suffix: for a second file held at the same time in one test.
+    explicit WorldText(const std::string& text, const std::string& suffix = "")
         : path_(testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
-                ".json") {
+                suffix + ".json") {
         std::ofstream(path_) << text;
     }
     ~WorldText() { std::remove(path_.c_str()); }
@@ -48,6 +50,65 @@ TEST(WorldFileTest, AWorldDeclaresResourcesRepliesAndServices) {
     invoke.method = static_cast<uint32_t>(Method::Post);
     invoke.url = kSessionInvokeUrl;
     EXPECT_EQ(host.Backend().Answer(invoke).Summary(), "500 error: Invoke failed");
+}
+
+// A fixed reply for a POST to the back end's own endpoints would never be seen among the peers'
+// (the back end answers those first): it is the back end's answer, in a world's "replies" and a
+// scenario's "reply" step alike, and one for the service proxy is refused.
+TEST(WorldFileTest, AFixedReplyForTheBackEndsEndpointsIsTheBackEnds) {
+    struct Case {
+        const char* url;
+        const char* answer;  // the back end's answer to a POST of the url afterwards
+    };
+    const Case cases[] = {
+        {"/kiv-login/v1/session/invoke", "503 error: persistence down"},
+        {"/telemetry/v1/events/any", "503 error: persistence down"},
+    };
+    const std::string reply = R"(, "status": 503, "error": "persistence down"})";
+    for (const Case& c : cases) {
+        WorldText world(std::string(R"({"replies": [{"method": "POST", "url": ")") + c.url + "\"" +
+                        reply + "]}");
+        SimulatedHost host;
+        ASSERT_TRUE(LoadWorldFile(host, world.Path()).HasValue()) << c.url;
+        WorldText scenario(std::string(R"({"plugin": {"library": ")") + kRawPlugin +
+                               R"("}, "steps": [{"do": "reply", "method": "POST", "url": ")" +
+                               c.url + "\"" + reply + "]}",
+                           "_scenario");
+        ScenarioRunner runner;
+        auto run = runner.Run(scenario.Path(), {});
+        ASSERT_TRUE(run.HasValue()) << c.url << ": " << run.GetFailure().Message();
+        for (SimulatedHost* answering : {&host, runner.Host()}) {
+            PeerRequest post;
+            post.method = static_cast<uint32_t>(Method::Post);
+            post.url = c.url;
+            EXPECT_EQ(answering->Backend().Answer(post).Summary(), c.answer) << c.url;
+        }
+    }
+    // A GET of the same URL is a peer's.
+    SimulatedHost host;
+    ASSERT_TRUE(AddFixedReply(host, Method::Get, kSessionInvokeUrl, PeerReply::Error(404, "no"))
+                    .HasValue());
+    PeerRequest get;
+    get.method = static_cast<uint32_t>(Method::Get);
+    get.url = kSessionInvokeUrl;
+    EXPECT_EQ(host.Peers().Answer(get).Summary(), "404 error: no");
+    // The service proxy answers with each service's reply.
+    WorldText proxy(std::string(R"({"replies": [{"method": "POST", "url": ")") + kServiceProxyUrl +
+                    "\"" + reply + "]}");
+    auto refused = LoadWorldFile(host, proxy.Path());
+    ASSERT_TRUE(refused.IsFailure());
+    EXPECT_THAT(refused.GetFailure().Message(),
+                AllOf(HasSubstr("reply 0: the service proxy"), HasSubstr("\"services\"")));
+    WorldText step(
+        std::string(R"({"plugin": {"library": ")") + kRawPlugin +
+            R"(", "loader": "load_raw_test_plugin"}, "steps": [{"do": "reply", "method": "POST", "url": ")" +
+            kServiceProxyUrl + "?x=1\"" + reply + "]}",
+        "_scenario");
+    auto stepRefused = ScenarioRunner().Run(step.Path(), {});
+    ASSERT_TRUE(stepRefused.IsFailure());
+    EXPECT_THAT(
+        stepRefused.GetFailure().Message(),
+        AllOf(HasSubstr("step 1 (reply): the service proxy"), HasSubstr("\"service\" step")));
 }
 
 TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
