@@ -126,9 +126,27 @@ std::string UnknownMember(const BindingProperty& object, const std::set<std::str
         if ((prefix.empty() && name == "do") || known.count(prefix + name) > 0) {
             continue;
         }
-        return where + ": unknown member \"" + name + "\"";
+        std::string members;
+        for (const std::string& member : known) {
+            if (member.compare(0, prefix.size(), prefix) == 0 &&
+                member.find('.', prefix.size()) == std::string::npos) {
+                members += (members.empty() ? "" : ", ") + member.substr(prefix.size());
+            }
+        }
+        return where + ": unknown member \"" + name + "\"" +
+               (members.empty() ? " (it takes none but \"do\")"
+                                : " (its members: " + members + ")");
     }
     return "";
+}
+
+// The error for a "do" that names no step: it names the steps there are.
+std::string UnknownStep(const std::string& where) {
+    std::string steps;
+    for (const auto& entry : StepMembers()) {
+        steps += (steps.empty() ? "" : ", ") + entry.first;
+    }
+    return where + ": unknown step (the steps: " + steps + ")";
 }
 
 // Every step read before the run: an unknown step or member, a misspelt crossing kind, a mark
@@ -145,7 +163,7 @@ MaybeType<Failure, void> CheckSteps(const BindingProperty& steps) {
         }
         auto known = StepMembers().find(action);
         if (known == StepMembers().end()) {
-            return Failure(where + ": unknown step");
+            return Failure(UnknownStep(where));
         }
         std::string error = UnknownMember(step, known->second, "", where);
         for (const char* nested : {"expect", "queue"}) {
@@ -165,8 +183,17 @@ MaybeType<Failure, void> CheckSteps(const BindingProperty& steps) {
         }
         if (action == "expect" && step.HasMember("kind") &&
             !Internal::CrossingKindFromName(step.FindMember("kind").GetString())) {
-            return Failure(where + ": unknown crossing kind \"" +
-                           step.FindMember("kind").GetString() + "\"");
+            return Failure(where + ": " +
+                           Internal::UnknownCrossingKind(step.FindMember("kind").GetString()));
+        }
+        const BindingProperty& sequence = step.FindMember("sequence");
+        for (size_t k = 0; action == "expect" && sequence.IsCollection() && k < sequence.Size();
+             ++k) {
+            const BindingProperty& kind = sequence.GetElement(k).FindMember("kind");
+            if (kind.IsString() && !Internal::CrossingKindFromName(kind.GetString())) {
+                return Failure(where + " sequence " + std::to_string(k + 1) + ": " +
+                               Internal::UnknownCrossingKind(kind.GetString()));
+            }
         }
         if (action == "mark") {
             marks.insert(step.FindMember("name").GetString());

@@ -88,6 +88,15 @@ std::optional<CrossingKind> CrossingKindFromName(const std::string& name) {
     return std::nullopt;
 }
 
+std::string UnknownCrossingKind(const std::string& name) {
+    std::string kinds;
+    for (int i = 0; i <= static_cast<int>(CrossingKind::Fault); ++i) {
+        kinds += (kinds.empty() ? "" : ", ") +
+                 std::string(CrossingKindName(static_cast<CrossingKind>(i)));
+    }
+    return "unknown crossing kind \"" + name + "\" (the kinds: " + kinds + ")";
+}
+
 bool CrossingPattern::ChecksContent() const {
     return text || contains || !members.empty() || includes;
 }
@@ -165,7 +174,7 @@ CrossingPattern ReadCrossingPattern(ObjectReader& reader, bool needsKind) {
     if (!kindName.empty()) {
         pattern.kind = CrossingKindFromName(kindName);
         if (!pattern.kind) {
-            reader.Fail("unknown crossing kind \"" + kindName + "\"");
+            reader.Fail(UnknownCrossingKind(kindName));
         }
     } else if (needsKind) {
         reader.Fail("needs a \"kind\"");

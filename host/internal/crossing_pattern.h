@@ -42,6 +42,8 @@ struct CrossingPattern {
 
 // The crossing kind of a name ("PublishEvent"), nullopt for no kind.
 [[nodiscard]] std::optional<CrossingKind> CrossingKindFromName(const std::string& name);
+// The error for a name that is no kind: it names the kinds there are.
+[[nodiscard]] std::string UnknownCrossingKind(const std::string& name);
 
 // Reads the pattern's members (kind, subject, text, contains, members, includes) from a step
 // or a sequence element; errors are the reader's. A kind is needed when needsKind is set.

@@ -341,16 +341,22 @@ TEST(ScenarioTest, EveryStepIsReadBeforeAnythingRuns) {
         const char* message;
     };
     const Case cases[] = {
+        // A misspelt name is told with the names there are.
         {R"({"do": "call", "url": "/x", "expect": {"stauts": 0}})",
-         "step 3 (call) expect: unknown member \"stauts\""},
+         "step 3 (call) expect: unknown member \"stauts\" (its members: body, error, includes, "
+         "members, routed, status)"},
         {R"({"do": "call", "url": "/x", "queue": {"delay": 5}})",
-         "step 3 (call) queue: unknown member \"delay\""},
+         "step 3 (call) queue: unknown member \"delay\" (its members: delayMs)"},
+        {R"({"do": "runDue", "ms": 5})",
+         "step 3 (runDue): unknown member \"ms\" (it takes none but \"do\")"},
         {R"({"do": "advance", "ms": 1}, {"do": "exepct", "kind": "Log", "count": 1})",
-         "step 4 (exepct): unknown step"},
+         "step 4 (exepct): unknown step (the steps: advance, call, deleteResource, expect, "},
         {R"({"do": "expect", "kind": "PublishEvents", "count": 1})",
-         "step 3 (expect): unknown crossing kind \"PublishEvents\""},
+         "step 3 (expect): unknown crossing kind \"PublishEvents\" (the kinds: "},
+        {R"({"do": "expect", "sequence": [{"kind": "Log"}, {"kind": "Requests"}]})",
+         "step 3 (expect) sequence 2: unknown crossing kind \"Requests\" (the kinds: "},
         {R"({"do": "expect", "kind": "Log", "count": 1, "latets": true})",
-         "step 3 (expect): unknown member \"latets\""},
+         "step 3 (expect): unknown member \"latets\" (its members: contains, count, eventType, "},
         {R"({"do": "expect", "kind": "Log", "count": 1, "since": "later"}, {"do": "mark", "name": "later"})",
          "step 3 (expect): no mark \"later\" was set before"},
         {R"({"do": "shutdown"}, {"do": "shutdown", "expect": {"leftSubscribed": []}})",
@@ -365,6 +371,12 @@ TEST(ScenarioTest, EveryStepIsReadBeforeAnythingRuns) {
         EXPECT_THAT(run.GetFailure().Message(), HasSubstr(c.message)) << c.steps;
         EXPECT_EQ(runner.Host(), nullptr) << "nothing may run before the steps are read";
     }
+    WorldText misspeltKind(start + R"({"do": "expect", "kind": "Reqest", "count": 1}]})");
+    auto kinds = ScenarioRunner().Run(misspeltKind.Path(), {});
+    ASSERT_TRUE(kinds.IsFailure());
+    EXPECT_THAT(kinds.GetFailure().Message(),
+                AllOf(HasSubstr("FrontEndCall, FrontEndResponse, "), HasSubstr(", Request, "),
+                      HasSubstr(", PublishEvent, "), HasSubstr(", Fault)")));
     // A refused shutdown leaves the plugin running: a later shutdown makes sense.
     WorldText refused(start + R"({"do": "call", "method": "POST", "url": "/raw/v1/wait-open"},
         {"do": "shutdown", "expect": {"refused": true}},
