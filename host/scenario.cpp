@@ -816,6 +816,8 @@ private:
                                   ", did " + Times(matched.size());
             if (matched.size() > count && !matched.empty()) {
                 message += ":" + Closest(matched, pattern);
+            } else if (matched.size() < count) {
+                message += MatchedBefore(from, pattern);
             }
             Check(matched.size() == count, where, message);
             return {};
@@ -829,12 +831,33 @@ private:
             const size_t earlier = EarlierOfKind(from, ofKind);
             message += "; there is no " + kind + " there" +
                        (earlier > 0 ? " (" + std::to_string(earlier) + " before it)" : "");
+            message += MatchedBefore(from, pattern);
         } else {
             message += "; the closest of its " + std::to_string(candidates.size()) + " " + kind +
                        " crossings there:" + Closest(candidates, pattern);
         }
         Check(false, where, message);
         return {};
+    }
+
+    // "; 1 before it matched, the latest in step 12 (...)" when crossings before the scope match
+    // the pattern: a check placed after a step that opened a new scope misses them.
+    std::string MatchedBefore(const Position& from, const CrossingPattern& pattern) const {
+        size_t earlier = 0;
+        uint32_t lastStep = 0;
+        for (const Crossing& crossing : host_.GetTranscript().Entries()) {
+            if (crossing.sequence <= from.crossings && pattern.Matches(crossing)) {
+                ++earlier;
+                lastStep = crossing.step;
+            }
+        }
+        if (earlier == 0) {
+            return "";
+        }
+        return "; " + std::to_string(earlier) + " before it matched, the latest in step " +
+               std::to_string(lastStep) +
+               " (a step after an expectation starts the next scope; a mark and \"since\" reach "
+               "back further)";
     }
 
     size_t EarlierOfKind(const Position& from, const CrossingPattern& ofKind) const {

@@ -103,7 +103,13 @@ TEST(ScenarioExpectationTest, AnExpectationSeesOnlyWhatHappenedSinceThePreviousO
          Steps({kEchoOne, kOneSeen, kEchoTwo,
                 R"({"do": "expect", "kind": "Initialize", "contains": "true"})"}),
          {"expected a Initialize holding \"true\" since step 5; there is no Initialize there "
-          "(1 before it)"}},
+          "(1 before it); 1 before it matched, the latest in step 2 ("}},
+        {"a count too low says what matched before the scope, and in which step",
+         Steps({kEchoOne, kOneSeen, R"({"do": "advance", "ms": 5})",
+                R"({"do": "expect", "kind": "FrontEndResponse", "contains": "n=1", "count": 1})"}),
+         {"step 6 (expect): a FrontEndResponse holding \"n=1\" should appear 1 time since step 5, "
+          "did 0 times; 1 before it matched, the latest in step 3 (a step after an expectation "
+          "starts the next scope"}},
         {"a count too high lists what it found",
          Steps({kEchoOne, kEchoOne, R"({"do": "expect", "kind": "FrontEndResponse", "count": 1})"}),
          {"a FrontEndResponse should appear 1 time since the run began, did 2 times:\n      #"}},
