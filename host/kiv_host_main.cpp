@@ -68,6 +68,14 @@ int Help() {
         "  --kinds K,...     print only the crossings of these kinds (PublishEvent,Request,...)\n"
         "  --fold            fold an event published again under the generic OnJsonApiEvent into\n"
         "                    the line of its first publication\n"
+        "A transcript line: the virtual time in seconds, #N the plugin's client handle (#0 the "
+        "host\n"
+        "alone: a note, a peer's publication), [S] the scenario step that ran it, two blanks per\n"
+        "wait open in the plugin, the crossing's kind and its text. A tour prints each\n"
+        "scenario's transcript and verdict as it runs, then the verdicts again and the total;\n"
+        "with --quiet, each verdict once and the total. The --json report: {scenario, passed,\n"
+        "verdict, failures, transcript, ...}, or for a tour {tour, passed, scenarios,\n"
+        "passedScenarios, reports: [...]} (host/kiv_host_main.cpp).\n"
         "Exit status: 0 when every expectation held, 1 when one failed, 2 when a scenario could\n"
         "not be run.\n",
         stdout);
@@ -296,8 +304,11 @@ int main(int argc, char** argv) {
     BindingProperty written;
     if (isTour) {
         std::cout << "=== tour: " << tour.Value()->name << '\n';
-        for (const std::string& verdict : verdicts) {
-            std::cout << verdict << '\n';
+        // Quiet, the verdicts printed as the scenarios ran stand right above: not twice.
+        if (!print.quiet) {
+            for (const std::string& verdict : verdicts) {
+                std::cout << verdict << '\n';
+            }
         }
         std::cout << passed << " of " << scenarios.size() << " scenarios passed\n";
         written["tour"].SetString(tour.Value()->name);

@@ -45,6 +45,18 @@ add_test(NAME KivHostHelpSucceeds COMMAND kiv-host --help)
 add_test(NAME KivHostHelpShowsTheOptions COMMAND kiv-host -h)
 set_tests_properties(KivHostHelpShowsTheOptions PROPERTIES
                      PASS_REGULAR_EXPRESSION "usage: kiv-host.*--plugin-dir DIR  where")
+# --help tells how to read a transcript line.
+add_test(NAME KivHostHelpReadsATranscriptLine COMMAND kiv-host --help)
+set_tests_properties(KivHostHelpReadsATranscriptLine PROPERTIES
+                     PASS_REGULAR_EXPRESSION "A transcript line: the virtual time in seconds, #N")
+# A quiet tour prints each verdict once, as its scenario ends, and then the total alone (the
+# status is the failing tour's own test above).
+add_test(NAME KivHostQuietTourPrintsEachVerdictOnce
+         COMMAND kiv-host --plugin $<TARGET_FILE:raw_test_plugin> --quiet
+                 ${CMAKE_CURRENT_SOURCE_DIR}/host/data/raw_failing_tour.json)
+set_tests_properties(KivHostQuietTourPrintsEachVerdictOnce PROPERTIES
+                     PASS_REGULAR_EXPRESSION
+                     "\nFAIL [^\n]*\n=== tour: a passing and a failing scenario\r?\n1 of 2 scenarios passed")
 # An option given last without its value says so, instead of calling the option unknown.
 foreach(option --plugin --plugin-dir --json --width)
   add_test(NAME KivHostOptionWithoutValue${option} COMMAND kiv-host ${option})
