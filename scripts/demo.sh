@@ -2,10 +2,13 @@
 # The demo: builds the simulated host (kiv-host) and the plugins it can drive, then runs a
 # scenario and prints its transcript, one line per crossing of the plugin boundary, and a
 # verdict. Usage: scripts/demo.sh [kiv-host options, e.g. --quiet, --fold, --json FILE] [SCENARIO]
+# Paths are taken from where it is run; a SCENARIO that is no such path may name one of
+# host/scenarios/ (loot_menus or loot_menus.json).
 # The default is the tour of the loot plugin, host/scenarios/tour.json, which ends with a total
 # ("7 of 7 scenarios passed"); the exit status is kiv-host's. The build shows as one progress
 # line, its whole log in build/demo-build.log; nothing is rebuilt when nothing changed.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
@@ -42,25 +45,42 @@ else
   echo ": done"
 fi
 
+# A path as the caller meant it: this script runs from the repository's top.
+callers() {
+  if [[ $1 == /* || ${caller} == "${PWD}" ]]; then echo "$1"; else echo "${caller}/$1"; fi
+}
 # The tour unless a scenario is named, before or after the options.
 scenario=host/scenarios/tour.json
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case ${args[i]} in
-    --json | --width | --plugin | --plugin-dir | --kinds) i=$((i + 1)) ;;
+    --json | --plugin | --plugin-dir)
+      if ((i + 1 < ${#args[@]})); then
+        args[i + 1]=$(callers "${args[i + 1]}")
+      fi
+      i=$((i + 1))
+      ;;
+    --width | --kinds) i=$((i + 1)) ;;
     -*) ;;
-    *) scenario= ;;
+    *)
+      scenario=
+      if [[ ! -e $(callers "${args[i]}") && -f host/scenarios/${args[i]%.json}.json ]]; then
+        args[i]=host/scenarios/${args[i]%.json}.json
+      else
+        args[i]=$(callers "${args[i]}")
+      fi
+      ;;
   esac
 done
 run() {
   build/demo/host/kiv-host --plugin-dir build/demo/tests --plugin-dir build/demo/loot \
-    "$@" ${scenario:+"${scenario}"}
+    ${args[@]+"${args[@]}"} ${scenario:+"${scenario}"}
 }
 if [[ ${terminal} == 0 ]]; then
-  run "$@" && exit 0 || exit $?
+  run && exit 0 || exit $?
 fi
 # Verdicts and failures in colour, on a terminal only.
 set +e
-run "$@" | sed -e $'s/^PASS .*/\033[32m&\033[0m/' -e $'s/^\\(FAIL\\|ERROR\\) .*/\033[31m&\033[0m/' \
+run | sed -e $'s/^PASS .*/\033[32m&\033[0m/' -e $'s/^\\(FAIL\\|ERROR\\) .*/\033[31m&\033[0m/' \
   -e $'s/^  failed in .*/\033[31m&\033[0m/' -e $'s/^[0-9]* of [0-9]* scenarios passed$/\033[1m&\033[0m/'
 exit "${PIPESTATUS[0]}"
