@@ -5,6 +5,7 @@
 // of the first summoner decide the next one's, nor a read from another plugin whose streamed
 // body yields across the change decide the next one's ownership.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,8 +23,11 @@ namespace Ostrel::Client::Loot::Testing {
 namespace {
 
 using Host::Method;
+using ::testing::Contains;
+using ::testing::SizeIs;
 
 constexpr char kRefreshMethod[] = "getAllPlayerLootAndAllDefinitions";
+constexpr char kChestMethod[] = "checkAndGrantNewPlayerChest";
 
 class PlayerChangeWorldTest : public LootWorldTest {
 protected:
@@ -48,14 +52,6 @@ protected:
             service->SetPlayerLootCount("SKIN_RENTAL_12004", "", 0);
             return reply;
         });
-    }
-
-    size_t CallsOf(const std::string& method) {
-        size_t count = 0;
-        for (const Host::ServiceCall& call : host_.Backend().Calls()) {
-            count += call.method == method ? 1 : 0;
-        }
-        return count;
     }
 
     // The first GET of the url streams its body, one byte and then the rest after a yield, so
@@ -84,15 +80,6 @@ protected:
         host_.Peers().PushBackendMessage(
             "com.ostrelworks.platform.messaging.persistence.SimpleDialogMessage", message);
     }
-
-    bool Logged(const std::string& text) const {
-        for (const Host::LogLine& line : host_.Logs()) {
-            if (line.text == text) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 // The previous player's chest request, failing late, must not clear the next player's flag:
@@ -114,23 +101,22 @@ TEST_F(PlayerChangeWorldTest, APreviousPlayersChestReplyLeavesTheNextPlayersChec
         });
     ASSERT_TRUE(world_->Enter(host_, "levelTen"));
     ASSERT_TRUE(host_.RunDue().HasValue());
-    ASSERT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u);
+    ASSERT_THAT(ServiceCalls(kChestMethod), SizeIs(1));
     // The next player signs in at the same level and asks for its own chest.
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
     ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
 
-    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 2u);
-    EXPECT_TRUE(
-        Logged("Dropped the reply of checkAndGrantNewPlayerChest sent for the previous "
-               "player."));
+    EXPECT_THAT(ServiceCalls(kChestMethod), SizeIs(1));
+    EXPECT_THAT(Logs(), Contains("Dropped the reply of checkAndGrantNewPlayerChest sent for the "
+                                 "previous player."));
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/new-player-check-done").Summary(), "0 true");
 
     // The failed request was the first summoner's: its next login asks again.
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
     ASSERT_TRUE(world_->Enter(host_, "loggedIn"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
-    EXPECT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 3u);
+    EXPECT_THAT(ServiceCalls(kChestMethod), SizeIs(1));
 }
 
 struct WaitingCall {
@@ -156,22 +142,21 @@ TEST_P(PlayerChangeDuringCallTest, AReplySentForThePreviousPlayerIsNeverApplied)
     // Queued behind the call: a call that waits for its reply sees them inside its wait.
     ASSERT_TRUE(world_->Enter(host_, "loggedOut"));
     ASSERT_TRUE(world_->Enter(host_, "secondSummoner"));
-    const size_t published = PublishedMark();
+    (void)Mark();
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
 
     EXPECT_EQ(answer, c.answer);
-    EXPECT_TRUE(Logged(std::string("Dropped the reply of ") + c.serviceMethod +
-                       " sent for the previous player."));
+    EXPECT_THAT(Logs(), Contains(std::string("Dropped the reply of ") + c.serviceMethod +
+                                 " sent for the previous player."));
     // The previous player's loot went with Delete events, and nothing came in its place.
-    const std::vector<std::string> changes = Changes(published, "/kiv-loot/v1/player-loot/");
+    const std::vector<std::string> changes = Changes("/kiv-loot/v1/player-loot/");
     EXPECT_FALSE(changes.empty());
     for (const std::string& change : changes) {
         EXPECT_EQ(change.rfind("Delete ", 0), 0u) << change;
     }
     // The next player's first read loads its own loot.
-    const size_t refreshes = CallsOf(kRefreshMethod);
     const Host::FrontEndResponse map = Call(Method::Get, "/kiv-loot/v1/player-loot-map");
-    EXPECT_EQ(CallsOf(kRefreshMethod), refreshes + 1);
+    EXPECT_THAT(ServiceCalls(kRefreshMethod), SizeIs(1));
     EXPECT_EQ(map.body.FindMember("CHEST_generic").FindMember("count").ToString(), "7");
     EXPECT_FALSE(map.body.HasMember("SKIN_RENTAL_12004"));
 }
@@ -243,8 +228,8 @@ TEST_P(PlayerChangeDuringStreamTest, ABodyReadForThePreviousPlayerIsNeverApplied
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
 
     ASSERT_TRUE(*streamed);
-    EXPECT_TRUE(
-        Logged(std::string("Dropped the reply of ") + c.url + " sent for the previous player."));
+    EXPECT_THAT(Logs(), Contains(std::string("Dropped the reply of ") + c.url +
+                                 " sent for the previous player."));
     const Host::FrontEndResponse loot =
         Call(Method::Get, std::string("/kiv-loot/v1/player-loot/") + c.lootId);
     EXPECT_EQ(loot.body.FindMember(c.member).ToString(), c.expected) << loot.Summary();
@@ -303,7 +288,7 @@ protected:
         PushFirstAccountsGrant();
         ASSERT_TRUE(host_.RunUntilIdle().HasValue());
         ASSERT_TRUE(host_.Advance(std::chrono::seconds(5)).HasValue());
-        ASSERT_EQ(CallsOf("checkAndGrantNewPlayerChest"), 1u);
+        ASSERT_THAT(ServiceCalls(kChestMethod), SizeIs(1));
         ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").body.Size(), 1u);
         ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-notifications").body.Size(), 2u);
         ASSERT_EQ(Call(Method::Get, "/kiv-loot/v1/ready").Summary(), "0 true");
@@ -413,8 +398,10 @@ TEST_P(AnotherSummonerLoginTest, StartsThatPlayerAfreshOnce) {
     // Its own chest, asked for at its login.
     EXPECT_EQ(ServiceCallsSince(before, "checkAndGrantNewPlayerChest"), 1u);
 
-    // Its first read loads its loot; the held chests are announced once.
+    // Its first read loads its loot; the held chests are announced once, there.
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot").body.Size(), 16u);
+    EXPECT_THAT(ServiceCalls(kRefreshMethod), SizeIs(1));
+    EXPECT_EQ(ChestAnnouncements(ScopeStart()), 2u);
     EXPECT_EQ(ServiceCallsSince(before, kRefreshMethod), 1u);
     EXPECT_EQ(ChestAnnouncements(before), 2u);
     // The first summoner rents champion 12, the second owns it.
@@ -506,7 +493,7 @@ TEST_F(PlayerChangeWorldTest, AGrantMessageOfThePreviousAccountIsNotTheNextPlaye
     const uint64_t mark = Mark();
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
 
-    EXPECT_TRUE(Logged("Dropped the loot grant message with id:m-1 of another account."));
+    EXPECT_THAT(Logs(), Contains("Dropped the loot grant message with id:m-1 of another account."));
     EXPECT_TRUE(ChangesSince(mark, "/kiv-loot/v1/loot-grants").empty());
     EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
 }
@@ -526,13 +513,13 @@ TEST_F(PlayerChangeWorldTest, ThePreviousAccountsLoginPacketStopsAtThePlayerChan
     ASSERT_TRUE(world_->Enter(host_, "loginMessages"));
     ASSERT_TRUE(host_.RunUntilIdle().HasValue());
 
-    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
     // The leaver's message, acknowledged before the change; nothing after it.
     std::vector<std::string> acknowledged;
-    for (const Host::SessionInvoke& invoke : host_.Backend().Invokes()) {
+    for (const Host::SessionInvoke& invoke : Invokes()) {
         acknowledged.push_back(invoke.parameters.GetElement(0).FindMember("msgId").GetString());
     }
     EXPECT_EQ(acknowledged, std::vector<std::string>{"m-leaver"});
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/loot-grants").Summary(), "0 []");
 }
 
 // The refresh that brings the first summoner's granted chest waits out the refresh interval,
