@@ -48,6 +48,7 @@ protected:
         }
     }
 
+    // The mark before the run: a check from it looks at the whole run.
     static constexpr uint64_t kWholeRun = 0;
 
     // Every run ends with the plugin's shutdown, unless a wait is still open or the test shut
@@ -165,37 +166,6 @@ protected:
         std::string eventType;
         BindingProperty data;
     };
-    std::vector<Publication> PublishedSince(size_t mark) const {
-        EndCheck();
-        std::vector<Publication> out;
-        const std::vector<Host::PublishedEvent> all = host_.Published();
-        for (size_t i = mark; i < all.size(); ++i) {
-            if (plugin_ == nullptr || all[i].clientHandle != plugin_->ClientHandle()) {
-                continue;
-            }
-            const BindingProperty& payload = all[i].payload;
-            Publication publication{all[i].name,
-                                    payload.FindMember("uri").GetString(),
-                                    payload.FindMember("eventType").ToString(),
-                                    {}};
-            publication.data.CopyFrom(payload.FindMember("data"));
-            out.push_back(std::move(publication));
-        }
-        return out;
-    }
-    size_t PublishedMark() const { return host_.Published().size(); }
-
-    // The publications whose uri starts with prefix, as "eventType uri", each sent under its
-    // specific name and then under "OnJsonApiEvent" counted once (the specific one).
-    std::vector<std::string> Changes(size_t mark, const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const Publication& p : PublishedSince(mark)) {
-            if (p.uri.rfind(prefix, 0) == 0 && p.name != "OnJsonApiEvent") {
-                out.push_back(p.eventType + " " + p.uri);
-            }
-        }
-        return out;
-    }
 
     // Where a check made now starts looking, for a test's own reading helpers; it counts as a
     // check.
