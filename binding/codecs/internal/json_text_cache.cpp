@@ -16,7 +16,7 @@ uint64_t LoadWord(const char* p) {
     return word;
 }
 
-// The first `count` bytes (1 to 7) of a word in memory order.
+// The first `count` bytes (1 to 8) of a word in memory order.
 uint64_t FirstBytes(uint64_t word, size_t count) {
     const auto droppedBits = static_cast<unsigned>(64 - 8 * count);
     if constexpr (std::endian::native == std::endian::little) {
@@ -28,15 +28,15 @@ uint64_t FirstBytes(uint64_t word, size_t count) {
 
 uint64_t Mix(uint64_t hash, uint64_t word) { return (hash ^ word) * kMultiplier; }
 
-// The length and at most four words: the first two, one from the middle and the last, which
-// tell apart the texts a document repeats. Texts that agree in all of them merely share an entry
-// and are told apart by the comparison.
-uint64_t HashSample(const char* text, size_t length) {
-    const uint64_t start = static_cast<uint64_t>(length) * kMultiplier;
-    if (length < sizeof(uint64_t)) {
-        return Mix(start, FirstBytes(LoadWord(text), length));
+// The length and at most four words: the head (the first eight bytes, fewer of a shorter text),
+// the next word, one from the middle and the last, which tell apart the texts a document
+// repeats. Texts that agree in all of them merely share an entry and are told apart by the
+// comparison.
+uint64_t HashSample(uint64_t head, const char* text, size_t length) {
+    const uint64_t first = Mix(static_cast<uint64_t>(length) * kMultiplier, head);
+    if (length <= sizeof(uint64_t)) {
+        return first;
     }
-    const uint64_t first = Mix(start, LoadWord(text));
     const uint64_t last = LoadWord(text + length - sizeof(uint64_t));
     if (length <= 2 * sizeof(uint64_t)) {
         return Mix(first, last);
@@ -58,19 +58,22 @@ uint32_t JsonTextCache::EntriesFor(size_t length) {
 JsonTextCache::JsonTextCache(Entry* entries, uint32_t count)
     : entries_(entries),
       count_(count),
+      mask_(count > 0 ? count - 1 : 0),
       shift_(count > 1 ? static_cast<uint32_t>(64 - std::countr_zero(count)) : 63) {}
 
+// The head settles a text of up to eight bytes, with the length; a longer one is compared past it.
 const InternedString* JsonTextCache::Find(BindingAllocator& allocator, const char* text,
                                           size_t length) {
     if (count_ == 0 || length == 0) {
         return nullptr;
     }
-    const uint64_t hash = HashSample(text, length);
-    Entry& entry = entries_[count_ > 1 ? hash >> shift_ : 0];
-    const auto check = static_cast<uint32_t>(hash);
+    constexpr size_t kHead = sizeof(uint64_t);
+    const uint64_t head = FirstBytes(LoadWord(text), length < kHead ? length : kHead);
+    Entry& entry = entries_[(HashSample(head, text, length) >> shift_) & mask_];
     const InternedString* record = entry.record;
-    if (record != nullptr && entry.check == check && record->text.size() == length &&
-        std::memcmp(record->text.data(), text, length) == 0) {
+    if (record != nullptr && entry.head == head && record->text.size() == length &&
+        (length <= kHead ||
+         std::memcmp(record->text.data() + kHead, text + kHead, length - kHead) == 0)) {
         return record;
     }
     const InternedString* found = allocator.InternString(text, length);
@@ -78,7 +81,7 @@ const InternedString* JsonTextCache::Find(BindingAllocator& allocator, const cha
         allocator.ReleaseString(record);
     }
     entry.record = found;
-    entry.check = check;
+    entry.head = head;
     return found;
 }
 

@@ -20,7 +20,7 @@ class JsonTextCache {
 public:
     struct Entry {
         const InternedString* record;
-        uint32_t check;
+        uint64_t head;  // the text's first eight bytes, fewer of a shorter text
     };
 
     static constexpr uint32_t kMaxEntries = 1024;
@@ -53,7 +53,9 @@ public:
 private:
     Entry* entries_;
     uint32_t count_;
-    uint32_t shift_;  // takes a hash's top bits as the index
+    // A hash's top bits, shifted down and masked, are the index.
+    uint32_t mask_;
+    uint32_t shift_;
 };
 
 }  // namespace Ostrel::Internal

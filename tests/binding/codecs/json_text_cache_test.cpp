@@ -45,8 +45,11 @@ TEST(JsonTextCacheTest, FindsTheRecordOfEachTextAndGivesItsReferencesBack) {
         const std::string base = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
         std::string unsampled = base;
         unsampled[27] = '!';
-        const std::vector<std::string> texts = {"a",  "ab",      "abcdefgh",           "abcdefghi",
-                                                base, unsampled, std::string(100, 'z')};
+        // Texts of eight bytes or fewer are told apart by their head alone, longer ones with
+        // the same head by the rest.
+        const std::vector<std::string> texts = {"a",        "ab",        "abcdefgh",
+                                                "abcdefgi", "abcdefghi", "abcdefghj",
+                                                base,       unsampled,   std::string(100, 'z')};
         std::vector<const InternedString*> records;
         for (const std::string& text : texts) {
             const std::string buffer = InBuffer(text);
