@@ -9,7 +9,9 @@
 namespace Ostrel::Host {
 namespace {
 
-// One per pool that reported, claimed on its first report; far more than a test loads at once.
+// One per pool that holds something, claimed on its first report and given up once the pool
+// holds nothing again (a library's unload): each load of a plugin may place its pool at a new
+// address, and a long test run loads far more than there are slots.
 struct PoolSlot {
     std::atomic<const void*> pool{nullptr};
     std::atomic<uint32_t> pagesOut{0};
@@ -18,19 +20,27 @@ struct PoolSlot {
 constexpr uint32_t kPoolSlots = 32;
 PoolSlot g_slots[kPoolSlots];
 
-// Runs under the reporting pool's lock, in whichever library it lives: it only stores.
+// Runs under the reporting pool's lock, in whichever library it lives: it only stores. A pool
+// reports one change at a time, so only its own report can give up its slot.
 void OnPoolChanged(const void* pool, uint32_t pagesOut, uint32_t regionsMapped) {
+    const bool holdsNothing = pagesOut == 0 && regionsMapped == 0;
     for (PoolSlot& slot : g_slots) {
-        const void* held = slot.pool.load(std::memory_order_acquire);
-        if (held == nullptr) {
-            const void* expected = nullptr;
-            if (slot.pool.compare_exchange_strong(expected, pool, std::memory_order_acq_rel)) {
-                held = pool;
-            } else {
-                held = expected;
+        if (slot.pool.load(std::memory_order_acquire) == pool) {
+            slot.pagesOut.store(pagesOut, std::memory_order_relaxed);
+            slot.regionsMapped.store(regionsMapped, std::memory_order_relaxed);
+            if (holdsNothing) {
+                slot.pool.store(nullptr, std::memory_order_release);
             }
+            return;
         }
-        if (held == pool) {
+    }
+    if (holdsNothing) {
+        return;
+    }
+    for (PoolSlot& slot : g_slots) {
+        const void* expected = nullptr;
+        if (slot.pool.load(std::memory_order_relaxed) == nullptr &&
+            slot.pool.compare_exchange_strong(expected, pool, std::memory_order_acq_rel)) {
             slot.pagesOut.store(pagesOut, std::memory_order_relaxed);
             slot.regionsMapped.store(regionsMapped, std::memory_order_relaxed);
             return;
