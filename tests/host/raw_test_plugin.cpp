@@ -23,7 +23,10 @@
 //   POST misbehave         what the body names, for the host's strictness at shutdown:
 //                          "subscription" subscribes "OnRawLeftover" now and never withdraws it,
 //                          "wait" makes the shutdown open the wait "raw shutdown wait" and
-//                          return with it open, "spin" never returns nor calls the host
+//                          return with it open, "spin" never returns nor calls the host,
+//                          "every slot" GETs /kiv-x/v1/slots and then calls each HostApi slot
+//                          once (the GET again last), so that a host which shuts the plugin
+//                          down inside that GET sees every slot called after ShutdownPlugin
 // The plugin subscribes "OnRawEvent" at initialisation and "OnServiceProxyUuidEvent" with its
 // first call, and withdraws both at shutdown.
 
@@ -334,11 +337,45 @@ void Call(HostResponse* response, const HostRequest* request) {
     Answer(response, 200);
 }
 
+void GetSlots() {
+    HostRequest out{};
+    out.method = 2;
+    out.url = "/kiv-x/v1/slots";
+    out.clientHandle = plugin.services->clientHandle;
+    HostResponse reply{};
+    Api()->Request(Api(), &reply, &out);
+    if (reply.cleanup != nullptr) {
+        reply.cleanup(&reply);
+    }
+}
+
+void CallEverySlot() {
+    GetSlots();
+    HostApi* api = Api();
+    const uint32_t handle = plugin.services->clientHandle;
+    api->HostFunction1(api, 1, 2);
+    HostEvent event{};
+    event.eventName = "OnRawEvent";
+    SetSigned(event.payload, 1);
+    api->PublishEvent(api, &event);
+    api->SubscribeEvent(api, "OnRawLate", handle, &OnEvent, &plugin, 0);
+    api->UnsubscribeEvent(api, "OnRawEvent", handle);
+    api->ScheduleCallback(api, "raw.late", &OnTick, &plugin, 0.0, 0);
+    api->Yield(api);
+    api->BeginWait(api, "raw late wait", 0);
+    api->EndWait(api);
+    api->Log(api, 0, "late line");
+    GetSlots();
+}
+
 void Misbehave(HostResponse* response, const HostRequest* request) {
     std::string body = Body(request);
     if (body == "subscription") {
         Api()->SubscribeEvent(Api(), "OnRawLeftover", plugin.services->clientHandle, &OnEvent,
                               &plugin, 0);
+    }
+    if (body == "every slot") {
+        CallEverySlot();
     }
     plugin.waitAtShutdown = plugin.waitAtShutdown || body == "wait";
     while (body == "spin" && !plugin.stopSpinning.load()) {

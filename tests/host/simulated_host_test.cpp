@@ -19,6 +19,7 @@ namespace Ostrel::Host {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using namespace std::chrono_literals;
@@ -363,6 +364,28 @@ TEST(SimulatedHostTest, WhatAShutdownLeavesBehindIsAFault) {
         EXPECT_THAT(host.Faults(), ElementsAre(c.fault));
         EXPECT_THAT(host.Subscriptions(), IsEmpty()) << "the host dropped what was left";
     }
+}
+
+// A plugin shut down inside its GET goes on to call every slot of the host: each call is a
+// fault and does nothing, while cleaning up the responses it holds is none.
+TEST(SimulatedHostTest, EverySlotCalledAfterShutdownPluginIsAFault) {
+    SimulatedHost host;
+    HostedPlugin& plugin = LoadRaw(host);
+    host.ShutDownInside(CrossingKind::Request, "GET /kiv-x/v1/slots");
+    (void)plugin.Call(Method::Post, "/raw/v1/misbehave", "every slot");
+    EXPECT_EQ(plugin.State(), PluginState::ShutDown);
+    std::vector<std::string> expected;
+    for (const char* slot :
+         {"HostFunction1", "PublishEvent", "SubscribeEvent", "UnsubscribeEvent", "ScheduleCallback",
+          "Yield", "BeginWait", "EndWait", "Log", "Request"}) {
+        expected.push_back(std::string(slot) + " called by a plugin that is not running");
+    }
+    EXPECT_THAT(host.Faults(), ElementsAreArray(expected));
+    EXPECT_THAT(host.Subscriptions(), IsEmpty());
+    EXPECT_THAT(host.Pending(), IsEmpty()) << "the late callback was not scheduled";
+    EXPECT_EQ(host.PublishedCount(), 0u);
+    EXPECT_EQ(host.ResponseCounts().cleanedUp, 2u);
+    EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
 }
 
 // The host shuts the plugin down from inside its GET, then answers it: the plugin may still
