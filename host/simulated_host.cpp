@@ -147,12 +147,17 @@ HostedPlugin* SimulatedHost::FindPlugin(uint32_t clientHandle) const {
 
 uint64_t SimulatedHost::Record(CrossingKind kind, const HostedPlugin* plugin, std::string subject,
                                std::string detail) {
+    watch_->Heard();
+    return Transcribe(kind, plugin, std::move(subject), std::move(detail));
+}
+
+uint64_t SimulatedHost::Transcribe(CrossingKind kind, const HostedPlugin* plugin,
+                                   std::string subject, std::string detail) {
     uint32_t depth = 0;
     if (plugin != nullptr) {
         std::lock_guard lock(mutex_);
         depth = plugin->WaitDepth();
     }
-    watch_->Heard();
     return transcript_.Add(kind, plugin != nullptr ? plugin->ClientHandle() : 0, depth,
                            Nanoseconds(Now()), std::move(subject), std::move(detail));
 }
@@ -401,7 +406,10 @@ void SimulatedHost::OnYield(HostedPlugin& plugin) {
             label = plugin.waits_.back();
         }
     }
-    Record(CrossingKind::Yield, &plugin, label);
+    // Not heard: a yield that finds nothing to run is no sign of life, and a plugin waiting for
+    // a host thread that is stuck inside it would otherwise keep the silence cap from running
+    // out. What a yield runs crosses, and is heard, by itself.
+    Transcribe(CrossingKind::Yield, &plugin, label);
     size_t ran = 0;
     bool underCap = RunReady(false, ran);
     if (ran == 0 && underCap) {

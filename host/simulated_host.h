@@ -33,7 +33,8 @@
 // process ends with a message, so a test fails instead of hanging. A plugin that neither
 // returns nor calls the host (it spins, or deadlocks on itself) is caught by the silence cap:
 // when a call into a plugin is in progress and no crossing at all has come for silenceCap of
-// real time, the process ends with a message too.
+// real time, the process ends with a message too. A yield that runs nothing counts as no
+// crossing: a plugin waiting for a host thread that hangs inside it is caught as well.
 //
 // Strict about what a real host would punish: after ShutdownPlugin returns, a plugin must have
 // withdrawn every subscription and closed every wait, and it may call no slot any more (nor
@@ -279,8 +280,12 @@ private:
     friend class Internal::HostSlots;
     friend struct Internal::LedgerCallbacks;
 
+    // Into the transcript, and heard by the silence watch.
     uint64_t Record(CrossingKind kind, const HostedPlugin* plugin, std::string subject,
                     std::string detail = {});
+    // Into the transcript only.
+    uint64_t Transcribe(CrossingKind kind, const HostedPlugin* plugin, std::string subject,
+                        std::string detail = {});
     // Runs the hooks that match the caller's call of the slot about subject.
     void RunSlotHooks(HostedPlugin& caller, CrossingKind slot, const std::string& subject);
     // Delivers to the plugin's subscribers of the name, at once.

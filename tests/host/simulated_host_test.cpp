@@ -637,6 +637,22 @@ TEST(SimulatedHostDeathTest, APluginSilentInsideACallEndsTheProcess) {
         "the front-end call POST /raw/v1/misbehave has neither returned nor called the host");
 }
 
+// A plugin waits while one of its calls on a host thread spins: the waiting plugin's yields,
+// which find nothing to run, are no sign of life, so the silence cap still ends the process.
+TEST(SimulatedHostDeathTest, AWaitForAHostThreadThatIsSilentInsideACallEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HostOptions options;
+    options.silenceCap = 200ms;
+    EXPECT_DEATH(
+        {
+            SimulatedHost host(options);
+            HostedPlugin& plugin = LoadRaw(host);
+            host.RunOnThread([&] { (void)plugin.Call(Method::Post, "/raw/v1/misbehave", "spin"); });
+            (void)plugin.Call(Method::Post, "/raw/v1/wait", "1000000");
+        },
+        "has neither returned nor called the host for 200 ms");
+}
+
 // A long run keeps counts and the latest records only, and forgets responses once cleaned up.
 TEST(SimulatedHostTest, KeepingTheLatestRecordsBoundsWhatALongRunHolds) {
     HostOptions options;
