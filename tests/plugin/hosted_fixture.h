@@ -103,7 +103,20 @@ protected:
         return events;
     }
 
-    void TearDown() override { EXPECT_TRUE(host.Faults().empty()) << PrintedTranscript(host); }
+    // Every test ends with the shutdown of the plugins still running (unless a wait is still
+    // open), so that what a shutdown leaves behind is a fault of the test too.
+    void TearDown() override {
+        for (uint32_t handle = 1;; ++handle) {
+            HostedPlugin* plugin = host.FindPlugin(handle);
+            if (plugin == nullptr) {
+                break;
+            }
+            if (plugin->State() == PluginState::Running && plugin->OpenWaits().empty()) {
+                (void)plugin->Shutdown();
+            }
+        }
+        EXPECT_TRUE(host.Faults().empty()) << PrintedTranscript(host);
+    }
 
     SimulatedHost host;
 };
