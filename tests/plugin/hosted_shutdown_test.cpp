@@ -111,8 +111,9 @@ TEST_F(HostedShutdownInsideTest, InsideAnUnsubscribeNothingStaysSubscribed) {
         << "the outer withdrawal found the name gone";
 }
 
-// Mends a subscription that outlived the module: an event delivered while the shutdown
-// withdraws a name makes an observer observe a new one; the host holds nothing afterwards.
+// Mends a subscription that outlived the module: events delivered while the shutdown withdraws
+// a name make an observer observe a new resource and subscribe backend messages; the host holds
+// nothing afterwards.
 TEST_F(HostedShutdownInsideTest, ASubscriptionMadeDuringShutdownIsNotLeftAtTheHost) {
     HostedPlugin& plugin = Load();
     const std::string trigger = "/kiv-chain/v1/trigger";
@@ -120,14 +121,18 @@ TEST_F(HostedShutdownInsideTest, ASubscriptionMadeDuringShutdownIsNotLeftAtTheHo
         plugin.Call(Method::Post, "/kiv-test/v1/observe-chain", "\"" + trigger + "\"").Summary(),
         "0 true");
     const std::string name = "OnJsonApiEvent_kiv-chain_v1_trigger";
-    host.DeliverInside(CrossingKind::Unsubscribe, name, name,
-                       TextChange(trigger, "+/kiv-late/v1/r/1"));
+    const char* const nexts[] = {"+/kiv-late/v1/r/1", "!kiv.late.Ping"};
+    for (const char* next : nexts) {
+        host.DeliverInside(CrossingKind::Unsubscribe, name, name, TextChange(trigger, next));
+    }
     auto report = plugin.Shutdown();
     ASSERT_TRUE(report.HasValue()) << report.GetFailure().Message();
     EXPECT_THAT(report.Value().leftSubscribed, IsEmpty());
-    EXPECT_THAT(CrossingsFromShutdown(host), Contains(HasSubstr("DeliverEvent " + name + " " +
-                                                                R"({"data":"+/kiv-late/v1/r/1")")))
-        << "the observer heard the event during the shutdown";
+    for (const char* next : nexts) {
+        EXPECT_THAT(CrossingsFromShutdown(host),
+                    Contains("DeliverEvent " + name + " " + ToJsonText(TextChange(trigger, next))))
+            << "the observer heard " << next << " during the shutdown";
+    }
     EXPECT_THAT(host.Subscriptions(), IsEmpty());
 }
 

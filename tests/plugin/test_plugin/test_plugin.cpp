@@ -131,7 +131,8 @@ private:
     }
 
     // Each update of the resource names what to do next: "+uri" observes uri (as Observe does),
-    // "-uri" stops observing it; so an event can subscribe or unsubscribe from inside a call.
+    // "-uri" stops observing it, "!type" subscribes the backend messages of the type; so an
+    // event can subscribe or unsubscribe from inside a call.
     TypedCallResult<bool> ObserveChain(std::string uri) {
         ObserveResource<std::string>(uri, [this](const ResourceUpdate<std::string>& update) {
             Record(update, update.value);
@@ -140,6 +141,10 @@ private:
                 (void)Observe(next.substr(1));
             } else if (next.size() > 1 && next[0] == '-') {
                 UnobserveResource(next.substr(1));
+            } else if (next.size() > 1 && next[0] == '!') {
+                SubscribeVarnEvent(next.substr(1), [this](const PluginVarnEvent& message) {
+                    events_.push_back("message " + message.typeName);
+                });
             }
         });
         return true;
