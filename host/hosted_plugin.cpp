@@ -50,11 +50,42 @@ PluginState HostedPlugin::State() const {
     return state_;
 }
 
-uint32_t HostedPlugin::WaitDepth() const { return static_cast<uint32_t>(waits_.size()); }
+uint32_t HostedPlugin::WaitDepth() const {
+    const std::thread::id self = std::this_thread::get_id();
+    return static_cast<uint32_t>(std::count_if(
+        waits_.begin(), waits_.end(), [self](const Wait& wait) { return wait.thread == self; }));
+}
+
+void HostedPlugin::OpenWait(std::string label) {
+    waits_.push_back(Wait{std::this_thread::get_id(), waitsOpened_++, std::move(label)});
+}
+
+bool HostedPlugin::CloseWait(std::string& label) {
+    const std::thread::id self = std::this_thread::get_id();
+    auto innermost = std::find_if(waits_.rbegin(), waits_.rend(),
+                                  [self](const Wait& wait) { return wait.thread == self; });
+    if (innermost == waits_.rend()) {
+        return false;
+    }
+    label = std::move(innermost->label);
+    waits_.erase(std::next(innermost).base());
+    return true;
+}
+
+std::string HostedPlugin::InnermostWait() const {
+    const std::thread::id self = std::this_thread::get_id();
+    auto innermost = std::find_if(waits_.rbegin(), waits_.rend(),
+                                  [self](const Wait& wait) { return wait.thread == self; });
+    return innermost != waits_.rend() ? innermost->label : std::string();
+}
 
 std::vector<std::string> HostedPlugin::OpenWaits() const {
     std::lock_guard lock(host_.mutex_);
-    return waits_;
+    std::vector<std::string> labels;
+    for (const Wait& wait : waits_) {
+        labels.push_back(wait.label);
+    }
+    return labels;
 }
 
 MaybeType<Failure, void> HostedPlugin::Register(Loader loader, const CoreVersion& core) {
@@ -213,7 +244,7 @@ MaybeType<Failure, ShutdownReport> HostedPlugin::Shutdown() {
         } else if (state_ != PluginState::Running) {
             refusal = "Shutdown refused: the plugin is already shut down";
         } else if (!waits_.empty()) {
-            refusal = "Shutdown refused: the wait '" + waits_.back() + "' is open";
+            refusal = "Shutdown refused: the wait '" + waits_.back().label + "' is open";
         }
     }
     if (!refusal.empty()) {
@@ -226,14 +257,15 @@ MaybeType<Failure, ShutdownReport> HostedPlugin::Shutdown() {
 
 ShutdownReport HostedPlugin::ShutdownNow() {
     bool neverInitialised = false;
-    size_t waitsBefore = 0;
+    uint64_t waitsBefore = 0;
     {
         std::lock_guard lock(host_.mutex_);
         neverInitialised = state_ == PluginState::Registered;
         shuttingDown_ = true;
         unsubscribedDuringShutdown_.clear();
-        // Open only when the host shuts the plugin down from inside them.
-        waitsBefore = waits_.size();
+        // Open only when the host shuts the plugin down from inside them, on this thread or
+        // another.
+        waitsBefore = waitsOpened_;
     }
     uint64_t sequence = host_.Record(CrossingKind::Shutdown, this, shortName_,
                                      neverInitialised ? "never initialised" : "");
@@ -250,8 +282,8 @@ ShutdownReport HostedPlugin::ShutdownNow() {
         // Once ShutdownPlugin has returned the plugin calls the host no more, EndWait included:
         // the waits the shutdown ran inside end with it. One opened during ShutdownPlugin (or
         // an outer one it closed and left the inner open) was the plugin's to close.
-        for (size_t i = 0; i < waits_.size(); ++i) {
-            (i < waitsBefore ? report.endedByShutdown : leftOpen).push_back(waits_[i]);
+        for (const Wait& wait : waits_) {
+            (wait.order < waitsBefore ? report.endedByShutdown : leftOpen).push_back(wait.label);
         }
         waits_.clear();
         report.unsubscribed = unsubscribedDuringShutdown_;

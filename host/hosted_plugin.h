@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "abi/host_boundary.h"
@@ -108,7 +109,7 @@ public:
     void QueueCall(FrontEndRequest request, Duration delay = Duration::zero(),
                    std::function<void(const FrontEndResponse&)> done = {});
 
-    // The labels of the waits open now, outermost first.
+    // The labels of the waits open now, on every thread, in the order they were opened.
     [[nodiscard]] std::vector<std::string> OpenWaits() const;
 
 private:
@@ -123,7 +124,14 @@ private:
     void ReadApiDescription(const ApiDescription& api);
     // The shutdown itself, without the open-wait check (the idle cap may force it).
     ShutdownReport ShutdownNow();
+    // The waits open on the calling thread: each host thread has its own nesting of waits.
+    // Under the host's mutex.
     uint32_t WaitDepth() const;
+    void OpenWait(std::string label);
+    // Closes the calling thread's innermost wait and gives its label; false when it has none.
+    [[nodiscard]] bool CloseWait(std::string& label);
+    // The label of the calling thread's innermost wait, or "".
+    [[nodiscard]] std::string InnermostWait() const;
 
     SimulatedHost& host_;
     uint32_t clientHandle_;
@@ -136,9 +144,16 @@ private:
     std::vector<ExportedFunction> functions_;
     std::vector<std::string> typeNames_;
     std::vector<std::string> eventNames_;
+    struct Wait {
+        std::thread::id thread;
+        uint64_t order = 0;
+        std::string label;
+    };
+
     // Guarded by the host's mutex.
     PluginState state_ = PluginState::Registered;
-    std::vector<std::string> waits_;
+    std::vector<Wait> waits_;  // in the order they were opened
+    uint64_t waitsOpened_ = 0;
     bool shuttingDown_ = false;
     std::vector<std::string> unsubscribedDuringShutdown_;
 };

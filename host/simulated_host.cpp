@@ -402,9 +402,7 @@ void SimulatedHost::OnYield(HostedPlugin& plugin) {
     {
         std::lock_guard lock(mutex_);
         ++yieldCount_;
-        if (!plugin.waits_.empty()) {
-            label = plugin.waits_.back();
-        }
+        label = plugin.InnermostWait();
     }
     // Not heard: a yield that finds nothing to run is no sign of life, and a plugin waiting for
     // a host thread that is stuck inside it would otherwise keep the silence cap from running

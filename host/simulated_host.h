@@ -15,7 +15,8 @@
 //                     the call; answers an id from 1
 //   Yield             runs the work that is due, in order; when nothing is, moves the clock to
 //                     the next pending item, or by the idle step when nothing is pending
-//   BeginWait/EndWait a stack of labels per plugin; an EndWait without a wait is a fault
+//   BeginWait/EndWait a stack of labels per plugin and host thread; an EndWait without a wait
+//                     on its thread is a fault
 //   Log               recorded with its level
 // Every call across the boundary goes into the transcript. Nothing here throws into a plugin.
 //

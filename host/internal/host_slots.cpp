@@ -313,7 +313,7 @@ void HostSlots::BeginWait(HostApi* self, const char* label, uint32_t reserved) {
         host.Record(CrossingKind::BeginWait, &plugin, text, reserved != 0 ? "(reserved set)" : "");
         {
             std::lock_guard lock(host.mutex_);
-            plugin.waits_.push_back(text);
+            plugin.OpenWait(text);
         }
         host.RunSlotHooks(plugin, CrossingKind::BeginWait, text);
         return 0;
@@ -329,11 +329,7 @@ int32_t HostSlots::EndWait(HostApi* self) {
         bool open = false;
         {
             std::lock_guard lock(host.mutex_);
-            if (!plugin.waits_.empty()) {
-                open = true;
-                label = plugin.waits_.back();
-                plugin.waits_.pop_back();
-            }
+            open = plugin.CloseWait(label);
         }
         if (!open) {
             host.Fault("EndWait without an open wait", plugin.ClientHandle());

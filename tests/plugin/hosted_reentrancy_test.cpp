@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -133,6 +134,41 @@ TEST_F(HostedReentrancyTest, RepliesDeliveredFromManyThreadsAtOnceEachMeetTheirC
     host.RunTogether(std::move(replies));
     ASSERT_TRUE(host.RunUntilIdle().HasValue());
     EXPECT_THAT(Events(plugin), UnorderedElementsAreArray(crafted));
+}
+
+// Two host threads wait inside the plugin at once, the second starting while the first waits
+// and ending after it: each opens and closes its own wait.
+TEST_F(HostedReentrancyTest, TwoHostThreadsWaitingAtOnceEachCloseTheirOwnWait) {
+    HostedPlugin& plugin = LoadAndStart();
+    ServiceReply never;
+    never.timing = ReplyTiming::Never;
+    host.Backend().Add("loot.craft", never);
+    auto answer = [this](const std::string& recipe) {
+        for (const ServiceCall& call : host.Backend().Calls()) {
+            if (call.arguments.GetElement(0).GetString() == recipe) {
+                host.Backend().Reply(call, ServiceReply::Error("no " + recipe));
+            }
+        }
+    };
+    constexpr const char kFutureWait[] = "Wait: future";
+    host.InsideSlot({CrossingKind::BeginWait, kFutureWait, 1, [&](HostedPlugin&) {
+                         host.RunOnThread([&] {
+                             EXPECT_EQ(Call(plugin, "/kiv-test/v1/craft", "b"), "500 error: no b");
+                         });
+                     }});
+    std::atomic<int> waiting{0};
+    host.InsideSlot({CrossingKind::BeginWait, kFutureWait, 2, [&](HostedPlugin&) {
+                         if (++waiting == 2) {
+                             answer("a");
+                         }
+                     }});
+    EXPECT_EQ(Call(plugin, "/kiv-test/v1/craft", "a"), "500 error: no a");
+    EXPECT_THAT(plugin.OpenWaits(), ElementsAre(testing::StartsWith(kFutureWait)))
+        << "the second thread still waits";
+    answer("b");
+    host.JoinThreads();
+    EXPECT_THAT(plugin.OpenWaits(), IsEmpty());
+    EXPECT_EQ(host.GetTranscript().Count(CrossingKind::EndWait), 2u);
 }
 
 // Mends a deadlock: the host's Log, called for the line of an async reply, delivers the reply
