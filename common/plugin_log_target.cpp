@@ -11,10 +11,12 @@ PluginLogTarget::~PluginLogTarget() { LogTarget::Detach(); }
 const char* PluginLogTarget::GetName() const { return "PluginLogTarget"; }
 
 bool PluginLogTarget::Write(const LogRecord* record) {
-    if (hostApi_ != nullptr && hostApi_->Log != nullptr) {
-        hostApi_->Log(hostApi_, record->level, record->message);
+    if (HostApi* api = hostApi_.load(); api != nullptr && api->Log != nullptr) {
+        api->Log(api, record->level, record->message);
     }
     return true;
 }
+
+void PluginLogTarget::ForgetHost() { hostApi_.store(nullptr); }
 
 }  // namespace Ostrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "abi/host_boundary.h"
 #include "common/log_target.h"
 
@@ -16,9 +18,14 @@ public:
 
     const char* GetName() const override;
     bool Write(const LogRecord* record) override;
+    // From here on every record is dropped, the target staying attached: the host is gone, and
+    // the target may not be destroyed where the plugin learns it (inside one of its own writes,
+    // under the logger's lock, which destroying it would take before its own lock: the reverse
+    // of configuring it).
+    void ForgetHost();
 
 private:
-    HostApi* hostApi_;
+    std::atomic<HostApi*> hostApi_;
 };
 
 }  // namespace Ostrel

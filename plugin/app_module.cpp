@@ -269,9 +269,12 @@ void ShutdownPlugin(void* plugin) {
         Internal::ReportDroppedException("ShutdownPlugin", "");
     }
     // From here on the module makes no host call: a handler still running inside it (one that
-    // waited while the host shut it down) finds the host gone.
+    // waited while the host shut it down) finds the host gone. The log target goes with the
+    // module: the host may have shut it down from inside one of the target's own writes.
     module->hostServices = nullptr;
-    module->logTarget.reset();
+    if (module->logTarget != nullptr) {
+        module->logTarget->ForgetHost();
+    }
     // Deleted when the entry ends, or later by the last handler still waiting inside.
     module->deletePending.store(true);
 }

@@ -65,6 +65,18 @@ TEST_F(LoggerTest, DeletedPluginTargetIsDetached) {
     EXPECT_TRUE(host.lines.empty());
 }
 
+TEST_F(LoggerTest, ATargetThatForgotTheHostStaysAttachedAndDropsRecords) {
+    FakeHost host;
+    PluginLogTarget target(&host.api);
+    target.Attach();
+    Log(kLogError, kLogGroupDbg, "forwarded");
+    target.ForgetHost();
+    Log(kLogError, kLogGroupDbg, "dropped");
+    EXPECT_EQ(GetLogApi()->FindTarget("PluginLogTarget"), target.Api());
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.lines[0].text, "forwarded");
+}
+
 TEST_F(LoggerTest, NullHostTableDropsRecords) {
     PluginLogTarget target(nullptr);
     LogRecord record{2026, 1, 1, 0, 0, 0, 0, kLogError, kLogGroupDbg, "dropped"};

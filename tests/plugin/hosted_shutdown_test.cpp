@@ -64,6 +64,41 @@ TEST_F(HostedShutdownInsideTest, InsideTheUuidRequestTheWaitEndsWithFinalizing) 
     EXPECT_EQ(host.GetTranscript().Count(CrossingKind::DeliverEvent), 0u);
 }
 
+// Shut down inside any other call a waiting craft makes of the host, log lines included: the
+// call answers, with "Finalizing" once its wait is cut short, and the plugin calls the host no
+// more.
+TEST_F(HostedShutdownInsideTest, InsideEveryCallOfAWaitingCraftItEndsCleanly) {
+    const std::string crafted = R"(0 {"count":1,"itemId":"x"})";
+    const struct {
+        CrossingKind slot;
+        const char* subject;
+        ReplyTiming timing;
+        std::string summary;
+    } cases[] = {
+        {CrossingKind::Log, "Preparing service proxy request", ReplyTiming::OnYield,
+         "500 error: Error response for POST /kiv-login/v1/service-proxy-uuid-requests: No host "
+         "services"},
+        {CrossingKind::Log, "Started service proxy request", ReplyTiming::OnYield,
+         "500 error: Finalizing"},
+        {CrossingKind::BeginWait, "Wait: future", ReplyTiming::OnYield, "500 error: Finalizing"},
+        {CrossingKind::Yield, "", ReplyTiming::OnYield, "500 error: Finalizing"},
+        {CrossingKind::EndWait, "Wait: future", ReplyTiming::OnYield, crafted},
+        {CrossingKind::Log, "Fulfilled service proxy request", ReplyTiming::InsidePost, crafted},
+    };
+    for (const auto& c : cases) {
+        HostedPlugin& plugin = Load();
+        ServiceReply reply =
+            ServiceReply::Payload(JsonValue(R"({"itemId":"x","count":1})"), c.timing);
+        reply.yields = 2;
+        host.Backend().Add("loot.craft", reply);
+        host.ShutDownInside(c.slot, c.subject);
+        EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft", R"("r")").Summary(), c.summary)
+            << CrossingKindName(c.slot) << " " << c.subject;
+        EXPECT_EQ(plugin.State(), PluginState::ShutDown) << CrossingKindName(c.slot);
+        ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    }
+}
+
 // The callback form, shut down inside the same request: nothing is recorded, and no task is
 // handed to a host that is gone.
 TEST_F(HostedShutdownInsideTest, InsideTheUuidRequestTheCallbackFormSchedulesNothing) {
