@@ -3,8 +3,11 @@
 // every benchmark's times and the ratio tables and the memory table of the run.
 //
 // Options of its own, besides Google Benchmark's (whose --benchmark_filter selects):
-//   --rounds=N     runs each benchmark N times, in a new order each round (default 1)
-//   --in_process   runs everything in this process, as callgrind needs
+//   --rounds=N            runs each benchmark N times, in a new order each round (default 1)
+//   --in_process          runs everything in this process, as callgrind needs
+//   --instructions=FILE   instruction counts ("<benchmark> <count>" lines, as scripts/bench.sh
+//                         takes them with scripts/bench-instructions.sh); with them the report
+//                         ends with the targets table
 
 #include <benchmark/benchmark.h>
 
@@ -21,17 +24,25 @@
 #include "bench/internal/heap_meter.h"
 #include "bench/internal/isolated_runner.h"
 #include "bench/internal/ratio_table.h"
+#include "bench/internal/target_table.h"
 #include "bench/inventory_benchmarks.h"
 #include "bench/peer_benchmarks.h"
+#include "bench/targets.h"
 #include "bench/tree_memory.h"
 
 namespace {
 
 // Takes this runner's own options out of argv, leaving Google Benchmark's.
-bool TakeOptions(int& argc, char** argv, Ostrel::Bench::RunOptions& options) {
+bool TakeOptions(int& argc, char** argv, Ostrel::Bench::RunOptions& options,
+                 Ostrel::Bench::InstructionCounts& counts) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+        if (std::strncmp(argv[i], "--instructions=", 15) == 0) {
+            if (!Ostrel::Bench::ReadInstructionCounts(argv[i] + 15, counts)) {
+                std::fprintf(stderr, "--instructions: cannot read %s.\n", argv[i] + 15);
+                return false;
+            }
+        } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
             options.rounds = std::atoi(argv[i] + 9);
             if (options.rounds < 1) {
                 std::fprintf(stderr, "--rounds takes a count of 1 or more.\n");
@@ -52,7 +63,8 @@ bool TakeOptions(int& argc, char** argv, Ostrel::Bench::RunOptions& options) {
 int main(int argc, char** argv) {
     using namespace Ostrel::Bench;
     RunOptions options;
-    if (!TakeOptions(argc, argv, options)) {
+    InstructionCounts counts;
+    if (!TakeOptions(argc, argv, options, counts)) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
@@ -93,6 +105,12 @@ int main(int argc, char** argv) {
     InventoryBenchmarks::PrintTable(results);
     if (!memory.empty()) {
         PrintTreeMemory(memory);
+    }
+    if (!counts.empty()) {
+        PrintTargetTable(
+            "Targets: times are the best of the rounds, instructions one iteration under "
+            "callgrind (scripts/bench-instructions.sh, as scripts/bench.sh takes them):",
+            Targets(), results, counts);
     }
     benchmark::Shutdown();
     if (const int failures = CountFailures(results); failures > 0) {

@@ -21,15 +21,25 @@ using Client::Loot::Api::PlayerLootUpdate;
 namespace {
 
 constexpr int kEntries = 1000;
+// A craft on a larger inventory, for how its cost grows; unoptimised builds (the test legs run
+// every benchmark once) use a fiftieth of it.
+#ifdef NDEBUG
+constexpr int kLargeEntries = 10000;
+#else
+constexpr int kLargeEntries = 200;
+#endif
 constexpr uint32_t kGet = 2;
 constexpr uint32_t kPost = 6;
 constexpr const char* kRecipe = "CHAMPION_RENTAL_disenchant";
 
 }  // namespace
 
-// The loot plugin after loading, holding kEntries items, whose loot service answers every craft
+// The loot plugin after loading, holding `entries` items, whose loot service answers every craft
 // at once by taking one of the first item and giving one of the second.
 struct HostCallFixture {
+    explicit HostCallFixture(int count) : entries(count) {}
+
+    int entries;
     std::optional<HostedLootPlugin> hosted;
     std::string used = GeneratedLootId(103);
     std::string made = GeneratedLootId(104);
@@ -40,7 +50,7 @@ struct HostCallFixture {
     void Prepare() {
         hosted.emplace();
         Client::Loot::LootPlugin& plugin = hosted->Plugin();
-        plugin.ApplyPlayerLootDefinitions(MakeDefinitionsReply(kEntries, false));
+        plugin.ApplyPlayerLootDefinitions(MakeDefinitionsReply(entries, false));
         plugin.lootEnabled = true;
         // Enough for every craft of a run.
         plugin.playerLoot[used].count = 1 << 30;
@@ -93,9 +103,46 @@ HostRequest MakeRequest(uint32_t method, const std::string& url,
     return request;
 }
 
+std::string LargeCraft() { return "post-craft-" + std::to_string(kLargeEntries); }
+
+// A craft through the exported descriptor, and the same handler called directly.
+void RegisterCrafts(HostCallFixture* f, const std::string& column) {
+    const BenchmarkFixture fixture{[f] { f->Prepare(); }, [f] { f->Release(); }};
+    const auto micro = benchmark::kMicrosecond;
+    RegisterTimed(
+        "HostCall/" + column, fixture,
+        [f](State& s) {
+            const HostFunctionDescriptor* craft =
+                f->hosted->Descriptor("PostKivLootV1RecipesByRecipeNameCraft");
+            HostRequest request = MakeRequest(kPost, f->craftUrl, craft);
+            request.contentType = "application/json";
+            request.body = reinterpret_cast<const uint8_t*>(f->craftBody.data());
+            request.bodyLength = static_cast<uint32_t>(f->craftBody.size());
+            CallThroughDescriptor(s, craft, request);
+        },
+        micro);
+    RegisterTimed(
+        "DirectCall/" + column, fixture,
+        [f](State& s) {
+            Client::Loot::LootPlugin& plugin = f->hosted->Plugin();
+            if (!plugin.CraftPlayerLoot(kRecipe, {f->used}, 1).ok) {
+                s.SkipWithError("the craft failed");
+                return;
+            }
+            for (auto _ : s) {
+                TypedCallResult<PlayerLootUpdate> result =
+                    plugin.CraftPlayerLoot(kRecipe, {f->used}, 1);
+                benchmark::DoNotOptimize(result.value.added.data());
+            }
+        },
+        micro);
+}
+
 }  // namespace
 
-HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFixture>()) {
+HostCallBenchmarks::HostCallBenchmarks()
+    : fixture_(std::make_unique<HostCallFixture>(kEntries)),
+      largeFixture_(std::make_unique<HostCallFixture>(kLargeEntries)) {
     HostCallFixture* f = fixture_.get();
     const BenchmarkFixture fixture{[f] { f->Prepare(); }, [f] { f->Release(); }};
     const auto micro = benchmark::kMicrosecond;
@@ -116,33 +163,8 @@ HostCallBenchmarks::HostCallBenchmarks() : fixture_(std::make_unique<HostCallFix
             }
         },
         micro);
-    RegisterTimed(
-        "HostCall/post-craft", fixture,
-        [f](State& s) {
-            const HostFunctionDescriptor* craft =
-                f->hosted->Descriptor("PostKivLootV1RecipesByRecipeNameCraft");
-            HostRequest request = MakeRequest(kPost, f->craftUrl, craft);
-            request.contentType = "application/json";
-            request.body = reinterpret_cast<const uint8_t*>(f->craftBody.data());
-            request.bodyLength = static_cast<uint32_t>(f->craftBody.size());
-            CallThroughDescriptor(s, craft, request);
-        },
-        micro);
-    RegisterTimed(
-        "DirectCall/post-craft", fixture,
-        [f](State& s) {
-            Client::Loot::LootPlugin& plugin = f->hosted->Plugin();
-            if (!plugin.CraftPlayerLoot(kRecipe, {f->used}, 1).ok) {
-                s.SkipWithError("the craft failed");
-                return;
-            }
-            for (auto _ : s) {
-                TypedCallResult<PlayerLootUpdate> result =
-                    plugin.CraftPlayerLoot(kRecipe, {f->used}, 1);
-                benchmark::DoNotOptimize(result.value.added.data());
-            }
-        },
-        micro);
+    RegisterCrafts(f, "post-craft");
+    RegisterCrafts(largeFixture_.get(), LargeCraft());
 }
 
 HostCallBenchmarks::~HostCallBenchmarks() = default;
@@ -152,7 +174,7 @@ RatioTable HostCallBenchmarks::Table() {
         "One host call through the exported descriptor against the same handler called "
         "directly (the dispatcher's overhead):",
         {{"through the descriptor / direct", "HostCall", "DirectCall", 0, false}},
-        {"get-player-loot", "post-craft"}};
+        {"get-player-loot", "post-craft", LargeCraft()}};
 }
 
 }  // namespace Ostrel::Bench

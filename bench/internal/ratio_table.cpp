@@ -3,7 +3,6 @@
 #include <cstdio>
 
 namespace Ostrel::Bench {
-namespace {
 
 std::string FormatSeconds(double seconds) {
     if (seconds < 0) {
@@ -20,12 +19,10 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
-double BestOf(const RunResults& results, const std::string& name) {
+double BestTime(const RunResults& results, const std::string& name) {
     auto found = results.find(name);
     return found != results.end() && found->second.error.empty() ? found->second.Best() : -1.0;
 }
-
-}  // namespace
 
 void PrintRunResults(const RunResults& results) {
     std::printf("\n%-44s %14s %14s %5s\n", "benchmark (CPU time per iteration)", "best", "median",
@@ -44,8 +41,8 @@ void PrintRatioTable(const RunResults& results, const RatioTable& table) {
     bool any = false;
     for (const Comparison& comparison : table.comparisons) {
         for (const std::string& column : table.columns) {
-            any = any || (BestOf(results, std::string(comparison.ours) + "/" + column) > 0 &&
-                          BestOf(results, std::string(comparison.theirs) + "/" + column) > 0);
+            any = any || (BestTime(results, std::string(comparison.ours) + "/" + column) > 0 &&
+                          BestTime(results, std::string(comparison.theirs) + "/" + column) > 0);
         }
     }
     if (!any) {
@@ -64,8 +61,8 @@ void PrintRatioTable(const RunResults& results, const RatioTable& table) {
         }
         std::printf("%-34s %8s", comparison.label, target);
         for (const std::string& column : table.columns) {
-            const double ours = BestOf(results, std::string(comparison.ours) + "/" + column);
-            const double theirs = BestOf(results, std::string(comparison.theirs) + "/" + column);
+            const double ours = BestTime(results, std::string(comparison.ours) + "/" + column);
+            const double theirs = BestTime(results, std::string(comparison.theirs) + "/" + column);
             if (ours <= 0 || theirs <= 0) {
                 std::printf(" %14s", "-");
                 continue;

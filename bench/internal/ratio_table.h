@@ -25,6 +25,12 @@ struct RatioTable {
     std::vector<std::string> columns;  // the corpora, or the cases
 };
 
+// A time as the tables print it: ns, us or ms with a few digits; "-" when negative.
+[[nodiscard]] std::string FormatSeconds(double seconds);
+
+// The best time of a benchmark whose runs succeeded, else -1.
+[[nodiscard]] double BestTime(const RunResults& results, const std::string& name);
+
 // Per benchmark: the best and the median time of its runs, their count, and any error.
 void PrintRunResults(const RunResults& results);
 
