@@ -243,11 +243,9 @@ private:
     const char* name_;
 };
 
-}  // namespace
-
-bool ToHostValue(HostValueResult& error, HostValue& out, const BindingProperty& value,
-                 const BindingRegistry* registry) {
-    switch (Internal::HostValueBlockWriter(registry).Write(out, value)) {
+bool WriteThrough(Internal::HostValueBlockWriter& writer, HostValueResult& error, HostValue& out,
+                  const BindingProperty& value, const BindingRegistry* registry) {
+    switch (writer.Write(out, value)) {
         case Internal::HostValueBlockWriter::Outcome::Written:
             return true;
         case Internal::HostValueBlockWriter::Outcome::OutOfMemory:
@@ -256,6 +254,22 @@ bool ToHostValue(HostValueResult& error, HostValue& out, const BindingProperty& 
             break;
     }
     return ToHost(error, out, value, registry);
+}
+
+}  // namespace
+
+bool ToHostValue(HostValueResult& error, HostValue& out, const BindingProperty& value,
+                 const BindingRegistry* registry) {
+    Internal::HostValueBlockWriter writer(registry);
+    return WriteThrough(writer, error, out, value, registry);
+}
+
+bool ToHostValueBorrowing(HostValueResult& error, HostValue& out, const BindingProperty& value,
+                          const BindingRegistry* registry, const BindingProperty& placeholder,
+                          const HostValue& borrowed) {
+    Internal::HostValueBlockWriter writer(registry);
+    writer.Borrow(&placeholder, borrowed);
+    return WriteThrough(writer, error, out, value, registry);
 }
 
 bool FromHostValue(HostValueResult& error, BindingProperty& out, const HostValue& in,

@@ -16,6 +16,17 @@ class BindingRegistry;
 [[nodiscard]] bool ToHostValue(HostValueResult& error, HostValue& out, const BindingProperty& value,
                                const BindingRegistry* registry);
 
+// As ToHostValue, for a value that holds, at its member or element `placeholder`, a value a live
+// record `borrowed` already carries: the record made refers to `borrowed`'s records there instead
+// of converting that value again, and stays valid only as long as `borrowed` does. It is laid out
+// in one block whatever its size. A value that is itself the placeholder, or no structure or
+// collection, converts as ToHostValue does, without borrowing.
+[[nodiscard]] bool ToHostValueBorrowing(HostValueResult& error, HostValue& out,
+                                        const BindingProperty& value,
+                                        const BindingRegistry* registry,
+                                        const BindingProperty& placeholder,
+                                        const HostValue& borrowed);
+
 // Reads a record into out, copying everything it keeps; a repeated structure key keeps the later
 // value. name is the parameter or member being filled, named by every failure message. The read
 // is bounded by the record itself: texts by their length field (and their first zero byte),

@@ -25,12 +25,12 @@ uint32_t SlotOf(const void* source, uint32_t bits) {
 
 HostValueBlockWriter::Outcome HostValueBlockWriter::Write(HostValue& out,
                                                           const BindingProperty& value) {
-    if (!value.IsCollection() && !value.IsStructure()) {
+    if ((!value.IsCollection() && !value.IsStructure()) || &value == placeholder_) {
         return Outcome::Small;
     }
     StartPass(nullptr);
     Measure(value);
-    if (pieces_ < kMinPieces) {
+    if (arrayBytes_ == 0 || (pieces_ < kMinPieces && placeholder_ == nullptr)) {
         return Outcome::Small;
     }
     FreeHostValue(out);
@@ -118,6 +118,9 @@ unsigned char* HostValueBlockWriter::TakeArray(uint64_t bytes) {
 // The same walk as Fill, counting what Fill places and what the record-by-record form would
 // allocate one by one.
 void HostValueBlockWriter::Measure(const BindingProperty& value) {
+    if (&value == placeholder_) {
+        return;
+    }
     switch (value.GetType()) {
         case BindingPropertyType::String: {
             const InternedString* record = value.GetStringRecord();
@@ -171,6 +174,10 @@ void HostValueBlockWriter::Measure(const BindingProperty& value) {
 // Writes into a zeroed record, as the record-by-record form would, but with every array and
 // text taken from the block.
 void HostValueBlockWriter::Fill(HostValue& out, const BindingProperty& value) {
+    if (&value == placeholder_) {
+        out = borrowed_;
+        return;
+    }
     switch (value.GetType()) {
         case BindingPropertyType::Empty:
             break;

@@ -36,6 +36,14 @@ public:
     HostValueBlockWriter(const HostValueBlockWriter&) = delete;
     HostValueBlockWriter& operator=(const HostValueBlockWriter&) = delete;
 
+    // Where the tree holds `placeholder` (a value of it other than its root), the record written
+    // is a copy of `record`, whose records it then refers to. Such a tree is always laid out in
+    // one block, so that nothing releases the borrowed records with it.
+    void Borrow(const BindingProperty* placeholder, const HostValue& record) {
+        placeholder_ = placeholder;
+        borrowed_ = record;
+    }
+
     [[nodiscard]] Outcome Write(HostValue& out, const BindingProperty& value);
 
 private:
@@ -66,6 +74,8 @@ private:
     unsigned char* TakeArray(uint64_t bytes);
 
     const BindingRegistry* registry_;
+    const BindingProperty* placeholder_ = nullptr;
+    HostValue borrowed_{};
     uint64_t arrayBytes_ = 0;
     uint64_t textBytes_ = 0;
     uint32_t pieces_ = 0;

@@ -476,5 +476,55 @@ TEST(HostValueConversionTest, AOneBlockTreeGoesWithTheRecordThatHoldsIt) {
     InstallAllocationCounters();
 }
 
+// A record that borrows another's records where its value holds a placeholder reads back as the
+// value with the other's value in its place, large or small, and releasing both, the borrower
+// first, leaves nothing behind; a value that is the placeholder itself borrows nothing.
+TEST(HostValueConversionTest, ABorrowingRecordReadsBackWithTheBorrowedValueInPlace) {
+    for (uint32_t count : {0u, 1u, 40u}) {
+        SCOPED_TRACE(count);
+        const BindingProperty lent = RecordList(count);
+        BindingProperty value = Object({{"version", Signed(2)}, {"wrapped", Object({})}});
+        value["wrapped"]["entries"];
+        const BindingProperty& placeholder = value.FindMember("wrapped").FindMember("entries");
+        for (bool counted : {false, true}) {
+            if (counted) {
+                InitMemory();
+                Testing::RefusingHeap::Install(0);
+            }
+            HostValueResult error{};
+            HostValue owner{};
+            HostValue borrower{};
+            ASSERT_TRUE(ToHostValue(error, owner, lent, nullptr));
+            ASSERT_TRUE(ToHostValueBorrowing(error, borrower, value, nullptr, placeholder, owner));
+            if (counted && count == 40) {
+                EXPECT_EQ(Testing::RefusingHeap::Get().requests, 2u);  // a block each
+            }
+            if (!counted) {
+                BindingProperty back;
+                ASSERT_TRUE(FromHostValue(error, back, borrower, "p"));
+                // Without a registry the enums come back as their numbers, on both sides alike.
+                BindingProperty expected = value;
+                ASSERT_TRUE(FromHostValue(error, expected["wrapped"]["entries"], owner, "p"));
+                EXPECT_EQ(back, expected);
+            }
+            FreeHostValue(borrower);
+            FreeHostValue(owner);
+            FreeHostValueResult(error);
+            if (counted) {
+                EXPECT_EQ(Testing::RefusingHeap::Get().live, 0);
+                InstallAllocationCounters();
+            }
+        }
+        HostValueResult unused{};
+        HostValue owner{};
+        HostValue whole{};
+        ASSERT_TRUE(ToHostValue(unused, owner, lent, nullptr));
+        ASSERT_TRUE(ToHostValueBorrowing(unused, whole, placeholder, nullptr, placeholder, owner));
+        EXPECT_EQ(Get(whole.kind), kHostEmpty);
+        FreeHostValue(whole);
+        FreeHostValue(owner);
+    }
+}
+
 }  // namespace
 }  // namespace Ostrel
