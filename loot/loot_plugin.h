@@ -102,6 +102,8 @@ public:
 
     // Publication.
     void NotifyPlayerLootResources();
+    // The two whole-map resources, the second's version one more than the first's.
+    void PublishPlayerLootMaps();
     void PublishChestNotifications();
     void NotifyAllLootResourceUpdated();
     void NotifyAllLootResourceUpdatedTask();

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "binding/bridge/host_value.h"
 #include "common/format.h"
 #include "loot/loot_plugin.h"
+#include "loot/loot_type_registration.h"
 #include "loot/loot_vocabulary.h"
 
 namespace Ostrel::Client::Loot {
@@ -54,9 +56,7 @@ void LootPlugin::NotifyPlayerLootResources() {
     }
     publishedPlayerLoot = playerLoot;
     if (changed) {
-        SendJsonApiEvent("/kiv-loot/v1/player-loot-map", GetPlayerLootMap().value);
-        ++playerLootMapVersion;
-        SendJsonApiEvent("/kiv-loot/v2/player-loot-map", GetPlayerLootMapV2().value);
+        PublishPlayerLootMaps();
     }
     if (!SameMembers(publishedDisplayCategories, displayCategories)) {
         SendJsonApiEvent("/kiv-loot/v1/player-display-categories",
@@ -64,6 +64,45 @@ void LootPlugin::NotifyPlayerLootResources() {
         publishedDisplayCategories = displayCategories;
     }
     ++publicationCount;
+}
+
+// Both maps carry the same entries: the second change borrows the first one's payload of them
+// instead of converting the whole map again. While the first load is pending, each read handler
+// runs its own forced refresh, which may change the entries between the two, so each change is
+// then made from its own read.
+void LootPlugin::PublishPlayerLootMaps() {
+    static constexpr const char kMapUri[] = "/kiv-loot/v1/player-loot-map";
+    static constexpr const char kVersionedMapUri[] = "/kiv-loot/v2/player-loot-map";
+    if (initialLoadPending) {
+        SendJsonApiEvent(kMapUri, GetPlayerLootMap().value);
+        ++playerLootMapVersion;
+        SendJsonApiEvent(kVersionedMapUri, GetPlayerLootMapV2().value);
+        return;
+    }
+    HostValue kept{};
+    BindingResult map = MakeJsonApiEventValue(PluginResourceEventType::Update, kMapUri, playerLoot);
+    const bool sent =
+        map.IsOk() &&
+        PublishEventValueKept(kJsonApiEventName, kMapUri, map.value, 0, kept).HasValue();
+    ++playerLootMapVersion;
+    if (!sent) {
+        FreeHostValue(kept);
+        SendJsonApiEvent(kVersionedMapUri, GetPlayerLootMapV2().value);
+        return;
+    }
+    BindingResult versioned =
+        MakeJsonApiEventValue(PluginResourceEventType::Update, kVersionedMapUri,
+                              Api::PlayerLootMap{playerLootMapVersion, {}});
+    const BindingProperty& entries =
+        versioned.value.FindMember(kResourceEventDataField).FindMember(kPlayerLootMapEntriesField);
+    // A change that does not convert is not sent, as SendJsonApiEvent would not send it.
+    if (versioned.IsOk() &&
+        (!entries.IsStructure() || !PublishEventValueBorrowing(kJsonApiEventName, kVersionedMapUri,
+                                                               versioned.value, 0, entries, kept)
+                                        .HasValue())) {
+        SendJsonApiEvent(kVersionedMapUri, GetPlayerLootMapV2().value);
+    }
+    FreeHostValue(kept);
 }
 
 void LootPlugin::PublishChestNotifications() {

@@ -100,7 +100,7 @@ void RegisterPlayerLootTypes(const ApiNaming& api) {
         .Field("acknowledged", &PlayerLootNotification::acknowledged);
     api.Type<PlayerLootMap>("PlayerLootMap")
         .Field("version", &PlayerLootMap::version)
-        .Field("playerLoot", &PlayerLootMap::playerLoot);
+        .Field(kPlayerLootMapEntriesField, &PlayerLootMap::playerLoot);
 }
 
 void RegisterRecipeTypes(const ApiNaming& api) {

@@ -14,6 +14,9 @@
 
 namespace Ostrel::Client::Loot {
 
+// The member of a PlayerLootMap's value that holds its entries.
+inline constexpr const char kPlayerLootMapEntriesField[] = "playerLoot";
+
 // Registered type name -> server class name, as the "__class" tagging of session invokes reads.
 using ServerClassNameMap = std::unordered_map<std::string, std::string>;
 

@@ -291,6 +291,25 @@ public:
     // the one payload made from it.
     MaybeType<Failure, void> PublishEventValue(const char* name, const std::string& uri,
                                                const BindingProperty& value, uint32_t word);
+    // For a second change whose data holds the first one's data: the first is published with
+    // its payload kept in `kept` (empty when nothing went out; the caller frees it with
+    // FreeHostValue, after the second); the second's value holds an empty member, `placeholder`,
+    // where that data goes, and its payload borrows the kept payload's records of it.
+    MaybeType<Failure, void> PublishEventValueKept(const char* name, const std::string& uri,
+                                                   const BindingProperty& value, uint32_t word,
+                                                   HostValue& kept);
+    MaybeType<Failure, void> PublishEventValueBorrowing(const char* name, const std::string& uri,
+                                                        const BindingProperty& value, uint32_t word,
+                                                        const BindingProperty& placeholder,
+                                                        const HostValue& kept);
+    // A payload already made, under the URI's event name and then `name` when that differs; the
+    // host takes what it needs during the calls.
+    void PublishPayload(const char* name, const std::string& uri, const HostValue& payload,
+                        uint32_t word);
+    // The value of a change: {uri, event type, data converted through its caster}.
+    template <typename T>
+    [[nodiscard]] BindingResult MakeJsonApiEventValue(PluginResourceEventType type,
+                                                      const std::string& uri, const T& value);
     // A change of one of the plugin's resources with the value converted through its caster;
     // nothing is sent when it does not convert.
     template <typename T>

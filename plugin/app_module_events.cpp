@@ -1,5 +1,6 @@
 // AppModule: resource subscriptions, dispatch and publication, observers and backend messages.
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -156,26 +157,79 @@ MaybeType<Failure, void> AppModule::SendEvent(const char* name, const PluginReso
     return PublishEventValue(name, event->uri, converted.value, word);
 }
 
-MaybeType<Failure, void> AppModule::PublishEventValue(const char* name, const std::string& uri,
-                                                      const BindingProperty& value, uint32_t word) {
+namespace {
+
+// The data of a payload made from a change's value, or null.
+const HostValue* PayloadData(const HostValue& payload) {
+    if (payload.kind != kHostStructure) {
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < payload.payload.structure.count; ++i) {
+        const HostStructureEntry& entry = payload.payload.structure.entries[i];
+        if (entry.key != nullptr && std::strcmp(entry.key, kResourceEventDataField) == 0) {
+            return &entry.value;
+        }
+    }
+    return nullptr;
+}
+
+Failure ConversionFailure(HostValueResult& error) {
+    Failure failure(error.error != nullptr ? error.error : "");
+    FreeHostValueResult(error);
+    return failure;
+}
+
+}  // namespace
+
+void AppModule::PublishPayload(const char* name, const std::string& uri, const HostValue& payload,
+                               uint32_t word) {
     const std::string eventName = MakeJsonApiEventName(uri);
     HostEvent record{};
     record.eventName = eventName.c_str();
+    record.payload = payload;
     record.word = word;
     record.context = nullptr;
-    HostValueResult error{};
-    if (!ToHostValue(error, record.payload, value, registry)) {
-        Failure failure(error.error != nullptr ? error.error : "");
-        FreeHostValueResult(error);
-        return failure;
-    }
     PublishEvent(&record);
     if (name != nullptr && eventName != name) {
         record.eventName = name;
         PublishEvent(&record);
     }
+}
+
+MaybeType<Failure, void> AppModule::PublishEventValue(const char* name, const std::string& uri,
+                                                      const BindingProperty& value, uint32_t word) {
+    HostValue payload{};
+    MaybeType<Failure, void> sent = PublishEventValueKept(name, uri, value, word, payload);
     // The host copied what it keeps during the calls.
-    FreeHostValue(record.payload);
+    FreeHostValue(payload);
+    return sent;
+}
+
+MaybeType<Failure, void> AppModule::PublishEventValueKept(const char* name, const std::string& uri,
+                                                          const BindingProperty& value,
+                                                          uint32_t word, HostValue& kept) {
+    HostValueResult error{};
+    if (!ToHostValue(error, kept, value, registry)) {
+        return ConversionFailure(error);
+    }
+    PublishPayload(name, uri, kept, word);
+    return {};
+}
+
+MaybeType<Failure, void> AppModule::PublishEventValueBorrowing(
+    const char* name, const std::string& uri, const BindingProperty& value, uint32_t word,
+    const BindingProperty& placeholder, const HostValue& kept) {
+    const HostValue* data = PayloadData(kept);
+    if (data == nullptr) {
+        return Failure(std::string("No published data to borrow"));
+    }
+    HostValue payload{};
+    HostValueResult error{};
+    if (!ToHostValueBorrowing(error, payload, value, registry, placeholder, *data)) {
+        return ConversionFailure(error);
+    }
+    PublishPayload(name, uri, payload, word);
+    FreeHostValue(payload);
     return {};
 }
 

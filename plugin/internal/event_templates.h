@@ -77,14 +77,20 @@ void AppModule::DeliverHostEvent(const HostEvent& event) {
 // The event's value is built whole, the data written into its member in place, rather than the
 // data in a tree of its own that the event's conversion then copies.
 template <typename T>
+BindingResult AppModule::MakeJsonApiEventValue(PluginResourceEventType type, const std::string& uri,
+                                               const T& value) {
+    BindingResult event = ConvertToValue(registry, PluginResourceEvent{uri, type, {}});
+    if (event.IsOk()) {
+        WriteNativeValue<T>(event, event.value[kResourceEventDataField], value,
+                            BindingCaster<T>::TypeReference(registry).descriptor, registry);
+    }
+    return event;
+}
+
+template <typename T>
 void AppModule::SendJsonApiEvent(PluginResourceEventType type, const std::string& uri,
                                  const T& value) {
-    BindingResult event = ConvertToValue(registry, PluginResourceEvent{uri, type, {}});
-    if (!event.IsOk()) {
-        return;
-    }
-    WriteNativeValue<T>(event, event.value[kResourceEventDataField], value,
-                        BindingCaster<T>::TypeReference(registry).descriptor, registry);
+    BindingResult event = MakeJsonApiEventValue(type, uri, value);
     if (!event.IsOk()) {
         return;
     }

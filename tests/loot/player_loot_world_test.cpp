@@ -202,6 +202,35 @@ TEST_F(PlayerLootWorldTest, RefreshesAreLimitedAndSendTheHeldStamps) {
     EXPECT_TRUE(Events("/kiv-loot/v1/player-loot/").at(0).data.IsEmpty());
 }
 
+// The versioned map's change carries the same entries as the plain one's, made once: both must
+// hold what their reads answer, for a full map and for one that has become empty.
+TEST_F(PlayerLootWorldTest, BothMapChangesCarryWhatTheirReadsAnswer) {
+    auto expectMapsAsRead = [this](const char* version) {
+        const auto plain = Events("/kiv-loot/v1/player-loot-map");
+        const auto versioned = Events("/kiv-loot/v2/player-loot-map");
+        ASSERT_THAT(plain, SizeIs(1));
+        ASSERT_THAT(versioned, SizeIs(1));
+        EXPECT_EQ(versioned[0].data.FindMember("version").ToString(), version);
+        EXPECT_EQ(ToJson(plain[0].data, nullptr, ""),
+                  ToJson(Call(Method::Get, "/kiv-loot/v1/player-loot-map").body, nullptr, ""));
+        EXPECT_EQ(ToJson(versioned[0].data, nullptr, ""),
+                  ToJson(Call(Method::Get, "/kiv-loot/v2/player-loot-map").body, nullptr, ""));
+    };
+    LoadLoot();
+    expectMapsAsRead("1");
+
+    for (const std::string& lootId : kHeldLootIds) {
+        const size_t separator = lootId.find('-');
+        Service().SetPlayerLootCount(
+            lootId.substr(0, separator),
+            separator == std::string::npos ? "" : lootId.substr(separator + 1), 0);
+    }
+    ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
+    EXPECT_EQ(Call(Method::Post, "/kiv-loot/v1/refresh?force=true").Summary(), "0 \"SUCCESS\"");
+    expectMapsAsRead("2");
+    EXPECT_EQ(Call(Method::Get, "/kiv-loot/v1/player-loot-map").body.Size(), 0u);
+}
+
 TEST_F(PlayerLootWorldTest, ServiceFailuresReachTheCallerAndTheLog) {
     Start();
     Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::ErrorReply);
