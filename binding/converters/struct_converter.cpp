@@ -60,9 +60,9 @@ void ReportFirstFailureInTableOrder(BindingResult& status, const unsigned char* 
 }
 
 // The members of a new structure of one type, each under its field's name with an empty value:
-// copying them lays out a structure's whole tree at once, without a key comparison or a
-// rebalancing, and the fields, taken in the order of their names, then fill the members in
-// their order. Only the structure converter keeps a cache on a descriptor.
+// copying them lays out a structure's whole tree at once, without a key comparison, a
+// rebalancing or a name interned, and the fields, taken in the order of their names, then fill
+// the members in their order. Only the structure converter keeps a cache on a descriptor.
 class StructureShape final : public BindingTypeCache {
 public:
     explicit StructureShape(const BindingTypeDescriptor& type) {
@@ -76,7 +76,10 @@ public:
             }
             // A member left out when empty would have to be taken out again.
             usable = usable && (field.flags & kBindingFieldOmitEmpty) == 0;
-            (void)members.MemberInOrder(field.name.data(), field.name.size(), field.nameHash);
+            // The names no tree owns: a copy of the layout holds them as they are, so that no
+            // tree interns its type's names again.
+            (void)members.MemberByKey(BindingAllocator::EternalString(
+                field.name.data(), field.name.size(), field.nameHash));
         }
     }
 

@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "binding/value/binding_pool.h"
 #include "binding/value/internal/poison.h"
@@ -107,6 +111,38 @@ void BindingAllocator::FreeSlow(void* block, uint32_t size) {
     }
     SizeClass& sizeClass = sizeClasses_[Internal::SizeClassIndex(size)];
     BindingPool::Free(sizeClass, size, Internal::PageOfBlock(sizeClass, block), block);
+}
+
+namespace {
+
+// Destroyed with the library: by then no tree that holds one of its records is left.
+struct EternalStrings {
+    std::mutex mutex;
+    std::unordered_map<std::string_view, std::unique_ptr<InternedString>> records;
+};
+
+EternalStrings& Eternal() {
+    static EternalStrings strings;
+    return strings;
+}
+
+}  // namespace
+
+const InternedString* BindingAllocator::EternalString(const char* text, size_t length,
+                                                      uint32_t hash) {
+    if (length == 0) {
+        return EmptyString();
+    }
+    EternalStrings& eternal = Eternal();
+    std::lock_guard lock(eternal.mutex);
+    auto found = eternal.records.find(std::string_view(text, length));
+    if (found != eternal.records.end()) {
+        return found->second.get();
+    }
+    auto record = std::make_unique<InternedString>(
+        InternedString{std::string(text, length), hash, kEternalRefCount});
+    const std::string_view key = record->text;
+    return eternal.records.emplace(key, std::move(record)).first->second.get();
 }
 
 const InternedString* BindingAllocator::EmptyString() {

@@ -53,7 +53,8 @@ public:
     // counted: the records go all together when the allocator does.
     void ReleaseString(const InternedString* record) {
         // Only the static empty record has an empty text; testing that spares the static's guard.
-        if (tearingDown_ || record == nullptr || record->text.empty()) {
+        if (tearingDown_ || record == nullptr || record->text.empty() ||
+            record->refCount == kEternalRefCount) {
             return;
         }
         if (--record->refCount == 0) {
@@ -67,11 +68,17 @@ public:
     // One more reference to a record of this allocator, found without hashing or comparing its
     // text again. The static empty record is never counted.
     static const InternedString* ShareString(const InternedString* record) {
-        if (!record->text.empty()) {
+        if (!record->text.empty() && record->refCount != kEternalRefCount) {
             ++record->refCount;
         }
         return record;
     }
+
+    // The one record of a text that no tree owns, for the library's life (see kEternalRefCount):
+    // every tree may hold it as a key without interning the text. For names that every value
+    // of a kind holds, such as a registered structure's member names; the set of them must stay
+    // small. The text must hold no zero byte and its FNV-1a hash be `hash`.
+    static const InternedString* EternalString(const char* text, size_t length, uint32_t hash);
 
     // The shared record of the empty text.
     static const InternedString* EmptyString();

@@ -9,7 +9,8 @@
 //   one; copying a child out makes a new root with its own allocator.
 // - Interned strings are counted. Equal texts of one tree share one InternedString record, whose
 //   count is the number of values and keys holding it; the last release frees it. The empty text
-//   is one static record, never counted.
+//   is one static record, never counted; so are the member names of converted structures, one
+//   record per name for the library's life that every tree holds as it is (EternalString).
 // - One process-wide page supply. Every allocator takes its 4 KB pages from the BindingPool,
 //   which maps 64 KB regions outside the counted heap and, once all of a region's pages are free,
 //   keeps it for the next trees (up to 4 MB of them) or gives it back. Only the pool takes a

@@ -14,4 +14,9 @@ struct InternedString {
     mutable uint32_t refCount;
 };
 
+// The count of a record that no tree owns: one of the names every tree of a registered type
+// holds, kept for the library's life and shared by all trees, never counted, as the empty
+// record is not (BindingAllocator::EternalString).
+inline constexpr uint32_t kEternalRefCount = 0xFFFFFFFFu;
+
 }  // namespace Ostrel

@@ -18,7 +18,8 @@ public:
     const InternedString* Empty() const { return empty_; }
 
     const InternedString* Intern(BindingAllocator* target, const InternedString* record) {
-        if (record == empty_) {
+        // No tree owns these: every tree shares them as they are.
+        if (record == empty_ || record->refCount == kEternalRefCount) {
             return record;
         }
         if (target == source_) {

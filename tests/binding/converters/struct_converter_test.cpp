@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "binding/codecs/json_writer.h"
 #include "binding/converters/composite_converters.h"
 #include "common/format.h"
 #include "tests/binding/value_makers.h"
@@ -381,6 +382,48 @@ TEST_F(StructConverterTest, ATypesLayoutFollowsItsFieldsAndServesEveryThread) {
         ASSERT_EQ(result.value.Size(), 50u);
         EXPECT_EQ(result.value.GetElement(49), after.value);
     }
+}
+
+// A converted structure's member names are records no tree owns, uncounted and shared by every
+// tree, and outliving the registry: a tree holding them copies, compares, takes members by name
+// and ends as any other, and a text of the same name interned in it is a record of its own.
+TEST_F(StructConverterTest, MemberNamesOfConvertedStructuresAreSharedByEveryTree) {
+    BindingResult first;
+    BindingResult second;
+    {
+        BindingRegistry registry;
+        registry.RegisterType<Inner>("Inner")
+            .Field("count", &Inner::count)
+            .Field("label", &Inner::label);
+        first = ConvertToValue(&registry, std::vector<Inner>{{1, "count"}, {2, "b"}});
+        second = ConvertToValue(&registry, Inner{3, "c"});
+    }
+    ASSERT_TRUE(first.IsOk() && second.IsOk());
+    const InternedString* key = first.value.GetElement(0).MemberBegin()->first;
+    EXPECT_EQ(key->text, "count");
+    EXPECT_EQ(key->refCount, kEternalRefCount);
+    EXPECT_EQ(second.value.MemberBegin()->first, key);
+    EXPECT_EQ(first.value.GetElement(1).MemberBegin()->first, key);
+
+    // The value "count" is the tree's own record; the name stays the shared one.
+    const InternedString* text = first.value.GetElement(0).FindMember("label").GetStringRecord();
+    EXPECT_NE(text, key);
+    EXPECT_EQ(text->refCount, 1u);
+    BindingProperty& added = first.value[0]["count"];
+    EXPECT_EQ(added.GetSigned(), 1);
+    EXPECT_EQ(first.value.GetElement(0).Size(), 2u);
+
+    BindingProperty copy = first.value;
+    EXPECT_EQ(copy, first.value);
+    EXPECT_EQ(copy.GetElement(1).MemberBegin()->first, key);
+    copy[1]["extra"].SetString("count");
+    copy[1].MemberBegin()->second.CopyFrom(second.value.FindMember("count"));
+    EXPECT_EQ(copy.GetElement(1).FindMember("count").GetSigned(), 3);
+    EXPECT_EQ(ToJson(copy, nullptr, ""),
+              R"([{"count":1,"label":"count"},{"count":3,"extra":"count","label":"b"}])");
+    copy.Destroy();
+    EXPECT_EQ(copy.Allocator()->StringCount(), 0u);
+    EXPECT_EQ(key->refCount, kEternalRefCount);
 }
 
 TEST_F(StructConverterTest, AFailedStatusIsNeverOverwritten) {

@@ -382,6 +382,33 @@ TEST(BindingPropertyTest, MembersInOrderMatchMemberAccessInAnyOrder) {
     }
 }
 
+// A record no tree owns is one per text, never counted, and a key every tree may hold: trees
+// holding it copy, compare and end as others do, and leave it as it was.
+TEST(BindingPropertyTest, AnEternalRecordIsOnePerTextAndNeverCounted) {
+    const std::string name = "an eternal member name, longer than a short string";
+    const InternedString* record =
+        BindingAllocator::EternalString(name.data(), name.size(), HashName(name.c_str()));
+    EXPECT_EQ(BindingAllocator::EternalString(name.data(), name.size(), HashName(name.c_str())),
+              record);
+    EXPECT_EQ(BindingAllocator::EternalString("", 0, HashName("")),
+              BindingAllocator::EmptyString());
+    EXPECT_EQ(record->refCount, kEternalRefCount);
+    {
+        BindingProperty tree;
+        tree.MemberByKey(record).SetSigned(1);
+        tree[name].SetSigned(2);  // the member already there, found by its text
+        EXPECT_EQ(tree.Size(), 1u);
+        EXPECT_EQ(tree.Allocator()->StringCount(), 0u);
+        BindingProperty copy = tree;
+        EXPECT_EQ(copy.MemberBegin()->first, record);
+        EXPECT_EQ(copy, tree);
+        copy.Destroy();
+        EXPECT_EQ(copy.Allocator()->StringCount(), 0u);
+    }
+    EXPECT_EQ(record->refCount, kEternalRefCount);
+    EXPECT_EQ(record->text, name);
+}
+
 TEST(BindingPropertyTest, ReadOnlyAccessFindsNothingOnTheWrongKind) {
     BindingProperty list;
     list[1];
