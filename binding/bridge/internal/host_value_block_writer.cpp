@@ -160,7 +160,9 @@ void HostValueBlockWriter::Measure(const BindingProperty& value) {
             const auto end = value.MemberEnd();
             for (auto member = value.MemberBegin(); member != end; ++member) {
                 const InternedString* key = member->first;
-                (void)PlaceText(key, key->text.data(), key->text.size(), key->refCount != 1);
+                if (key->refCount != kEternalRefCount) {
+                    (void)PlaceText(key, key->text.data(), key->text.size(), key->refCount != 1);
+                }
                 ++pieces_;
                 Measure(member->second);
             }
@@ -257,9 +259,14 @@ void HostValueBlockWriter::Fill(HostValue& out, const BindingProperty& value) {
             const auto end = value.MemberEnd();
             for (auto member = value.MemberBegin(); member != end; ++member, ++i) {
                 const InternedString* key = member->first;
-                const uint64_t offset =
-                    PlaceText(key, key->text.data(), key->text.size(), key->refCount != 1);
-                entries[i].key = reinterpret_cast<const char*>(texts_ + offset);
+                if (key->refCount == kEternalRefCount) {
+                    // Outlives the record: nothing releases a key of a tree made as one block.
+                    entries[i].key = key->text.c_str();
+                } else {
+                    const uint64_t offset =
+                        PlaceText(key, key->text.data(), key->text.size(), key->refCount != 1);
+                    entries[i].key = reinterpret_cast<const char*>(texts_ + offset);
+                }
                 entries[i].ownsKey = 1;
                 Fill(entries[i].value, member->second);
             }

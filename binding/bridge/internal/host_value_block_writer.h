@@ -18,7 +18,8 @@ namespace Internal {
 // a first walk sizes the arrays and texts, a second one fills them in the same order. A text the
 // tree holds more than once, as the keys of one name in every element of a list or an enum's
 // name, is placed once and shared by its records: nothing releases them one by one, and the
-// host only reads them.
+// host only reads them. A key that no tree owns (kEternalRefCount) lasts as long as the library
+// and is not copied at all.
 //
 // Trees the record-by-record form makes in fewer than kMinPieces allocations keep that form: it
 // costs little there, and a record of such a tree can still be released or replaced alone.

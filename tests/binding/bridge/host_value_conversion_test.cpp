@@ -11,7 +11,9 @@
 #include "binding/bridge/internal/host_value_block_writer.h"
 #include "binding/types/binding_registry.h"
 #include "binding/types/static_type.h"
+#include "binding/value/binding_allocator.h"
 #include "binding/value/binding_property.h"
+#include "common/hash.h"
 #include "common/memory.h"
 #include "common/nesting_limit.h"
 #include "tests/binding/refusing_heap.h"
@@ -523,6 +525,31 @@ TEST(HostValueConversionTest, ABorrowingRecordReadsBackWithTheBorrowedValueInPla
         EXPECT_EQ(Get(whole.kind), kHostEmpty);
         FreeHostValue(whole);
         FreeHostValue(owner);
+    }
+}
+
+// A key no tree owns lasts as long as the library: a tree made as one block points at its text
+// instead of copying it, while a small tree, whose records may be released one by one, copies
+// it as every other key.
+TEST(HostValueConversionTest, KeysNoTreeOwnsAreNotCopiedIntoABlock) {
+    const InternedString* name = BindingAllocator::EternalString("shared", 6, HashName("shared"));
+    for (uint32_t count : {1u, 40u}) {
+        SCOPED_TRACE(count);
+        BindingProperty value;
+        for (uint32_t i = 0; i < count; ++i) {
+            value[i].MemberByKey(name).SetSigned(i);
+            value[i]["own"].SetSigned(i);
+        }
+        Conversion conversion;
+        ASSERT_TRUE(ToHostValue(conversion.error, conversion.record, value, nullptr));
+        const HostValue& last = conversion.record.payload.collection.items[count - 1];
+        const HostStructureEntry* entries = last.payload.structure.entries;
+        EXPECT_STREQ(Get(entries[1].key), "shared");
+        EXPECT_EQ(entries[1].ownsKey, 1);
+        EXPECT_EQ(Get(entries[1].key) == name->text.c_str(), count == 40);
+        BindingProperty back;
+        ASSERT_TRUE(FromHostValue(conversion.error, back, conversion.record, "p"));
+        EXPECT_EQ(back, value);
     }
 }
 
