@@ -18,29 +18,15 @@ using Internal::SizeClass;
 
 namespace Internal {
 
-namespace {
-
-uint16_t& NextFreeOf(PageHeader* page, uint32_t number, uint32_t blockSize) {
-    // Blocks are at least 4-byte aligned, so the 16-bit link is always aligned.
-    return *reinterpret_cast<uint16_t*>(reinterpret_cast<unsigned char*>(page) +
-                                        number * blockSize);
-}
-
-}  // namespace
-
 void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint32_t pageSize) {
     UnpoisonBlock(page, pageSize);
     std::memset(page, 0, kPageHeaderSize);
     page->size = static_cast<uint16_t>(pageSize);
-    uint32_t first = FirstBlock(blockSize);
-    uint32_t last = pageSize / blockSize - 1;
-    page->firstFree = static_cast<uint16_t>(first);
-    for (uint32_t number = first; number < last; ++number) {
-        NextFreeOf(page, number, blockSize) = static_cast<uint16_t>(number + 1);
-    }
-    NextFreeOf(page, last, blockSize) = 0;
+    const uint32_t first = FirstBlock(blockSize);
+    const uint32_t end = pageSize / blockSize;
+    page->fresh = static_cast<uint16_t>(first);
     unsigned char* firstByte = reinterpret_cast<unsigned char*>(page) + first * blockSize;
-    PoisonBlock(firstByte, (last + 1 - first) * blockSize);
+    PoisonBlock(firstByte, (end - first) * blockSize);
     sizeClass.current = page;
 }
 

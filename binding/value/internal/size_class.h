@@ -23,13 +23,16 @@ inline constexpr size_t kMaxPooledAlignment = 8;
 
 // Starts every page, inline or not. Free blocks hold, in their first two bytes, the number of
 // the next free block; numbers are byte offsets divided by the block size, and since number 0
-// always lies inside the header it ends the chain.
+// always lies inside the header it ends the chain. The chain holds the blocks given back; the
+// blocks never handed out yet follow from `fresh` on, in address order, so that a new page needs
+// no chain laid over it (0: none left).
 struct PageHeader {
     PageHeader* next;
     PageHeader* previous;
     uint16_t size;
     uint16_t used;
     uint16_t firstFree;
+    uint16_t fresh;
 };
 
 inline constexpr uint32_t kPageHeaderSize = sizeof(PageHeader);
@@ -108,7 +111,7 @@ struct SizeClass {
     }
 };
 
-// Lays the free chain over a fresh page and makes it the class's current page.
+// Sets a fresh page up, every block still to be handed out, and makes it the class's current page.
 void SetUpPage(SizeClass& sizeClass, PageHeader* page, uint32_t blockSize, uint32_t pageSize);
 
 // The page of a block of this class: its inline page, or its address with the low 12 bits cleared.
@@ -129,13 +132,22 @@ inline void* TakeBlock(SizeClass& sizeClass, uint32_t index) {
         return nullptr;
     }
     uint32_t blockSize = ClassBlockSize(index);
-    unsigned char* block = reinterpret_cast<unsigned char*>(page) + page->firstFree * blockSize;
-    UnpoisonBlock(block, blockSize);
-    // Blocks are at least 4-byte aligned, so the 16-bit link is always aligned.
-    uint16_t next = *reinterpret_cast<uint16_t*>(block);
-    page->firstFree = next;
+    unsigned char* block;
+    if (page->firstFree != 0) {
+        block = reinterpret_cast<unsigned char*>(page) + page->firstFree * blockSize;
+        UnpoisonBlock(block, blockSize);
+        // Blocks are at least 4-byte aligned, so the 16-bit link is always aligned.
+        page->firstFree = *reinterpret_cast<uint16_t*>(block);
+    } else {
+        const uint32_t number = page->fresh;
+        block = reinterpret_cast<unsigned char*>(page) + number * blockSize;
+        UnpoisonBlock(block, blockSize);
+        page->fresh = number + 1 < BlockNumber(page->size, index)
+                          ? static_cast<uint16_t>(number + 1)
+                          : uint16_t{0};
+    }
     ++page->used;
-    if (next == 0) {
+    if (page->firstFree == 0 && page->fresh == 0) {
         // A full page is in no list.
         PageHeader* rest = page->next;
         sizeClass.current = rest;
@@ -152,7 +164,7 @@ inline void* TakeBlock(SizeClass& sizeClass, uint32_t index) {
 // to the supply (never the inline page), null otherwise.
 inline PageHeader* ReturnBlock(SizeClass& sizeClass, uint32_t index, PageHeader* page,
                                void* block) {
-    if (page->firstFree == 0) {
+    if (page->firstFree == 0 && page->fresh == 0) {
         // A full page was in no list: it heads the list again.
         PageHeader* head = sizeClass.current;
         page->previous = nullptr;

@@ -159,6 +159,36 @@ TEST_F(PoolTest, AFullPageWithOneBlockBackServesThatBlockNext) {
     EXPECT_EQ(PagesTaken(), 1u);
 }
 
+// A page's blocks never handed out follow in address order; a block given back is served before
+// them, the one given back last first, and the page is full only when both are used up.
+TEST_F(PoolTest, GivenBackBlocksComeBeforeTheUntouchedOnesInAddressOrder) {
+    const uint32_t size = 40;
+    Take(size);
+    Take(size);  // the inline page's two blocks
+    std::vector<unsigned char*> paged;
+    for (int i = 0; i < 4; ++i) {
+        paged.push_back(static_cast<unsigned char*>(Take(size)));
+    }
+    for (size_t i = 1; i < paged.size(); ++i) {
+        EXPECT_EQ(paged[i] - paged[i - 1], size);
+    }
+    Give(paged[1]);
+    Give(paged[2]);
+    EXPECT_EQ(Take(size), paged[2]);
+    EXPECT_EQ(Take(size), paged[1]);
+    EXPECT_EQ(static_cast<unsigned char*>(Take(size)), paged[3] + size);
+    // The rest of the page, then a full one: the class takes a second page.
+    for (uint32_t i = 5; i < kFigures[4].pageBlocks; ++i) {
+        Take(size);
+    }
+    EXPECT_EQ(allocator_->SizeClassOf(size)->current, nullptr);
+    EXPECT_EQ(PagesTaken(), 1u);
+    Give(paged[0]);
+    EXPECT_EQ(Take(size), paged[0]);
+    Take(size);
+    EXPECT_EQ(PagesTaken(), 2u);
+}
+
 TEST_F(PoolTest, FreeingTheLastInlineBlockKeepsTheInlinePage) {
     void* block = Take(72);
     Give(block);
