@@ -27,7 +27,8 @@ inline constexpr const char kSessionInvokeUrl[] = "/kiv-login/v1/session/invoke"
 // The error of every service-proxy call made once shutdown has begun.
 inline constexpr const char kFinalizingError[] = "Finalizing";
 
-// The reply's payload converted to T; the reader's or converter's own message is not kept.
+// The reply's payload converted to T; the reader's or converter's own message is not kept, and
+// the failure names T by its full form.
 template <typename T>
 [[nodiscard]] MaybeType<Failure, T> DeserializeResponse(const PluginServiceProxyResponse& reply,
                                                         BindingRegistry* registry) {
@@ -40,7 +41,7 @@ template <typename T>
         }
     }
     return MakeFailure(kDeserializeResponseFailure, reply.payload,
-                       std::string(StaticType<T>::Get()->name));
+                       std::string(StaticType<T>::GetFullForm()->name));
 }
 
 // What a caller of the service proxy gets for one reply: its error, or its payload as T.
@@ -124,8 +125,9 @@ MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future
             }
             if (!waited) {
                 waited = true;
-                BeginWait(
-                    Format("Wait: future<%1>", StaticType<MaybeType<Failure, T>>::Get()->name), 0);
+                BeginWait(Format("Wait: future<%1>",
+                                 StaticType<MaybeType<Failure, T>>::GetFullForm()->name),
+                          0);
             }
             Yield();
         }

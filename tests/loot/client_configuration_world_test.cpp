@@ -75,7 +75,10 @@ TEST_F(ClientConfigurationWorldTest, AFailedFetchPublishesNothing) {
         {Host::LootServiceFault::ErrorReply,
          "Loot::GetClientConfiguration service async returned error: LOOT_SERVICE_UNAVAILABLE"},
         {Host::LootServiceFault::BadPayload,
-         "Loot::GetClientConfiguration service async returned error: Failed to deserialize"},
+         "Loot::GetClientConfiguration service async returned error: Failed to deserialize "
+         R"(response payload "{"lootItemsUsingBreakoutRecipeMenu":7,)"
+         R"("lootMaterialsToAlwaysRender":"x"}" to a )"
+         "Ostrel::Client::Loot::VARN::ClientConfigurationDTO"},
         {Host::LootServiceFault::NoReply, ""},
     };
     for (const Case& c : cases) {

@@ -154,7 +154,13 @@ TEST_F(CraftRedeemWorldTest, EachFailureHasItsText) {
         {Host::LootServiceFault::ErrorReply,
          "Error in ProcessPlayerLootUpdateResponse: LOOT_SERVICE_UNAVAILABLE", true},
         {Host::LootServiceFault::BadPayload,
-         "Error in ProcessPlayerLootUpdateResponse: {\"message\":\"Failed to deserialize", true},
+         "Error in ProcessPlayerLootUpdateResponse: "
+         R"({"message":"Failed to deserialize response payload \"{\"status\":\"OK\",)"
+         R"(\"added\":7,\"removed\":\"x\",\"redeemed\":{}}\" to a )"
+         R"(Ostrel::Client::Loot::VARN::PlayerLootResultDTO",)"
+         R"("payload":"{\"status\":\"OK\",\"added\":7,\"removed\":\"x\",\"redeemed\":{}}",)"
+         R"("type":"Ostrel::Client::Loot::VARN::PlayerLootResultDTO"})",
+         true},
         {Host::LootServiceFault::WrongStatus,
          "Unexpected status in ProcessPlayerLootUpdateResponse: FAILED", false},
     };

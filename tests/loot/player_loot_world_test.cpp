@@ -249,11 +249,14 @@ TEST_F(PlayerLootWorldTest, ServiceFailuresReachTheCallerAndTheLog) {
     const Host::FrontEndResponse garbled = Call(Method::Post, "/kiv-loot/v1/refresh?force=true");
     EXPECT_EQ(garbled.status, 500u);
     // The failure carries its payload and type as fields, so its text is the JSON form.
-    EXPECT_EQ(garbled.error.rfind("Error while calling getAllPlayerLootAndAllDefinitions: "
-                                  "{\"message\":\"Failed to deserialize response payload",
-                                  0),
-              0u)
-        << garbled.error;
+    EXPECT_EQ(
+        garbled.error,
+        "Error while calling getAllPlayerLootAndAllDefinitions: "
+        R"({"message":"Failed to deserialize response payload \"{\"lootItemList\":7,)"
+        R"(\"recipeList\":\"x\",\"queryResult\":[],\"playerLoot\":5}\" to a )"
+        R"(Ostrel::Client::Loot::VARN::PlayerLootDefinitionsDTO",)"
+        R"("payload":"{\"lootItemList\":7,\"recipeList\":\"x\",\"queryResult\":[],)"
+        R"(\"playerLoot\":5}","type":"Ostrel::Client::Loot::VARN::PlayerLootDefinitionsDTO"})");
 
     ASSERT_TRUE(host_.Advance(std::chrono::seconds(3)).HasValue());
     Service().SetFault("getAllPlayerLootAndAllDefinitions", Host::LootServiceFault::ErrorReply);

@@ -25,10 +25,7 @@ std::vector<std::string> CallShape(const SimulatedHost& host, uint64_t mark) {
             case CrossingKind::Log:
                 break;
             case CrossingKind::BeginWait:
-                shape.push_back(std::string("BeginWait ") +
-                                (crossing.subject.rfind("Wait: future<#", 0) == 0
-                                     ? "future"
-                                     : crossing.subject));
+                shape.push_back("BeginWait " + crossing.subject);
                 break;
             default:
                 shape.push_back(CrossingKindName(crossing.kind));
@@ -59,9 +56,12 @@ TEST_F(HostedServiceProxyTest, AwaitedReplyOnTheThirdYield) {
     host.Backend().Add("loot.craft", reply);
     const uint64_t mark = host.GetTranscript().Mark();
     EXPECT_EQ(Craft(plugin, "r1").Summary(), R"(0 {"count":1,"itemId":"sword"})");
-    EXPECT_THAT(CallShape(host, mark),
-                ElementsAre("FrontEndCall", "Request", "BeginWait future", "Yield", "Yield",
-                            "Yield", "DeliverEvent", "EndWait", "FrontEndResponse"))
+    EXPECT_THAT(
+        CallShape(host, mark),
+        ElementsAre("FrontEndCall", "Request",
+                    "BeginWait Wait: future<Ostrel::MaybeType<Ostrel::Failure, "
+                    "Ostrel::TestPlugin::Item>>",
+                    "Yield", "Yield", "Yield", "DeliverEvent", "EndWait", "FrontEndResponse"))
         << PrintedTranscript(host);
     ASSERT_EQ(host.Backend().Calls().size(), 1u);
     const ServiceCall call = host.Backend().Calls()[0];
@@ -99,13 +99,9 @@ TEST_F(HostedServiceProxyTest, FailedRepliesKeepTheirTexts) {
     ServiceReply wrong;
     wrong.payload = "[1]";
     host.Backend().Add("loot.craft", wrong);
-    // The type is named by its id in hex (Windows' gtest regex has no classes or counts).
-    const std::string answer = Craft(plugin, "r").Summary();
-    const std::string named = R"(500 error: Failed to deserialize response payload "[1]" to a #)";
-    EXPECT_EQ(answer.substr(0, named.size()), named);
-    EXPECT_EQ(answer.size(), named.size() + 8) << answer;
-    EXPECT_EQ(answer.find_first_not_of("0123456789ABCDEF", named.size()), std::string::npos)
-        << answer;
+    EXPECT_EQ(Craft(plugin, "r").Summary(),
+              R"(500 error: Failed to deserialize response payload "[1]" to a )"
+              "Ostrel::TestPlugin::Item");
     // The callback form hears of a failure in its task.
     host.Backend().Add("loot.craft", ServiceReply::Error("late", ReplyTiming::Queued));
     EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/craft-later", R"("r")").Summary(), "0 true");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "binding/types/binding_registry.h"
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 namespace {
@@ -39,6 +40,24 @@ TEST(SerializeToJsonTest, AValueThatCannotBeBuiltNamesTheType) {
     const std::string type = StaticType<NeverRegistered>::Get()->name;
     EXPECT_EQ(std::string(result.GetFailure().Message()),
               "Failed to convert type " + type + " to BindingProperty for serialization");
+}
+
+// A copied value cannot fail, so its full-form name is checked here and not through a failure.
+TEST(SerializeToJsonTest, OnlyABindingPropertyIsNamedByItsFullForm) {
+    struct Case {
+        const char* shown;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {SerializedTypeName<BindingProperty>(), "Ostrel::BindingProperty"},
+        {SerializedTypeName<std::vector<int64_t>>(), StaticType<std::vector<int64_t>>::Get()->text},
+        {SerializedTypeName<std::vector<std::string>>(),
+         StaticType<std::vector<std::string>>::Get()->text},
+        {SerializedTypeName<NeverRegistered>(), StaticType<NeverRegistered>::Get()->text},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.shown, c.expected);
+    }
 }
 
 }  // namespace

@@ -91,9 +91,9 @@ TEST_F(ServiceProxyTest, PromiseFormWaitsThroughYieldsForTheReply) {
     ASSERT_TRUE(result.HasValue()) << result.GetFailure().Message();
     EXPECT_EQ(result.Value().name, "chest");
     EXPECT_EQ(result.Value().count, 2);
-    const std::string wait = "BeginWait Wait: future<" +
-                             std::string(StaticType<MaybeType<Failure, Reward>>::Get()->name) +
-                             "> 0";
+    const std::string wait =
+        "BeginWait Wait: future<" +
+        std::string(StaticType<MaybeType<Failure, Reward>>::GetFullForm()->name) + "> 0";
     EXPECT_EQ(host.calls, (std::vector<std::string>{
                               "Request 6 /kiv-login/v1/service-proxy-uuid-requests (4 arguments, "
                               "handle 77)",
@@ -116,7 +116,7 @@ TEST_F(ServiceProxyTest, CallbackFormRunsInATaskLabelledServiceAndMethod) {
     EXPECT_EQ(
         results,
         (std::vector<std::string>{"Failed to deserialize response payload \"not json\" to a " +
-                                  std::string(StaticType<Reward>::Get()->name)}));
+                                  std::string(StaticType<Reward>::GetFullForm()->name)}));
 }
 
 TEST_F(ServiceProxyTest, SessionInvokeTagsServerClassNames) {
@@ -188,7 +188,7 @@ TEST_F(ServiceProxyTest, RepliesBeforeTheirUuidAreKeptOnlyWhileARequestIsOut) {
 }
 
 TEST_F(ServiceProxyTest, RepliesThatFailKeepTheirTexts) {
-    const std::string type = StaticType<Reward>::Get()->name;
+    const std::string type = StaticType<Reward>::GetFullForm()->name;
     const struct {
         const char* payload;
         const char* error;
