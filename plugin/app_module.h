@@ -360,8 +360,8 @@ public:
                                              const Args&... arguments);
     // Collects a streamed body, yielding between short reads while more data follows, and
     // parses it as JSON; the stream is released once. A body that grows past
-    // kMaxStreamedBodyBytes, or whose reads bring too little (plugin/internal/
-    // stream_read_limits.h), fails like a failed read.
+    // kMaxStreamedBodyBytes, or whose reads bring too little for their number or for the time
+    // they take (plugin/internal/stream_read_limits.h), fails like a failed read.
     BindingResult ReadStream(HostResponse* response);
     // One bracketed yield: "Wait: yield". A shutdown inside the yield leaves the wait to the
     // host: after it the module calls the host no more.

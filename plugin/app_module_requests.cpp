@@ -8,6 +8,7 @@
 #include "binding/codecs/json_reader.h"
 #include "plugin/app_module.h"
 #include "plugin/internal/stream_read_limits.h"
+#include "plugin/steady_clock.h"
 
 namespace Ostrel {
 namespace {
@@ -116,28 +117,39 @@ BindingResult AppModule::ReadStream(HostResponse* response) {
     text.reserve(std::min(static_cast<uint32_t>(response->streamLength & 0xFFFFFFFFu),
                           kMaxStreamReservation));
     char buffer[kStreamChunkSize];
-    uint64_t reads = 0;
-    uint32_t emptyReads = 0;
+    uint64_t pieces = 0;
+    // Where the current stretch began: the body's size and the time (stream_read_limits.h).
+    uint64_t stretchFrom = 0;
+    SteadyClock::time_point stretchStart = SteadyClock::now();
     for (;;) {
         // Shut down inside the request or a yield: no more reads, or a peer that keeps answering
         // "more follows" would keep this loop calling the host for ever.
-        if (IsFinalizing() || !Internal::MayReadStreamAgain(reads, text.size(), emptyReads)) {
+        if (IsFinalizing()) {
             return BindingResult::Error(kStreamReadError);
         }
         uint32_t count = kStreamChunkSize;
         uint8_t more = 1;
-        ++reads;
         // A count beyond the buffer would read past it.
         if (!response->read(response->stream, buffer, &count, &more) || count > kStreamChunkSize) {
             return BindingResult::Error(kStreamReadError);
         }
-        emptyReads = count == 0 ? emptyReads + 1 : 0;
         if (count > kMaxStreamedBodyBytes - text.size()) {
             return BindingResult::Error(kStreamReadError);
         }
         text.append(buffer, count);
         if (more == 0) {
             break;
+        }
+        pieces += count != 0 ? 1 : 0;
+        const SteadyClock::time_point now = SteadyClock::now();
+        const Internal::StreamReadProgress progress{pieces, text.size(), text.size() - stretchFrom,
+                                                    now - stretchStart};
+        if (!Internal::MayReadStreamAgain(progress)) {
+            return BindingResult::Error(kStreamReadError);
+        }
+        if (Internal::EndsStreamStretch(progress)) {
+            stretchFrom = text.size();
+            stretchStart = now;
         }
         if (count < kStreamChunkSize) {
             YieldOnce();

@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plugin/app_module.h"
 #include "tests/plugin/hosted_fixture.h"
@@ -163,38 +166,95 @@ TEST_F(HostedEventsTest, AStreamThatNeverEndsStopsAtTheCeiling) {
     EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
 }
 
-// Mends a read without end: a peer that keeps saying "more follows" while it sends no byte, or
-// one at a time, is given up on as a broken stream, its stream released once.
-TEST_F(HostedEventsTest, AStreamThatBringsTooLittleIsGivenUp) {
+// A host whose idle yields move the clock by 100 ms, so that a stream stalled for 30 s takes 300
+// empty reads. Reads are no work the host runs, so every read of a test counts towards the
+// idle-yield cap: it lies far above them all, and the time limit ends a stalled read first.
+HostOptions StreamStallOptions() {
+    HostOptions options;
+    options.idleStep = std::chrono::milliseconds(100);
+    options.idleYieldCap = 20000;
+    return options;
+}
+
+class HostedStreamTest : public HostedTest {
+protected:
+    HostedStreamTest() : HostedTest(StreamStallOptions()) {}
+
+    std::string Fetch(HostedPlugin& plugin, const std::string& url) {
+        return plugin.Call(Method::Post, "/kiv-test/v1/fetch", Quoted(url)).Summary();
+    }
+};
+
+// Mends a read without end: a peer that keeps saying "more follows" while it sends no byte for
+// 30 s, or one byte at a time, is given up on as a broken stream, its stream released once.
+TEST_F(HostedStreamTest, AStreamThatBringsTooLittleIsGivenUp) {
     HostedPlugin& plugin = Load();
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
     const struct {
         const char* url;
         const char* chunk;
         uint64_t reads;
+        Duration took;
     } cases[] = {
-        {"/kiv-x/v1/empty", "", 64},      // no byte in 64 reads in a row
-        {"/kiv-x/v1/trickle", " ", 260},  // 256 reads, and one more per 64 bytes
+        // The read at 30 s finds the body no larger than at the start.
+        {"/kiv-x/v1/empty", "", 301, std::chrono::seconds(30)},
+        // 256 reads, and one more per 8 bytes; the body grows by 8 bytes every 800 ms.
+        {"/kiv-x/v1/trickle", " ", 293, std::chrono::milliseconds(29200)},
     };
     for (const auto& c : cases) {
         StreamScript endless{{{c.chunk, true}}, 0};
         endless.endless = true;
         host.Peers().AddReply(Method::Get, c.url, PeerReply::Stream(endless));
         const Host::ResponseCounts before = host.ResponseCounts();
-        EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/fetch", Quoted(c.url)).Summary(),
-                  std::string("500 error: Error reading streamed response for GET ") + c.url +
-                      ": Stream read error");
+        const Duration start = host.Now();
+        const std::string broken = std::string("500 error: Error reading streamed response for ") +
+                                   "GET " + c.url + ": Stream read error";
+        EXPECT_EQ(Fetch(plugin, c.url), broken);
         const Host::ResponseCounts after = host.ResponseCounts();
         EXPECT_EQ(after.reads - before.reads, c.reads) << c.url;
         EXPECT_EQ(after.released - before.released, 1u) << c.url;
+        EXPECT_EQ(host.Now() - start, c.took) << c.url;
     }
-    // A body handed over in short pieces that each bring something is read whole: 400 pieces
-    // of 50 bytes, "[", spaces and "]".
-    std::vector<StreamChunk> pieces(400, StreamChunk(std::string(50, ' '), true));
-    pieces.front().bytes[0] = '[';
-    pieces.back() = StreamChunk(std::string(49, ' ') + "]", false);
-    host.Peers().AddReply(Method::Get, "/kiv-x/v1/pieces", PeerReply::Stream({pieces, 20000}));
-    EXPECT_EQ(plugin.Call(Method::Post, "/kiv-test/v1/fetch", Quoted("/kiv-x/v1/pieces")).Summary(),
-              R"(0 "[]")");
+    EXPECT_THAT(host.StuckWaits(), IsEmpty()) << "the time limit ends the reads, not the host";
+    // Bodies handed over in short pieces that each bring something are read whole: "[", spaces
+    // and "]" in 400 pieces of 50 bytes, and in 2,048 of 8 bytes.
+    const struct {
+        size_t count;
+        size_t size;
+    } honest[] = {{400, 50}, {2048, 8}};
+    for (const auto& h : honest) {
+        std::vector<StreamChunk> pieces(h.count, StreamChunk(std::string(h.size, ' '), true));
+        pieces.front().bytes[0] = '[';
+        pieces.back() = StreamChunk(std::string(h.size - 1, ' ') + "]", false);
+        const std::string url = "/kiv-x/v1/pieces/" + std::to_string(h.size);
+        host.Peers().AddReply(Method::Get, url, PeerReply::Stream({pieces, h.count * h.size}));
+        const Host::ResponseCounts before = host.ResponseCounts();
+        EXPECT_EQ(Fetch(plugin, url), R"(0 "[]")") << url;
+        EXPECT_EQ(host.ResponseCounts().reads - before.reads, h.count) << url;
+    }
+    EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
+}
+
+// An honest peer that stalls twice for 25 s, each time shorter than the limit, though 250 empty
+// reads long, and then sends the rest: the body is read whole.
+TEST_F(HostedStreamTest, AStallShorterThanTheLimitIsFollowedByTheWholeBody) {
+    HostedPlugin& plugin = Load();
+    ASSERT_TRUE(host.RunUntilIdle().HasValue());
+    const std::vector<StreamChunk> stall(250, StreamChunk("", true));
+    std::vector<StreamChunk> chunks{{"[1,2,3,4,", true}};
+    chunks.insert(chunks.end(), stall.begin(), stall.end());
+    chunks.emplace_back("5,6,7,8,", true);
+    chunks.insert(chunks.end(), stall.begin(), stall.end());
+    chunks.emplace_back("9]", false);
+    host.Peers().AddReply(Method::Get, "/kiv-x/v1/stalling", PeerReply::Stream({chunks, 0}));
+    const Host::ResponseCounts before = host.ResponseCounts();
+    const Duration start = host.Now();
+    EXPECT_EQ(Fetch(plugin, "/kiv-x/v1/stalling"), R"(0 "[1,2,3,4,5,6,7,8,9]")");
+    const Host::ResponseCounts after = host.ResponseCounts();
+    EXPECT_EQ(after.reads - before.reads, chunks.size());
+    EXPECT_EQ(after.released - before.released, 1u);
+    // Longer than the limit in all, which only each stall must stay under.
+    EXPECT_EQ(host.Now() - start, std::chrono::milliseconds(50200));
     EXPECT_THAT(host.OutstandingResponses(), IsEmpty());
 }
 
