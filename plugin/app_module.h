@@ -400,7 +400,8 @@ public:
 
     // Waits for a future without blocking the host: polls it, and while it is not ready yields
     // inside one "Wait: future<...>" bracket. A ready future makes no host call. Once the module
-    // is finalizing, a wait that is not over ends with "Finalizing" and no further host call.
+    // is finalizing the wait makes no further host call: a future found ready gives its value,
+    // one that is not (or whose completion the shutdown dropped) ends it with "Finalizing".
     template <typename T>
     MaybeType<Failure, T> Await(std::future<MaybeType<Failure, T>> future);
 

@@ -131,10 +131,9 @@ MaybeType<Failure, T> AppModule::Await(std::future<MaybeType<Failure, T>> future
             }
             Yield();
         }
-        if (waited) {
-            if (IsFinalizing()) {
-                return Failure(kFinalizingError);
-            }
+        // Shut down once the future is ready: its value is still the answer, but the host may be
+        // gone, so the wait is left to the host unclosed.
+        if (waited && !IsFinalizing()) {
             EndWait();
         }
         return future.get();

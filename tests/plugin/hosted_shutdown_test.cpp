@@ -83,6 +83,8 @@ TEST_F(HostedShutdownInsideTest, InsideEveryCallOfAWaitingCraftItEndsCleanly) {
         {CrossingKind::BeginWait, "Wait: future", ReplyTiming::OnYield, "500 error: Finalizing"},
         {CrossingKind::Yield, "", ReplyTiming::OnYield, "500 error: Finalizing"},
         {CrossingKind::EndWait, "Wait: future", ReplyTiming::OnYield, crafted},
+        // Inside the delivery that made the future ready during a yield: its value is answered.
+        {CrossingKind::Log, "Fulfilled service proxy request", ReplyTiming::OnYield, crafted},
         {CrossingKind::Log, "Fulfilled service proxy request", ReplyTiming::InsidePost, crafted},
     };
     for (const auto& c : cases) {
