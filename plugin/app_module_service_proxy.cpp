@@ -20,6 +20,11 @@ std::string AppModule::SubmitSerializedServiceProxyRequest(const std::string& se
     const std::string call = Format("%1.%2", service, method);
     Log(kLogAlways, kLogGroupDbg, "%s: Preparing service proxy request: %s", moduleName.c_str(),
         call.c_str());
+    // Shut down inside the log line: the request would fail for want of a host, but the call is
+    // refused because the module is finalizing.
+    if (IsFinalizing()) {
+        return kFinalizingError;
+    }
     {
         // Counted while it is out: a reply that comes before its uuid is kept meanwhile.
         std::lock_guard<std::mutex> lock(serviceProxyMutex);

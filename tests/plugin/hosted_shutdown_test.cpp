@@ -75,9 +75,9 @@ TEST_F(HostedShutdownInsideTest, InsideEveryCallOfAWaitingCraftItEndsCleanly) {
         ReplyTiming timing;
         std::string summary;
     } cases[] = {
+        // Mends a call answered "No host services" once the shutdown took the host away.
         {CrossingKind::Log, "Preparing service proxy request", ReplyTiming::OnYield,
-         "500 error: Error response for POST /kiv-login/v1/service-proxy-uuid-requests: No host "
-         "services"},
+         "500 error: Finalizing"},
         {CrossingKind::Log, "Started service proxy request", ReplyTiming::OnYield,
          "500 error: Finalizing"},
         {CrossingKind::BeginWait, "Wait: future", ReplyTiming::OnYield, "500 error: Finalizing"},
