@@ -429,6 +429,7 @@ private:
             return Failure(where + ": " + loaded.GetFailure().Message());
         }
         plugin_ = loaded.Value();
+        loaded_.push_back(plugin_);
         return {};
     }
 
@@ -985,6 +986,18 @@ private:
     }
 
 public:
+    // Shuts down every plugin the steps left running, as the host would at its end, so that
+    // what the shutdown finds (a subscription left, a wait left open) is a fault of the run.
+    void ShutDownRunning() {
+        for (HostedPlugin* plugin : loaded_) {
+            if (plugin->State() == PluginState::Running) {
+                host_.Note("the steps are over: the host shuts the plugin down",
+                           plugin->ClientHandle());
+                (void)plugin->Shutdown();
+            }
+        }
+    }
+
     uint64_t faultsExpected_ = 0;
 
 private:
@@ -998,6 +1011,7 @@ private:
     LoadOptions load_;
     std::shared_ptr<LootService> lootService_;
     HostedPlugin* plugin_ = nullptr;
+    std::vector<HostedPlugin*> loaded_;  // every plugin the steps loaded, plugin_ the latest
 };
 
 ScenarioRunner::ScenarioRunner() = default;
@@ -1136,6 +1150,7 @@ MaybeType<Failure, ScenarioResult> ScenarioRunner::Run(const std::string& path,
             break;
         }
     }
+    runner.ShutDownRunning();
     std::vector<std::string> faults = host_->Faults();
     if (!allowFaults && faults.size() > runner.faultsExpected_) {
         for (const std::string& fault : faults) {

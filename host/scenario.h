@@ -78,6 +78,8 @@
 // ("EndScenario") the host shuts the plugin down inside it and the scenario ends there as failed,
 // naming the wait; "ShutDownWaitingPlugin" goes on with the next steps (the fault fails the run
 // unless allowed); "Abort" ends the process, as a bare SimulatedHost does.
+// A plugin still running after the last step is shut down then, as a host does at its end, and
+// what that shutdown finds (a subscription left, a wait left open) fails the run like any fault.
 // Millisecond counts ("ms", "delayMs") are at most 4294967295. An unknown step or member, or a
 // step that cannot run, is an error of the scenario, not a failed expectation.
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/scenario.h"
 #include "host/world_file.h"
@@ -13,6 +15,7 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 const std::string kData = KIV_HOST_TEST_DATA;
@@ -216,6 +219,36 @@ TEST(ScenarioTest, FailedExpectationsAreListedAndHostFaultsCount) {
     EXPECT_THAT(run.Value().failures,
                 ElementsAre(HasSubstr("step 3 (call): status should be 500 (got 200 ")));
     EXPECT_EQ(run.Value().Verdict(), "FAIL an expectation that fails: 1 failures in 5 steps");
+}
+
+// A plugin the steps leave running is shut down at the end of the run, as the C++ fixtures do,
+// so what that shutdown finds fails a scenario that has no shutdown step.
+TEST(ScenarioTest, APluginLeftRunningIsShutDownAndWhatItLeftFailsTheRun) {
+    const std::string misbehave =
+        R"(, {"do": "call", "method": "POST", "url": "/raw/v1/misbehave", "bodyText": )";
+    struct Case {
+        std::string steps;
+        std::vector<std::string> failures;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {misbehave + R"("subscription"})",
+         {"host fault: still subscribed to OnRawLeftover after ShutdownPlugin returned"}},
+        {misbehave + R"("wait"})",
+         {"host fault: the wait 'raw shutdown wait' is still open after ShutdownPlugin returned"}},
+    };
+    for (const Case& c : cases) {
+        WorldText scenario(std::string(R"({"plugin": {"library": ")") + kRawPlugin +
+                           R"(", "loader": "load_raw_test_plugin"}, "steps": [{"do": "load"}, )"
+                           R"({"do": "initialize"})" +
+                           c.steps + "]}");
+        ScenarioRunner runner;
+        auto run = runner.Run(scenario.Path(), {});
+        ASSERT_TRUE(run.HasValue()) << run.GetFailure().Message();
+        EXPECT_THAT(run.Value().failures, ElementsAreArray(c.failures)) << c.steps;
+        EXPECT_EQ(runner.Host()->GetTranscript().Count(CrossingKind::Shutdown), 1u) << c.steps;
+        EXPECT_EQ(runner.Host()->FindPlugin(1)->State(), PluginState::ShutDown) << c.steps;
+    }
 }
 
 TEST(ScenarioTest, ScenariosThatCannotRunAreErrors) {
