@@ -93,22 +93,6 @@ BindingProperty& BindingProperty::MemberOf(const InternedString* key) {
     return member->second;
 }
 
-BindingProperty& BindingProperty::MemberInOrder(const char* name, size_t length, uint32_t hash) {
-    // Interned first, as in operator[].
-    const InternedString* key = GetAllocator()->InternHashed(name, length, hash);
-    MakeStructure();
-    BindingMemberMap& members = static_cast<StructureRecord*>(payload_.record)->members;
-    const size_t before = members.size();
-    // With the end as hint the map compares the key with its last one alone, and searches only
-    // when the key does not come after it. A member already there drops the new node and its key.
-    auto member = members.emplace_hint(members.end(), std::piecewise_construct,
-                                       std::forward_as_tuple(key), std::forward_as_tuple());
-    if (members.size() != before) {
-        AdoptAsChild(member->second);
-    }
-    return member->second;
-}
-
 const BindingProperty& BindingProperty::GetElement(uint64_t index) const {
     if (type_ != BindingPropertyType::Collection) {
         return EmptyValue();
