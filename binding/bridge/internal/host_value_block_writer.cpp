@@ -60,7 +60,11 @@ void HostValueBlockWriter::StartPass(unsigned char* block) {
     texts_ = block != nullptr ? block + arrays : nullptr;
     arrayUsed_ = 0;
     std::memset(textSlots_, 0, sizeof(textSlots_));
-    std::memset(enumSlots_, 0, sizeof(enumSlots_));
+    // The enum memo holds names, not offsets: what the measure asked the registry serves the
+    // fill as it stands.
+    if (block == nullptr) {
+        std::memset(enumSlots_, 0, sizeof(enumSlots_));
+    }
 }
 
 uint64_t HostValueBlockWriter::PlaceText(const void* source, const char* text, size_t length,
