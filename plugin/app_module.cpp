@@ -154,6 +154,12 @@ void AppModule::Shutdown() {
     for (const std::string& name : names) {
         (void)UnsubscribeHostEvent(name.c_str(), clientHandle);
     }
+    // Released with the plugin's other memory; a publication on another thread that holds them
+    // now leaves them to the destructor.
+    if (!keptEventValuesBusy.test_and_set(std::memory_order_acquire)) {
+        keptEventValues.clear();
+        keptEventValuesBusy.clear(std::memory_order_release);
+    }
     AppModuleBase::Shutdown();
 }
 

@@ -314,6 +314,10 @@ public:
     // nothing is sent when it does not convert.
     template <typename T>
     void SendJsonApiEvent(PluginResourceEventType type, const std::string& uri, const T& value);
+    // The same for a registered structure, its event's value rewritten in the one kept for the
+    // type (see keptEventValues).
+    void SendStructEvent(PluginResourceEventType type, const std::string& uri, const void* native,
+                         const BindingTypeDescriptor* descriptor);
     template <typename T>
     void SendJsonApiEvent(const std::string& uri, const T& value) {
         SendJsonApiEvent(PluginResourceEventType::Update, uri, value);
@@ -475,6 +479,18 @@ private:
     [[nodiscard]] bool ClaimSettling(const std::string& name);
     // Subscribes or withdraws the name at the host until the host agrees with the count.
     void SettleSubscription(const std::string& name);
+
+    // The last event value published for each structure type whose members hold no elements or
+    // members of their own: the next one of the type writes its members in place, where a new tree
+    // would lay out, fill and tear down every member again. One publication holds them at a time
+    // (keptEventValuesBusy); another one meanwhile, on another thread or from within the host's
+    // call, builds a tree of its own.
+    struct KeptEventValue {
+        const BindingTypeDescriptor* type = nullptr;
+        BindingProperty value;
+    };
+    std::vector<std::unique_ptr<KeptEventValue>> keptEventValues;
+    std::atomic_flag keptEventValuesBusy;
 
     // Host calls running inside the module, and whether ShutdownPlugin left the deletion to
     // the last of them (see plugin/internal/module_entry.h).

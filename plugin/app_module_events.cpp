@@ -1,5 +1,6 @@
 // AppModule: resource subscriptions, dispatch and publication, observers and backend messages.
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "binding/bridge/host_value_conversion.h"
+#include "binding/converters/struct_converter.h"
 #include "common/format.h"
 #include "common/log.h"
 #include "plugin/app_module.h"
@@ -231,6 +233,79 @@ MaybeType<Failure, void> AppModule::PublishEventValueBorrowing(
     PublishPayload(name, uri, payload, word);
     FreeHostValue(payload);
     return {};
+}
+
+namespace {
+
+// Clears the flag it was given, however the publication ends.
+class HeldFlag {
+public:
+    explicit HeldFlag(std::atomic_flag& flag) : flag_(flag) {}
+    ~HeldFlag() { flag_.clear(std::memory_order_release); }
+    HeldFlag(const HeldFlag&) = delete;
+    HeldFlag& operator=(const HeldFlag&) = delete;
+
+private:
+    std::atomic_flag& flag_;
+};
+
+// The data member of a kept event value, or null before its first layout.
+BindingProperty* DataMember(BindingProperty& event) {
+    const BindingProperty& data = event.FindMember(kResourceEventDataField);
+    return &data != &BindingProperty::EmptyValue() ? const_cast<BindingProperty*>(&data) : nullptr;
+}
+
+}  // namespace
+
+void AppModule::SendStructEvent(PluginResourceEventType type, const std::string& uri,
+                                const void* native, const BindingTypeDescriptor* descriptor) {
+    const PluginResourceEvent event{uri, type, {}};
+    if (keptEventValuesBusy.test_and_set(std::memory_order_acquire)) {
+        BindingResult built = ConvertToValue(registry, event);
+        if (built.IsOk()) {
+            WriteStructMembers(built, built.value[kResourceEventDataField], native, descriptor,
+                               registry);
+        }
+        if (built.IsOk()) {
+            (void)PublishEventValue(kJsonApiEventName, uri, built.value, 0);
+        }
+        return;
+    }
+    const HeldFlag held(keptEventValuesBusy);
+    KeptEventValue* kept = nullptr;
+    for (const std::unique_ptr<KeptEventValue>& entry : keptEventValues) {
+        if (entry->type == descriptor) {
+            kept = entry.get();
+            break;
+        }
+    }
+    if (kept == nullptr) {
+        kept = keptEventValues.emplace_back(std::make_unique<KeptEventValue>()).get();
+        kept->type = descriptor;
+        // Its records come from the heap one by one: between calls the plugin holds no page of
+        // the value pool, and the tree needs no more than its own few records.
+        kept->value.UseHeapBlocks();
+    }
+    const BindingTypeDescriptor* eventType = Internal::DescriptorFor<PluginResourceEvent>(
+        BindingCaster<PluginResourceEvent>::TypeReference(registry).descriptor);
+    BindingResult status;
+    RewriteStructMembers(status, kept->value, &event, eventType, registry, DataMember(kept->value));
+    BindingProperty* data = status.IsOk() ? DataMember(kept->value) : nullptr;
+    if (data == nullptr) {
+        kept->value.Destroy();
+        return;
+    }
+    RewriteStructMembers(status, *data, native, descriptor, registry);
+    if (!status.IsOk()) {
+        // Laid out again next time rather than trusted half written.
+        kept->value.Destroy();
+        return;
+    }
+    (void)PublishEventValue(kJsonApiEventName, uri, kept->value, 0);
+    if (!IsFlatStructure(*data)) {
+        // A change of a whole collection is not held until the next one.
+        kept->value.Destroy();
+    }
 }
 
 void AppModule::SendResourceDeleted(const std::string& uri) {

@@ -185,6 +185,86 @@ void WriteStructMembers(BindingResult& status, BindingProperty& target, const vo
     }
 }
 
+namespace {
+
+// Whether target holds the members of the type's shape, and nothing else, in their order.
+bool HasShape(const BindingProperty& target, const StructureShape& shape) {
+    if (!target.IsStructure() || target.Size() != shape.members.Size()) {
+        return false;
+    }
+    auto expected = shape.members.MemberBegin();
+    const auto end = target.MemberEnd();
+    for (auto member = target.MemberBegin(); member != end; ++member, ++expected) {
+        if (member->first != expected->first) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void RewriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
+                          const BindingTypeDescriptor* type, BindingRegistry* registry,
+                          const BindingProperty* kept) {
+    if (!status.IsOk()) {
+        return;
+    }
+    const bool shaped = type != nullptr && type->fieldsByName.size() == type->fields.size() &&
+                        ShapeOf(*type).usable && HasShape(target, ShapeOf(*type));
+    if (!shaped) {
+        target.Destroy();
+        WriteStructMembers(status, target, native, type, registry);
+        return;
+    }
+    const auto* base = static_cast<const unsigned char*>(native);
+    BindingAllocator* allocator = target.GetAllocator();
+    auto member = target.MemberBegin();
+    const std::string* previous = nullptr;
+    for (uint32_t index : type->fieldsByName) {
+        const BindingField& field = type->fields[index];
+        if (field.converter == nullptr) {
+            continue;
+        }
+        if (previous != nullptr && *previous != field.name) {
+            ++member;
+        }
+        previous = &field.name;
+        BindingProperty& slot = member->second;
+        if (&slot == kept) {
+            continue;
+        }
+        // Each converter writes into an empty member, as in a new tree; a text held across that
+        // keeps its record, which the same text then finds.
+        const InternedString* held =
+            slot.IsString() ? BindingAllocator::ShareString(slot.GetStringRecord()) : nullptr;
+        slot.Destroy();
+        field.converter->WriteValue(status, slot, base + field.offset, field.type.descriptor,
+                                    registry);
+        if (held != nullptr) {
+            allocator->ReleaseString(held);
+        }
+        if (!status.IsOk()) {
+            ReportFirstFailureInTableOrder(status, base, type, registry, index);
+            return;
+        }
+    }
+}
+
+bool IsFlatStructure(const BindingProperty& value) {
+    if (!value.IsStructure()) {
+        return false;
+    }
+    const auto end = value.MemberEnd();
+    for (auto member = value.MemberBegin(); member != end; ++member) {
+        const BindingProperty& held = member->second;
+        if ((held.IsCollection() || held.IsStructure()) && held.Size() != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void FromNativeStruct(BindingResult& out, const void* native, const BindingTypeDescriptor* type,
                       BindingRegistry* registry) {
     WriteStructMembers(out, out.value, native, type, registry);

@@ -31,6 +31,18 @@ void FromNativeStruct(BindingResult& out, const void* native, const BindingTypeD
 void WriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
                         const BindingTypeDescriptor* type, BindingRegistry* registry);
 
+// The same into target, a structure an earlier write of the same type made, each member written
+// where it lies: a text the member held already is found again rather than made anew, and the
+// tree keeps its records. A target of any other layout is built anew, whole; in one of the
+// type's layout the member `kept`, when given, stays as it stands.
+void RewriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
+                          const BindingTypeDescriptor* type, BindingRegistry* registry,
+                          const BindingProperty* kept = nullptr);
+
+// Whether no member of the structure holds an element or a member of its own: a tree kept for
+// the next rewrite is then no larger than one record's members.
+[[nodiscard]] bool IsFlatStructure(const BindingProperty& value);
+
 // Assigns the members of a structure value to a native record, field by field. A member that is
 // missing or empty leaves its native member as it was, unless its field is marked
 // kBindingFieldRequired; members that match no field are ignored.

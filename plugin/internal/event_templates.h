@@ -8,10 +8,12 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "binding/bridge/host_value_conversion.h"
 #include "binding/converters/composite_converters.h"
+#include "binding/converters/struct_converter.h"
 #include "binding/value/binding_result.h"
 #include "plugin/app_module.h"
 
@@ -90,6 +92,16 @@ BindingResult AppModule::MakeJsonApiEventValue(PluginResourceEventType type, con
 template <typename T>
 void AppModule::SendJsonApiEvent(PluginResourceEventType type, const std::string& uri,
                                  const T& value) {
+    if constexpr (std::is_class_v<T> && std::is_aggregate_v<T>) {
+        const BindingTypeReference reference = BindingCaster<T>::TypeReference(registry);
+        if (reference.kind == BindingTypeKind::Struct) {
+            if (const BindingTypeDescriptor* descriptor =
+                    Internal::DescriptorFor<T>(reference.descriptor)) {
+                SendStructEvent(type, uri, &value, descriptor);
+                return;
+            }
+        }
+    }
     BindingResult event = MakeJsonApiEventValue(type, uri, value);
     if (!event.IsOk()) {
         return;

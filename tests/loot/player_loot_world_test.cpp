@@ -127,6 +127,22 @@ TEST_F(PlayerLootWorldTest, FirstReadFetchesInsideOneWaitAndPublishesEveryItem) 
               R"(["ETERNALS","CHEST","CHAMPION","SKIN","EMOTE","WARDSKIN","SUMMONERICON"])");
 }
 
+// The items' changes come one after another, of one type: each carries its own item whole, as
+// its read answers it, and nothing of the item before.
+TEST_F(PlayerLootWorldTest, EachItemsChangeCarriesThatItemAsItsReadAnswers) {
+    LoadLoot();
+    const std::vector<Publication> creates = Events("/kiv-loot/v1/player-loot/");
+    ASSERT_THAT(creates, SizeIs(kHeldLootIds.size()));
+    Mark();
+    for (const Publication& create : creates) {
+        const std::string id = create.uri.substr(create.uri.rfind('/') + 1);
+        EXPECT_EQ(create.data.FindMember("lootId").GetString(), id);
+        const Host::FrontEndResponse read = Call(Method::Get, create.uri);
+        ASSERT_FALSE(read.failed) << read.error;
+        EXPECT_EQ(ToJson(create.data, nullptr, ""), ToJson(read.body, nullptr, "")) << id;
+    }
+}
+
 TEST_F(PlayerLootWorldTest, ReadsAfterTheFirstLoadAnswerFromTheState) {
     LoadLoot();
     const uint64_t reads = Mark();

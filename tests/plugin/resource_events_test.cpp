@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "binding/codecs/json_reader.h"
@@ -181,6 +183,52 @@ TEST_F(ResourceEventsTest, AChangeOfANativeValueCarriesWhatItsConvertedEventCarr
         int32_t x = 0;
     };
     EXPECT_TRUE(viaValue(Unregistered{}, PluginResourceEventType::Update).empty());
+}
+
+// Changes of one type published on two threads at once: each carries its own value whole,
+// whichever of them holds the value the type keeps for the next one.
+TEST_F(ResourceEventsTest, ChangesOfOneTypeOnTwoThreadsEachCarryTheirOwnValue) {
+    static std::mutex mutex;
+    static std::vector<std::string>* payloads = nullptr;
+    std::vector<std::string> seen;
+    payloads = &seen;
+    host.Api()->PublishEvent = [](HostApi*, const HostEvent* event) {
+        BindingProperty value;
+        HostValueResult error{};
+        (void)FromHostValue(error, value, event->payload, "payload");
+        FreeHostValueResult(error);
+        const std::lock_guard lock(mutex);
+        payloads->push_back(ToJson(value, nullptr, ""));
+        return int32_t{0};
+    };
+    constexpr int kEach = 300;
+    auto publish = [this](const std::string& side) {
+        for (int i = 0; i < kEach; ++i) {
+            const std::string id = side + std::to_string(i);
+            module.SendJsonApiEvent(
+                "/kiv-test/v1/messages/" + id,
+                PluginVarnEvent{id, side, side + ".Type",
+                                Json(i % 2 == 0 ? R"({"n":[1,2]})" : R"("text")")});
+        }
+    };
+    std::thread left(publish, "left");
+    std::thread right(publish, "right");
+    left.join();
+    right.join();
+    ASSERT_EQ(seen.size(), 4u * kEach);
+    for (const std::string& text : seen) {
+        const BindingProperty event = Json(text.c_str());
+        const BindingProperty& data = event.FindMember("data");
+        const std::string& id = data.FindMember("clientId").GetString();
+        const std::string& side = data.FindMember("subtopic").GetString();
+        ASSERT_EQ(event.FindMember("uri").GetString(), "/kiv-test/v1/messages/" + id) << text;
+        ASSERT_EQ(id.rfind(side, 0), 0u) << text;
+        ASSERT_EQ(data.FindMember("typeName").GetString(), side + ".Type") << text;
+        const int i = std::stoi(id.substr(side.size()));
+        ASSERT_EQ(ToJson(data.FindMember("body"), nullptr, ""),
+                  i % 2 == 0 ? R"({"n":[1,2]})" : R"("text")")
+            << text;
+    }
 }
 
 // Observers and handlers that change their own table entries while they run.

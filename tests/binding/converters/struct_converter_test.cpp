@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "binding/codecs/json_reader.h"
 #include "binding/codecs/json_writer.h"
 #include "binding/converters/composite_converters.h"
 #include "common/format.h"
@@ -80,6 +81,12 @@ struct BindingCaster<Refusal> {
 };
 
 namespace {
+
+BindingProperty Json(const char* text) {
+    BindingResult parsed = ParseJson(text);
+    EXPECT_TRUE(parsed.IsOk()) << text;
+    return parsed.value;
+}
 
 struct HoldsUnregistered {
     std::vector<Unregistered> list;
@@ -309,6 +316,71 @@ TEST_F(StructConverterTest, MembersBuiltInNameOrderEqualThoseBuiltInTableOrder) 
         twice->fieldsByName = pairOrder;
     }
     EXPECT_EQ(built[0], built[1]);
+}
+
+// A rewrite holds what a new write of the same value holds, whatever the target held before:
+// an earlier value of the type (each member of every kind replaced, none left over), a value of
+// another layout, a scalar or nothing. Only a member kept in the type's layout stays.
+TEST_F(StructConverterTest, ARewriteHoldsWhatANewWriteHolds) {
+    const BindingTypeDescriptor* outer = registry_.FindType("Outer");
+    const BindingTypeDescriptor* inner = registry_.FindType("Inner");
+    Outer other;
+    other.name = "crate";
+    other.inner = {0, ""};
+    other.items = {{3, "c"}};
+    other.extra = String("loose");
+    std::vector<Outer> samples = {Sample(), other, Outer{}, Sample()};
+    BindingResult kept;
+    for (const Outer& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        BindingResult fresh;
+        FromNativeStruct(fresh, &sample, outer, &registry_);
+        RewriteStructMembers(kept, kept.value, &sample, outer, &registry_);
+        ASSERT_TRUE(kept.IsOk()) << kept.GetErrorMessage();
+        EXPECT_EQ(kept.value, fresh.value);
+    }
+
+    const Inner small{5, "five"};
+    BindingResult expected;
+    FromNativeStruct(expected, &small, inner, &registry_);
+    for (const char* before : {R"({"count":1,"label":"x","more":2})", R"({"label":"x"})", R"(3)",
+                               R"({"count":1,"label":"x"})"}) {
+        SCOPED_TRACE(before);
+        BindingResult target(Json(before));
+        RewriteStructMembers(target, target.value, &small, inner, &registry_);
+        ASSERT_TRUE(target.IsOk()) << target.GetErrorMessage();
+        EXPECT_EQ(target.value, expected.value);
+    }
+
+    const Inner earlier{1, "x"};
+    BindingResult target;
+    FromNativeStruct(target, &earlier, inner, &registry_);
+    const BindingProperty* label = &target.value.FindMember("label");
+    RewriteStructMembers(target, target.value, &small, inner, &registry_, label);
+    EXPECT_EQ(ToJson(target.value, nullptr, ""), R"({"count":5,"label":"x"})");
+    BindingResult failed;
+    failed.SetError("earlier");
+    RewriteStructMembers(failed, target.value, &small, inner, &registry_);
+    EXPECT_EQ(failed.GetErrorMessage(), "earlier");
+    EXPECT_EQ(ToJson(target.value, nullptr, ""), R"({"count":5,"label":"x"})");
+}
+
+TEST(FlatStructureTest, OnlyAStructureWhoseMembersHoldNothingOfTheirOwnIsFlat) {
+    const struct {
+        const char* json;
+        bool flat;
+    } kCases[] = {
+        {R"({})", true},
+        {R"({"a":1,"b":"two","c":null,"d":true,"e":1.5})", true},
+        {R"({"a":[],"b":{}})", true},
+        {R"({"a":[1]})", false},
+        {R"({"a":{"b":1}})", false},
+        {R"([1,2])", false},
+        {R"("text")", false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(IsFlatStructure(Json(c.json)), c.flat) << c.json;
+    }
 }
 
 // Whatever order the members are built in, the message is that of the first failing field in
