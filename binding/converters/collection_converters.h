@@ -10,6 +10,7 @@
 // their new values.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -34,6 +35,21 @@ namespace Internal {
 [[nodiscard]] bool StartCollection(BindingResult& status, BindingProperty& target, size_t count);
 void FailNotCollection(BindingResult& status, const char* name);
 void FailNotStructure(BindingResult& status, const char* name);
+
+// The entries from which a map is written in key order.
+inline constexpr size_t kSortedMapSize = 4096;
+// An entry of a map being written: its key, its first eight bytes as a big-endian number (the
+// order of most keys without reading them again) and its mapped value.
+struct MapEntryRef {
+    uint64_t prefix;
+    const std::string* key;
+    const void* mapped;
+};
+[[nodiscard]] MapEntryRef MakeMapEntryRef(const std::string& key, const void* mapped);
+// Sorts the entries by key in the order a structure keeps its members.
+void SortByKey(std::vector<MapEntryRef>& entries);
+// The member named by the key, which comes after the members placed so far.
+BindingProperty& MemberAfterLast(BindingProperty& target, const std::string& key);
 
 template <typename T>
 void AssignElement(BindingResult& status, std::vector<T>& native, size_t index,
@@ -102,6 +118,10 @@ void AssignVectorFromValue(BindingResult& status, std::vector<T>& native,
 }
 
 // Target becomes a structure with one member per entry, named by its key, each built in place.
+// A large map goes in key order: each member is placed after the last without a search, and the
+// members lie in memory in the order every walk of the tree reads them, which keeps a tree far
+// larger than the caches from being read at random. A small one stays in the caches, where the
+// searches cost less than the sort.
 template <typename T>
 void WriteMap(BindingResult& status, BindingProperty& target,
               const std::unordered_map<std::string, T>& native, BindingTypeDescriptor* type,
@@ -111,8 +131,24 @@ void WriteMap(BindingResult& status, BindingProperty& target,
     }
     target.Destroy();
     target.MakeStructure();
+    if (native.size() < Internal::kSortedMapSize) {
+        for (const auto& [key, mapped] : native) {
+            WriteNativeValue(status, target[key], mapped, type, registry);
+            if (!status.IsOk()) {
+                return;
+            }
+        }
+        return;
+    }
+    std::vector<Internal::MapEntryRef> entries;
+    entries.reserve(native.size());
     for (const auto& [key, mapped] : native) {
-        WriteNativeValue(status, target[key], mapped, type, registry);
+        entries.push_back(Internal::MakeMapEntryRef(key, &mapped));
+    }
+    Internal::SortByKey(entries);
+    for (const Internal::MapEntryRef& entry : entries) {
+        WriteNativeValue(status, Internal::MemberAfterLast(target, *entry.key),
+                         *static_cast<const T*>(entry.mapped), type, registry);
         if (!status.IsOk()) {
             return;
         }

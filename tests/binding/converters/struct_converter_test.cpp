@@ -647,6 +647,42 @@ TEST(CollectionConverterTest, RefusesACollectionBeyondTheElementLimitBeforeReser
                      BindingProperty::kMaxElementCount + 1ull, BindingProperty::kMaxElementCount));
 }
 
+// Keys that tie on their first eight bytes, bytes above 0x7F, the empty key and keys that a
+// zero byte cuts to another key's name: every member is found, in byte order, whatever order
+// the hash map hands the entries out in.
+TEST(CollectionConverterTest, WritesAMapAsMembersInKeyOrder) {
+    std::unordered_map<std::string, int32_t> native;
+    const std::vector<std::string> keys = {"",          "a",         "ab",       "abcdefgh",
+                                           "abcdefghi", "abcdefgha", "abcdefgz", "b",
+                                           "\x7f",      "\x80",      "\xff\x01", "\xff"};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        native[keys[i]] = static_cast<int32_t>(i);
+    }
+    for (int i = 0; i < 5000; ++i) {
+        native[Format("entry-%1", 10000 - i)] = 100 + i;
+    }
+    BindingResult out;
+    MapToValue(out, native, nullptr, nullptr);
+    ASSERT_TRUE(out.IsOk()) << out.GetErrorMessage();
+    ASSERT_EQ(out.value.Size(), native.size());
+    std::string previous;
+    bool first = true;
+    for (auto member = out.value.MemberBegin(); member != out.value.MemberEnd(); ++member) {
+        const std::string& key = member->first->text;
+        EXPECT_TRUE(first || previous < key) << previous << " before " << key;
+        EXPECT_EQ(member->second.GetSigned(-1), native.at(key)) << key;
+        previous = key;
+        first = false;
+    }
+
+    // A zero byte ends a member name: the key and its cut form make one member.
+    std::unordered_map<std::string, int32_t> cut = {{std::string("k\0x", 3), 1}, {"k", 1}};
+    MapToValue(out, cut, nullptr, nullptr);
+    ASSERT_TRUE(out.IsOk()) << out.GetErrorMessage();
+    EXPECT_EQ(out.value.Size(), 1u);
+    EXPECT_EQ(out.value.FindMember("k").GetSigned(), 1);
+}
+
 TEST(CollectionConverterTest, ReadingEmptiesTheNativeContainerEvenAfterAFailure) {
     std::vector<bool> flags = {true, false, true};
     BindingResult status = BindingResult::Error("earlier");
