@@ -87,8 +87,9 @@ public:
     void UpdateReadyFlags(std::optional<ReadinessBit> reached, uint8_t goal);
 
     // Player-loot state.
-    void CreatePlayerLoot(const VARN::LootItemClientDTO& definition, const std::string& refId,
-                          int32_t count, int64_t expiryTime);
+    // Builds the entry in playerLoot (over one of the same lootId) and returns it.
+    Api::PlayerLoot& CreatePlayerLoot(const VARN::LootItemClientDTO& definition,
+                                      const std::string& refId, int32_t count, int64_t expiryTime);
     void UpdatePlayerLoot(const std::vector<VARN::PlayerLootDTO>& entries);
     void FindPlayerLootByName(const std::string& lootName, const std::string& refId, int32_t delta);
     void UpdatePlayerLootEntry(const std::string& lootName, const std::string& refId,

@@ -33,28 +33,47 @@ bool SameMembers(const std::unordered_set<std::string>& a,
 
 void LootPlugin::NotifyPlayerLootResources() {
     bool changed = false;
+    // The published copy is brought up to date entry by entry rather than copied whole, so a
+    // refresh that changes a few entries copies only those. Before anything was published every
+    // entry is new, and the copy is made whole at the end.
+    const bool nothingPublished = publishedPlayerLoot.empty();
     for (const auto& [lootId, loot] : playerLoot) {
-        auto published = publishedPlayerLoot.find(lootId);
-        if (published != publishedPlayerLoot.end()) {
-            if (!(published->second == loot)) {
-                changed = true;
-                Api::PlayerLoot current;
-                UpdatePlayerLootEntry(loot.lootName, loot.refId, current);
-                SendJsonApiEvent(PluginResourceEventType::Update, PlayerLootUri(lootId), current);
-            }
-            publishedPlayerLoot.erase(published);
-        } else {
+        if (nothingPublished) {
             changed = true;
             SendJsonApiEvent(PluginResourceEventType::Create, PlayerLootUri(lootId), loot);
+            UpdatePlayerLootNotifications(loot);
+            continue;
+        }
+        auto [published, added] = publishedPlayerLoot.try_emplace(lootId);
+        if (added) {
+            changed = true;
+            published->second = loot;
+            SendJsonApiEvent(PluginResourceEventType::Create, PlayerLootUri(lootId), loot);
+        } else if (!(published->second == loot)) {
+            changed = true;
+            published->second = loot;
+            Api::PlayerLoot current;
+            UpdatePlayerLootEntry(loot.lootName, loot.refId, current);
+            SendJsonApiEvent(PluginResourceEventType::Update, PlayerLootUri(lootId), current);
         }
         UpdatePlayerLootNotifications(loot);
     }
-    // What is left was published and is no longer held.
-    for (const auto& [lootId, loot] : publishedPlayerLoot) {
-        changed = true;
-        SendResourceDeleted(PlayerLootUri(loot.lootId));
+    if (nothingPublished) {
+        publishedPlayerLoot = playerLoot;
+    } else if (publishedPlayerLoot.size() != playerLoot.size()) {
+        // Every held entry is in the copy now: any beyond them was published and is no longer
+        // held.
+        for (auto published = publishedPlayerLoot.begin();
+             published != publishedPlayerLoot.end();) {
+            if (playerLoot.contains(published->first)) {
+                ++published;
+                continue;
+            }
+            changed = true;
+            SendResourceDeleted(PlayerLootUri(published->second.lootId));
+            published = publishedPlayerLoot.erase(published);
+        }
     }
-    publishedPlayerLoot = playerLoot;
     if (changed) {
         PublishPlayerLootMaps();
     }

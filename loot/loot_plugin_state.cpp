@@ -11,8 +11,9 @@
 
 namespace Ostrel::Client::Loot {
 
-void LootPlugin::CreatePlayerLoot(const VARN::LootItemClientDTO& definition,
-                                  const std::string& refId, int32_t count, int64_t expiryTime) {
+Api::PlayerLoot& LootPlugin::CreatePlayerLoot(const VARN::LootItemClientDTO& definition,
+                                              const std::string& refId, int32_t count,
+                                              int64_t expiryTime) {
     const std::string lootId = MakeLootId(definition.lootName, refId);
     Api::PlayerLoot& entry = playerLoot[lootId];
     entry.lootName = definition.lootName;
@@ -59,6 +60,7 @@ void LootPlugin::CreatePlayerLoot(const VARN::LootItemClientDTO& definition,
         entry.localizedName = text->name;
         entry.localizedDescription = text->description;
     }
+    return entry;
 }
 
 void LootPlugin::UpdatePlayerLoot(const std::vector<VARN::PlayerLootDTO>& entries) {
@@ -69,11 +71,11 @@ void LootPlugin::UpdatePlayerLoot(const std::vector<VARN::PlayerLootDTO>& entrie
             !IsValidPlayerLootEntry(entry, definition->second)) {
             continue;
         }
-        CreatePlayerLoot(definition->second, entry.refId, entry.count, entry.expiryTime);
-        const std::string lootId = MakeLootId(entry.lootName, entry.refId);
-        auto published = publishedPlayerLoot.find(lootId);
+        Api::PlayerLoot& held =
+            CreatePlayerLoot(definition->second, entry.refId, entry.count, entry.expiryTime);
+        auto published = publishedPlayerLoot.find(held.lootId);
         if (published != publishedPlayerLoot.end()) {
-            playerLoot[lootId].isNew = published->second.isNew;
+            held.isNew = published->second.isNew;
         }
     }
 }
@@ -104,8 +106,7 @@ void LootPlugin::FindPlayerLootByName(const std::string& lootName, const std::st
     if (delta < 0 || definition == lootItemDefinitions.end()) {
         return;
     }
-    CreatePlayerLoot(definition->second, refId, delta, definition->second.expiryTime);
-    playerLoot[lootId].isNew = true;
+    CreatePlayerLoot(definition->second, refId, delta, definition->second.expiryTime).isNew = true;
 }
 
 void LootPlugin::UpdatePlayerLootEntry(const std::string& lootName, const std::string& refId,
