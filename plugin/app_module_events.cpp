@@ -302,7 +302,7 @@ void AppModule::SendStructEvent(PluginResourceEventType type, const std::string&
         return;
     }
     (void)PublishEventValue(kJsonApiEventName, uri, kept->value, 0);
-    if (!IsFlatStructure(*data)) {
+    if (!IsFlatStructure(*data, descriptor)) {
         // A change of a whole collection is not held until the next one.
         kept->value.Destroy();
     }

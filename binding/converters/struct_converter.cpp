@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/format.h"
 
@@ -65,7 +66,7 @@ void ReportFirstFailureInTableOrder(BindingResult& status, const unsigned char* 
 // the members in their order. Only the structure converter keeps a cache on a descriptor.
 class StructureShape final : public BindingTypeCache {
 public:
-    explicit StructureShape(const BindingTypeDescriptor& type) {
+    explicit StructureShape(const BindingTypeDescriptor& type) : keys(type.fields.size(), nullptr) {
         // Kept as long as the type: a few records, not worth a page each.
         members.UseHeapBlocks();
         members.MakeStructure();
@@ -76,15 +77,28 @@ public:
             }
             // A member left out when empty would have to be taken out again.
             usable = usable && (field.flags & kBindingFieldOmitEmpty) == 0;
+            flat = flat && HoldsNothingOfItsOwn(field.type.kind);
             // The names no tree owns: a copy of the layout holds them as they are, so that no
             // tree interns its type's names again.
-            (void)members.MemberByKey(BindingAllocator::EternalString(
-                field.name.data(), field.name.size(), field.nameHash));
+            keys[index] = BindingAllocator::EternalString(field.name.data(), field.name.size(),
+                                                          field.nameHash);
+            (void)members.MemberByKey(keys[index]);
         }
     }
 
     BindingProperty members;
+    // Each field's member name, by field index; two fields of one name share it.
+    std::vector<const InternedString*> keys;
     bool usable = true;
+    // No field's value holds elements or members of its own.
+    bool flat = true;
+
+private:
+    static bool HoldsNothingOfItsOwn(BindingTypeKind kind) {
+        return kind != BindingTypeKind::None && kind != BindingTypeKind::Object &&
+               kind != BindingTypeKind::Vector && kind != BindingTypeKind::Struct &&
+               kind != BindingTypeKind::Callback && kind != BindingTypeKind::Map;
+    }
 };
 
 const StructureShape& ShapeOf(const BindingTypeDescriptor& type) {
@@ -103,18 +117,19 @@ const StructureShape& ShapeOf(const BindingTypeDescriptor& type) {
 // Fills a structure copied from the type's shape: each field writes the member of its name, met
 // in the same order, the later of two fields of one name over the earlier.
 void WriteShapedMembers(BindingResult& status, BindingProperty& target, const unsigned char* base,
-                        const BindingTypeDescriptor* type, BindingRegistry* registry) {
+                        const BindingTypeDescriptor* type, BindingRegistry* registry,
+                        const StructureShape& shape) {
     auto member = target.MemberBegin();
-    const std::string* previous = nullptr;
+    const InternedString* previous = nullptr;
     for (uint32_t index : type->fieldsByName) {
         const BindingField& field = type->fields[index];
         if (field.converter == nullptr) {
             continue;
         }
-        if (previous != nullptr && *previous != field.name) {
+        if (previous != nullptr && previous != shape.keys[index]) {
             ++member;
         }
-        previous = &field.name;
+        previous = shape.keys[index];
         field.converter->WriteValue(status, member->second, base + field.offset,
                                     field.type.descriptor, registry);
         if (!status.IsOk()) {
@@ -144,7 +159,7 @@ void WriteStructMembers(BindingResult& status, BindingProperty& target, const vo
         const StructureShape& shape = ShapeOf(*type);
         if (shape.usable) {
             target.CopyFrom(shape.members);
-            WriteShapedMembers(status, target, base, type, registry);
+            WriteShapedMembers(status, target, base, type, registry, shape);
             return;
         }
     }
@@ -187,49 +202,26 @@ void WriteStructMembers(BindingResult& status, BindingProperty& target, const vo
 
 namespace {
 
-// Whether target holds the members of the type's shape, and nothing else, in their order.
-bool HasShape(const BindingProperty& target, const StructureShape& shape) {
-    if (!target.IsStructure() || target.Size() != shape.members.Size()) {
-        return false;
-    }
-    auto expected = shape.members.MemberBegin();
-    const auto end = target.MemberEnd();
-    for (auto member = target.MemberBegin(); member != end; ++member, ++expected) {
-        if (member->first != expected->first) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-void RewriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
+// The members of target, laid out by the type's shape, written where they lie; false when a
+// member's name is not its field's, with the members before it written already.
+bool RewriteShapedMembers(BindingResult& status, BindingProperty& target, const unsigned char* base,
                           const BindingTypeDescriptor* type, BindingRegistry* registry,
-                          const BindingProperty* kept) {
-    if (!status.IsOk()) {
-        return;
-    }
-    const bool shaped = type != nullptr && type->fieldsByName.size() == type->fields.size() &&
-                        ShapeOf(*type).usable && HasShape(target, ShapeOf(*type));
-    if (!shaped) {
-        target.Destroy();
-        WriteStructMembers(status, target, native, type, registry);
-        return;
-    }
-    const auto* base = static_cast<const unsigned char*>(native);
+                          const StructureShape& shape, const BindingProperty* kept) {
     BindingAllocator* allocator = target.GetAllocator();
     auto member = target.MemberBegin();
-    const std::string* previous = nullptr;
+    const InternedString* previous = nullptr;
     for (uint32_t index : type->fieldsByName) {
         const BindingField& field = type->fields[index];
         if (field.converter == nullptr) {
             continue;
         }
-        if (previous != nullptr && *previous != field.name) {
+        if (previous != nullptr && previous != shape.keys[index]) {
             ++member;
         }
-        previous = &field.name;
+        previous = shape.keys[index];
+        if (member->first != previous) {
+            return false;
+        }
         BindingProperty& slot = member->second;
         if (&slot == kept) {
             continue;
@@ -246,14 +238,41 @@ void RewriteStructMembers(BindingResult& status, BindingProperty& target, const 
         }
         if (!status.IsOk()) {
             ReportFirstFailureInTableOrder(status, base, type, registry, index);
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void RewriteStructMembers(BindingResult& status, BindingProperty& target, const void* native,
+                          const BindingTypeDescriptor* type, BindingRegistry* registry,
+                          const BindingProperty* kept) {
+    if (!status.IsOk()) {
+        return;
+    }
+    const auto* base = static_cast<const unsigned char*>(native);
+    // Same size and every member under its field's name: the type's layout, whose members the
+    // same walk then writes.
+    if (type != nullptr && type->fieldsByName.size() == type->fields.size()) {
+        const StructureShape& shape = ShapeOf(*type);
+        if (shape.usable && target.IsStructure() && target.Size() == shape.members.Size() &&
+            RewriteShapedMembers(status, target, base, type, registry, shape, kept)) {
             return;
         }
     }
+    target.Destroy();
+    WriteStructMembers(status, target, native, type, registry);
 }
 
-bool IsFlatStructure(const BindingProperty& value) {
+bool IsFlatStructure(const BindingProperty& value, const BindingTypeDescriptor* type) {
     if (!value.IsStructure()) {
         return false;
+    }
+    if (type != nullptr && type->fieldsByName.size() == type->fields.size() &&
+        ShapeOf(*type).flat) {
+        return true;
     }
     const auto end = value.MemberEnd();
     for (auto member = value.MemberBegin(); member != end; ++member) {

@@ -40,8 +40,10 @@ void RewriteStructMembers(BindingResult& status, BindingProperty& target, const 
                           const BindingProperty* kept = nullptr);
 
 // Whether no member of the structure holds an element or a member of its own: a tree kept for
-// the next rewrite is then no larger than one record's members.
-[[nodiscard]] bool IsFlatStructure(const BindingProperty& value);
+// the next rewrite is then no larger than one record's members. Given the structure's type, none
+// of whose fields is of a kind that holds any, the members are not looked at.
+[[nodiscard]] bool IsFlatStructure(const BindingProperty& value,
+                                   const BindingTypeDescriptor* type = nullptr);
 
 // Assigns the members of a structure value to a native record, field by field. A member that is
 // missing or empty leaves its native member as it was, unless its field is marked

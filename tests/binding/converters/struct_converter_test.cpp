@@ -383,6 +383,17 @@ TEST(FlatStructureTest, OnlyAStructureWhoseMembersHoldNothingOfTheirOwnIsFlat) {
     }
 }
 
+// A type none of whose fields holds elements or members answers for its values unseen; one that
+// may hold them has its values looked at.
+TEST_F(StructConverterTest, AFlatTypeAnswersForItsValues) {
+    const BindingTypeDescriptor* inner = registry_.FindType("Inner");
+    const BindingTypeDescriptor* outer = registry_.FindType("Outer");
+    EXPECT_TRUE(IsFlatStructure(Json(R"({"count":1,"label":"x"})"), inner));
+    EXPECT_FALSE(IsFlatStructure(Json(R"(7)"), inner));
+    EXPECT_FALSE(IsFlatStructure(SampleValue(), outer));
+    EXPECT_TRUE(IsFlatStructure(Json(R"({"name":"box","numbers":[]})"), outer));
+}
+
 // Whatever order the members are built in, the message is that of the first failing field in
 // table order, as for a caster that writes through its ToValue, here in a list as well.
 TEST_F(StructConverterTest, AFailureNamesTheFirstFailingFieldInTableOrder) {
