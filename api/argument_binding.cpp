@@ -342,10 +342,14 @@ void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiReques
             native.record = invoker->ParseArguments(result, arguments, request->clientHandle);
         }
     }
+    const bool lent = result.IsOk() && invoker->LendResultTree(result.value.value);
     if (result.IsOk()) {
         invoker->Invoke(result, nullptr, native.record, request->clientHandle);
     }
     EncodeResponse(response, result, function->owner);
+    if (lent) {
+        invoker->ReturnResultTree(result.value.value);
+    }
 }
 
 }  // namespace Ostrel

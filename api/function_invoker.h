@@ -1,12 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "binding/value/binding_property.h"
 
 namespace Ostrel {
 
 class ApiRouter;
-class BindingProperty;
 class BindingRegistry;
 class CallResult;
 struct BindingFunctionDescriptor;
@@ -54,9 +56,27 @@ public:
     // The enum or structure the function returns (or returns elements of), or null.
     [[nodiscard]] BindingTypeDescriptor* ResultType() const;
 
+    // Whether Invoke writes the handler's value into the members the result holds already, as
+    // for a structure, so that the tree of the last result serves the next one.
+    [[nodiscard]] virtual bool RewritesResult() const { return false; }
+    // Moves the tree of the last result into `into` (a call's result value, still empty) and
+    // returns true; false, with nothing moved, while another call holds it or when results are
+    // not rewritten. The call gives it back with ReturnResultTree once its response is written.
+    [[nodiscard]] bool LendResultTree(BindingProperty& into);
+    // Takes the lent tree back from the result's value when that still is the tree and no member
+    // holds elements or members of its own; otherwise it goes with the result.
+    void ReturnResultTree(BindingProperty& from);
+
 protected:
     FunctionRecord* record_;
     ApiRouter* router_;
+
+private:
+    // Its records come from the heap one by one: between calls no page of the value pool is
+    // held, and one result's members are all it keeps.
+    BindingProperty resultTree_;
+    const void* lentAllocator_ = nullptr;
+    std::atomic_flag resultTreeLent_;
 };
 
 }  // namespace Ostrel

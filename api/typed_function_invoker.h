@@ -48,6 +48,11 @@ public:
         Internal::DeleteArgumentRecord<Record>(arguments);
     }
 
+    [[nodiscard]] bool RewritesResult() const override {
+        return Internal::kRewritesValue<Ret> && Descriptor() != nullptr &&
+               Descriptor()->result.kind == BindingTypeKind::Struct;
+    }
+
     [[nodiscard]] void* Target() override { return &handler_; }
 
     [[nodiscard]] const StaticTypeRecord* ContextType() const override {

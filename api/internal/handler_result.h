@@ -4,9 +4,11 @@
 // CallResult or VoidCallResult carries no value of its own type and is registered as an untyped
 // value (object).
 
+#include <type_traits>
 #include <utility>
 
 #include "api/call_result.h"
+#include "binding/converters/struct_converter.h"
 #include "binding/converters/typed_binding_invoker.h"
 #include "binding/types/binding_converter.h"
 #include "binding/types/type_descriptor.h"
@@ -22,6 +24,14 @@ inline void CopyResponse(CallResult& out, uint32_t status, std::string&& content
     out.Response().contentType = std::move(contentType);
     out.Response().headers = std::move(headers);
 }
+
+// Whether a handler's value is written into the members the call's result holds, as for a
+// structure (see HandlerResultTraits<TypedCallResult<R>>::ToCallResult).
+template <typename Ret>
+inline constexpr bool kRewritesValue = false;
+template <typename R>
+inline constexpr bool kRewritesValue<TypedCallResult<R>> =
+    std::is_class_v<R>&& std::is_aggregate_v<R>;
 
 struct UntypedResult {
     static BindingTypeReference TypeReference(const BindingRegistry* /*registry*/) {
@@ -45,6 +55,12 @@ struct HandlerResultTraits<TypedCallResult<R>> {
                              const BindingFunctionDescriptor* function, BindingRegistry* registry) {
         if (!result.ok) {
             out.SetError(result.error);
+        } else if (Internal::kRewritesValue<TypedCallResult<R>> && out.IsOk() &&
+                   function != nullptr && function->result.kind == BindingTypeKind::Struct) {
+            // Into the members of the function's last result, when the call was lent its tree
+            // (FunctionInvoker::LendResultTree); a value of any other layout is built anew.
+            RewriteStructMembers(out.value, out.value.value, &result.value,
+                                 Internal::DescriptorFor<R>(function->result.descriptor), registry);
         } else {
             BindingResult value;
             ResultToValue(value, result.value, function, registry);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "abi/host_boundary.h"
@@ -166,6 +168,86 @@ TEST_F(RegisteredRoutesTest, CallsFollowATemplateChangedAfterTheExport) {
     EXPECT_TRUE(old.failed);
     EXPECT_EQ(old.error, "Invalid function");
     EXPECT_EQ(old.status, 404u);
+}
+
+struct Shelf {
+    std::string name;
+    int32_t count = 0;
+    std::string note;
+    std::vector<int32_t> sizes;
+};
+
+// A structure result is written into the members of the one before it, lent to one call at a
+// time: each answer, in a row, after a failure or on several threads at once, is its own.
+TEST(RegisteredStructRouteTest, EachStructureAnswerIsItsOwn) {
+    ApiRouter router;
+    router.RegisterType<Shelf>("Shelf")
+        .Field("name", &Shelf::name)
+        .Field("count", &Shelf::count)
+        .Field("note", &Shelf::note)
+        .Field("sizes", &Shelf::sizes);
+    Api api{&router, nullptr};
+    api.AddRoute<HttpMethod::Get>(
+           "/shop/shelves/{name}",
+           [](const std::string& name) -> TypedCallResult<Shelf> {
+               if (name == "none") {
+                   return MakeNotFoundResponse("no shelf");
+               }
+               Shelf shelf{
+                   name, static_cast<int32_t>(name.size()), name.size() % 2 == 0 ? "even" : "", {}};
+               if (name.rfind("big", 0) == 0) {
+                   shelf.sizes = {1, 2, 3};
+               }
+               return shelf;
+           })
+        .PathArgument("name", "");
+    ApiDescription description{};
+    router.ExportApi(description);
+    ASSERT_EQ(description.functionCount, 1u);
+    auto call = [&](const std::string& name) {
+        const std::string url = "/shop/shelves/" + name;
+        HostRequest request{};
+        request.method = kGet;
+        request.url = url.c_str();
+        request.context = description.functions[0].entry.context;
+        HostResponse response{};
+        description.functions[0].callback(&response, &request);
+        HostReply reply = ReadHostReply(response);
+        response.cleanup(&response);
+        return reply;
+    };
+    auto expected = [](const std::string& name) {
+        return std::string(R"({"count":)") + std::to_string(name.size()) + R"(,"name":")" + name +
+               R"(","note":")" + (name.size() % 2 == 0 ? "even" : "") + R"(","sizes":)" +
+               (name.rfind("big", 0) == 0 ? "[1,2,3]" : "[]") + "}";
+    };
+    for (const char* name : {"oak", "pine", "pine", "none", "birch", "big-elm", "ash", "none"}) {
+        const HostReply reply = call(name);
+        if (std::string(name) == "none") {
+            EXPECT_TRUE(reply.failed) << name;
+            EXPECT_EQ(reply.status, 404u) << name;
+        } else {
+            EXPECT_FALSE(reply.failed) << name << ": " << reply.error;
+            EXPECT_EQ(reply.json, expected(name));
+        }
+    }
+
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                const std::string name = (t % 2 == 0 ? "big" : "") + std::to_string(t * 1000 + i);
+                if (call(name).json != expected(name)) {
+                    ++mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(RegisteredRouteExceptionTest, ThrowingHandlerFailsOnlyItsCall) {

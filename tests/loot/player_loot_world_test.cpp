@@ -127,19 +127,24 @@ TEST_F(PlayerLootWorldTest, FirstReadFetchesInsideOneWaitAndPublishesEveryItem) 
               R"(["ETERNALS","CHEST","CHAMPION","SKIN","EMOTE","WARDSKIN","SUMMONERICON"])");
 }
 
-// The items' changes come one after another, of one type: each carries its own item whole, as
-// its read answers it, and nothing of the item before.
-TEST_F(PlayerLootWorldTest, EachItemsChangeCarriesThatItemAsItsReadAnswers) {
+// The items' changes come one after another, of one type, and so do their reads: each carries
+// its own item whole, as the map of all items holds it, and nothing of the item before.
+TEST_F(PlayerLootWorldTest, EachItemsChangeAndReadCarryThatItemAsTheMapHoldsIt) {
     LoadLoot();
     const std::vector<Publication> creates = Events("/kiv-loot/v1/player-loot/");
     ASSERT_THAT(creates, SizeIs(kHeldLootIds.size()));
+    const std::vector<Publication> maps = Events("/kiv-loot/v1/player-loot-map");
+    ASSERT_THAT(maps, SizeIs(1));
     Mark();
     for (const Publication& create : creates) {
         const std::string id = create.uri.substr(create.uri.rfind('/') + 1);
-        EXPECT_EQ(create.data.FindMember("lootId").GetString(), id);
+        const BindingProperty& entry = maps[0].data.FindMember(id);
+        ASSERT_TRUE(entry.IsStructure()) << id;
+        const std::string expected = ToJson(entry, nullptr, "");
+        EXPECT_EQ(ToJson(create.data, nullptr, ""), expected);
         const Host::FrontEndResponse read = Call(Method::Get, create.uri);
         ASSERT_FALSE(read.failed) << read.error;
-        EXPECT_EQ(ToJson(create.data, nullptr, ""), ToJson(read.body, nullptr, "")) << id;
+        EXPECT_EQ(ToJson(read.body, nullptr, ""), expected);
     }
 }
 
