@@ -136,6 +136,9 @@ void DeserializeParameter(CallResult& result, BindingProperty& target,
                     "Couldn't deserialize YAML value for parameter '%1' of '%2': %3", function,
                     name);
     } else {
+        // A root that holds one text needs one record: the heap serves it without the size
+        // classes and the page of the value pool a new tree lays out.
+        target.UseHeapBlocks();
         target.SetString(value);
     }
 }
