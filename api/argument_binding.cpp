@@ -75,6 +75,28 @@ struct NativeArguments {
     void* record = nullptr;
 };
 
+// The function's last result tree, lent to the call's result and given back however the call
+// ends, after its response is written.
+class LentResultTree {
+public:
+    LentResultTree(FunctionInvoker* invoker, CallResult& result)
+        : invoker_(invoker),
+          result_(result),
+          lent_(invoker != nullptr && invoker->LendResultTree(result.value.value)) {}
+    ~LentResultTree() {
+        if (lent_) {
+            invoker_->ReturnResultTree(result_.value.value);
+        }
+    }
+    LentResultTree(const LentResultTree&) = delete;
+    LentResultTree& operator=(const LentResultTree&) = delete;
+
+private:
+    FunctionInvoker* invoker_;
+    CallResult& result_;
+    bool lent_;
+};
+
 std::string HeaderText(const char* text) { return text != nullptr ? text : std::string(); }
 
 void BindExplicitArguments(CallResult& result, std::vector<BindingProperty>& arguments,
@@ -342,14 +364,11 @@ void BindAndInvoke(HostResponse* response, const HostRequest* request, ApiReques
             native.record = invoker->ParseArguments(result, arguments, request->clientHandle);
         }
     }
-    const bool lent = result.IsOk() && invoker->LendResultTree(result.value.value);
+    const LentResultTree lent(result.IsOk() ? invoker : nullptr, result);
     if (result.IsOk()) {
         invoker->Invoke(result, nullptr, native.record, request->clientHandle);
     }
     EncodeResponse(response, result, function->owner);
-    if (lent) {
-        invoker->ReturnResultTree(result.value.value);
-    }
 }
 
 }  // namespace Ostrel

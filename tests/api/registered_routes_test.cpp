@@ -193,6 +193,9 @@ TEST(RegisteredStructRouteTest, EachStructureAnswerIsItsOwn) {
                if (name == "none") {
                    return MakeNotFoundResponse("no shelf");
                }
+               if (name == "broken") {
+                   throw std::runtime_error(name);
+               }
                Shelf shelf{
                    name, static_cast<int32_t>(name.size()), name.size() % 2 == 0 ? "even" : "", {}};
                if (name.rfind("big", 0) == 0) {
@@ -221,11 +224,12 @@ TEST(RegisteredStructRouteTest, EachStructureAnswerIsItsOwn) {
                R"(","note":")" + (name.size() % 2 == 0 ? "even" : "") + R"(","sizes":)" +
                (name.rfind("big", 0) == 0 ? "[1,2,3]" : "[]") + "}";
     };
-    for (const char* name : {"oak", "pine", "pine", "none", "birch", "big-elm", "ash", "none"}) {
+    for (const char* name :
+         {"oak", "pine", "pine", "none", "birch", "big-elm", "ash", "broken", "fir", "none"}) {
         const HostReply reply = call(name);
-        if (std::string(name) == "none") {
+        if (std::string(name) == "none" || std::string(name) == "broken") {
             EXPECT_TRUE(reply.failed) << name;
-            EXPECT_EQ(reply.status, 404u) << name;
+            EXPECT_EQ(reply.status, std::string(name) == "none" ? 404u : 500u) << name;
         } else {
             EXPECT_FALSE(reply.failed) << name << ": " << reply.error;
             EXPECT_EQ(reply.json, expected(name));
