@@ -105,14 +105,15 @@ void BindingProperty::Destroy() {
 }
 
 // The new payload is made before the old one goes, so a value may be set from its own text or
-// bytes.
+// bytes. Only a record needs destroying: the readers mostly set a fresh empty slot, which then
+// costs no call.
 void BindingProperty::SetString(const std::string& text) { SetString(text.c_str()); }
 
 void BindingProperty::SetString(std::string&& text) {
     const InternedString* record = text.empty() || text[0] == '\0'
                                        ? BindingAllocator::EmptyString()
                                        : GetAllocator()->InternString(std::move(text));
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
 }
 
@@ -120,7 +121,7 @@ void BindingProperty::SetString(const char* text, size_t length) {
     const InternedString* record = text == nullptr || length == 0 || *text == '\0'
                                        ? BindingAllocator::EmptyString()
                                        : GetAllocator()->InternString(text, length);
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
 }
 
@@ -128,33 +129,33 @@ void BindingProperty::SetString(const char* text) {
     const InternedString* record = text == nullptr || *text == '\0'
                                        ? BindingAllocator::EmptyString()
                                        : GetAllocator()->InternString(text);
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
 }
 
 // Shared before the payload goes, since the record may be the value's own.
 void BindingProperty::SetStringRecord(const InternedString* record) {
     BindingAllocator::ShareString(record);
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::String, const_cast<InternedString*>(record));
 }
 
 void BindingProperty::SetBlob(const std::vector<uint8_t>& bytes) {
     BlobRecord* record = NewRecord<BlobRecord>(GetAllocator(), bytes);
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::Blob, record);
 }
 
 void BindingProperty::SetBlob(std::vector<uint8_t>&& bytes) {
     BlobRecord* record = NewRecord<BlobRecord>(GetAllocator(), std::move(bytes));
     bytes.clear();
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::Blob, record);
 }
 
 void BindingProperty::SetEnum(const BindingEnumValue& value) {
     EnumRecord* record = NewRecord<EnumRecord>(GetAllocator(), value);
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::Enum, record);
 }
 
@@ -163,7 +164,7 @@ void BindingProperty::MakeCollection() {
         return;
     }
     CollectionRecord* record = NewRecord<CollectionRecord>(GetAllocator());
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::Collection, record);
 }
 
@@ -173,7 +174,7 @@ void BindingProperty::MakeStructure() {
     }
     BindingAllocator* allocator = GetAllocator();
     StructureRecord* record = NewRecord<StructureRecord>(allocator, allocator);
-    Destroy();
+    DropRecord();
     SetRecord(BindingPropertyType::Structure, record);
 }
 
