@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -60,6 +61,20 @@ BindingAllocator::~BindingAllocator() {
     // destructor only frees its bucket array, from the heap.
     strings_.Clear();
     if (sizeClasses_ != nullptr) {
+        // After a teardown the pages still hold the tree's blocks, never freed one by one;
+        // otherwise only inline pages are left. Either way every page from the supply goes back.
+        for (uint32_t i = 0; i < Internal::kSizeClassCount; ++i) {
+            SizeClass& sizeClass = sizeClasses_[i];
+            for (Internal::PageHeader* list : {sizeClass.current, sizeClass.full}) {
+                while (list != nullptr) {
+                    Internal::PageHeader* next = list->next;
+                    if (list != sizeClass.InlinePage()) {
+                        BindingPool::Global().ReleasePage(list);
+                    }
+                    list = next;
+                }
+            }
+        }
         Internal::UnpoisonBlock(sizeClasses_, sizeof(SizeClass) * Internal::kSizeClassCount);
         MemFree(sizeClasses_);
     }
@@ -74,6 +89,7 @@ SizeClass* BindingAllocator::SizeClasses() {
         for (uint32_t i = 0; i < Internal::kSizeClassCount; ++i) {
             SizeClass* sizeClass = new (&sizeClasses_[i]) SizeClass;
             sizeClass->current = nullptr;
+            sizeClass->full = nullptr;
             sizeClass->InlinePage()->size = 0;
         }
     }
@@ -104,6 +120,9 @@ void BindingAllocator::FreeSlow(void* block, uint32_t size) {
     }
     if (heapBlocks_) {
         MemFree(block);
+        return;
+    }
+    if (tearingDown_) {
         return;
     }
     if (size == 0) {

@@ -63,7 +63,8 @@ public:
     }
 
     // The root's destructor is about to destroy the whole tree and then this allocator: from
-    // here on a released text stays until the allocator frees every record at once.
+    // here on a released text stays until the allocator frees every record at once, and a pooled
+    // block stays until its page goes back with all the others.
     void StartTeardown() { tearingDown_ = true; }
     // One more reference to a record of this allocator, found without hashing or comparing its
     // text again. The static empty record is never counted.
@@ -126,6 +127,9 @@ inline void* BindingAllocator::Allocate(uint32_t size) {
 
 inline void BindingAllocator::Free(void* block, uint32_t size) {
     if (sizeClasses_ != nullptr && block != nullptr && size - 1 < Internal::kMaxPooledSize) {
+        if (tearingDown_) {
+            return;
+        }
         Internal::SizeClass& sizeClass = sizeClasses_[Internal::SizeClassIndex(size)];
         BindingPool::Free(sizeClass, size, Internal::PageOfBlock(sizeClass, block), block);
         return;

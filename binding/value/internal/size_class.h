@@ -96,9 +96,11 @@ static_assert(BlockNumbersExact());
 
 // One block size: the list of its pages that still have a free block, and the class's own
 // inline page, which heads the list from the class's first block on (until then its size is 0
-// and the list empty) and never goes back to the supply.
+// and the list empty) and never goes back to the supply. Full pages are in a list of their own,
+// so that a tree's end can give back every page at once without freeing its blocks one by one.
 struct SizeClass {
     PageHeader* current;
+    PageHeader* full;
     alignas(kMaxPooledAlignment) unsigned char inlinePage[kInlinePageSize];
 
     PageHeader* InlinePage() { return reinterpret_cast<PageHeader*>(inlinePage); }
@@ -148,14 +150,18 @@ inline void* TakeBlock(SizeClass& sizeClass, uint32_t index) {
     }
     ++page->used;
     if (page->firstFree == 0 && page->fresh == 0) {
-        // A full page is in no list.
+        // A full page moves to the head of the full list.
         PageHeader* rest = page->next;
         sizeClass.current = rest;
         if (rest != nullptr) {
             rest->previous = nullptr;
         }
-        page->next = nullptr;
+        page->next = sizeClass.full;
         page->previous = nullptr;
+        if (sizeClass.full != nullptr) {
+            sizeClass.full->previous = page;
+        }
+        sizeClass.full = page;
     }
     return block;
 }
@@ -165,7 +171,15 @@ inline void* TakeBlock(SizeClass& sizeClass, uint32_t index) {
 inline PageHeader* ReturnBlock(SizeClass& sizeClass, uint32_t index, PageHeader* page,
                                void* block) {
     if (page->firstFree == 0 && page->fresh == 0) {
-        // A full page was in no list: it heads the list again.
+        // A full page leaves the full list and heads the list again.
+        if (page->previous != nullptr) {
+            page->previous->next = page->next;
+        } else {
+            sizeClass.full = page->next;
+        }
+        if (page->next != nullptr) {
+            page->next->previous = page->previous;
+        }
         PageHeader* head = sizeClass.current;
         page->previous = nullptr;
         page->next = head;

@@ -159,6 +159,28 @@ TEST_F(PoolTest, AFullPageWithOneBlockBackServesThatBlockNext) {
     EXPECT_EQ(PagesTaken(), 1u);
 }
 
+// A tree's end gives its pages back whole, without freeing a block: full pages, a page that had a
+// block back and was filled again, one left with a block back, and part-used ones.
+TEST_F(PoolTest, ATeardownGivesBackEveryPageWithItsBlocksStillTaken) {
+    BindingAllocator* tree = BindingAllocator::Create();
+    const uint32_t inlineBlocks = kFigures[4].inlineBlocks;
+    const uint32_t pageBlocks = kFigures[4].pageBlocks;
+    std::vector<void*> blocks;
+    for (uint32_t i = 0; i < inlineBlocks + 3 * pageBlocks + 5; ++i) {
+        blocks.push_back(tree->Allocate(40));
+    }
+    tree->Allocate(72);
+    tree->Allocate(72);
+    // The second page is between the others on the full list; the first is at its end.
+    tree->Free(blocks[inlineBlocks + pageBlocks + 7], 40);
+    tree->Allocate(40);
+    tree->Free(blocks[inlineBlocks + 3], 40);
+    EXPECT_EQ(PagesTaken(), 5u);
+    tree->StartTeardown();
+    BindingAllocator::Destroy(tree);
+    EXPECT_EQ(PagesTaken(), 0u);
+}
+
 // A page's blocks never handed out follow in address order; a block given back is served before
 // them, the one given back last first, and the page is full only when both are used up.
 TEST_F(PoolTest, GivenBackBlocksComeBeforeTheUntouchedOnesInAddressOrder) {
