@@ -66,6 +66,9 @@ public:
     // here on a released text stays until the allocator frees every record at once, and a pooled
     // block stays until its page goes back with all the others.
     void StartTeardown() { tearingDown_ = true; }
+    // Whether the blocks are in pages that go back whole with the allocator, so that a tree being
+    // torn down need not visit its pooled records.
+    bool KeepsBlocksInPages() const { return !heapBlocks_; }
     // One more reference to a record of this allocator, found without hashing or comparing its
     // text again. The static empty record is never counted.
     static const InternedString* ShareString(const InternedString* record) {

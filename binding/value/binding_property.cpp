@@ -1,5 +1,6 @@
 #include "binding/value/binding_property.h"
 
+#include <memory>
 #include <new>
 
 #include "binding/value/internal/value_records.h"
@@ -56,8 +57,53 @@ BindingAllocator* BindingProperty::CreateAllocator() {
 
 void BindingProperty::DestroyTree() {
     allocator_->StartTeardown();
-    DropRecord();
+    if (allocator_->KeepsBlocksInPages()) {
+        ReleaseHeapParts();
+        payload_.bits = 0;
+        type_ = BindingPropertyType::Empty;
+    } else {
+        DropRecord();
+    }
     BindingAllocator::Destroy(allocator_);
+}
+
+namespace {
+
+// The kinds that may hold heap storage, themselves or below them.
+bool MayHoldHeapParts(BindingPropertyType type) {
+    return type == BindingPropertyType::Blob || type == BindingPropertyType::Collection ||
+           type == BindingPropertyType::Structure;
+}
+
+}  // namespace
+
+// Member maps are walked but not destroyed: their nodes, like every record, are in the pages,
+// and the texts go with the string set. The values are left as they are.
+void BindingProperty::ReleaseHeapParts() {
+    switch (type_) {
+        case BindingPropertyType::Blob:
+            std::destroy_at(static_cast<BlobRecord*>(payload_.record));
+            break;
+        case BindingPropertyType::Collection: {
+            auto* elements = static_cast<CollectionRecord*>(payload_.record);
+            for (uint32_t i = 0; i < elements->count; ++i) {
+                if (MayHoldHeapParts(elements->data[i].type_)) {
+                    elements->data[i].ReleaseHeapParts();
+                }
+            }
+            elements->Release();
+            break;
+        }
+        case BindingPropertyType::Structure:
+            for (auto& member : static_cast<StructureRecord*>(payload_.record)->members) {
+                if (MayHoldHeapParts(member.second.type_)) {
+                    member.second.ReleaseHeapParts();
+                }
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 void BindingProperty::SetRecord(BindingPropertyType type, void* record) {

@@ -333,6 +333,9 @@ private:
     BindingAllocator* CreateAllocator();
     // A root's end: the payload and then the allocator, with no text counted down on the way.
     void DestroyTree();
+    // For a tree whose pooled blocks go back with their pages: gives back only what the heap
+    // holds under this value (element arrays, blob bytes) and leaves the records as they are.
+    void ReleaseHeapParts();
     BindingProperty& MemberOf(const InternedString* key);
     BindingProperty& ElementAt(uint32_t index);
     BindingProperty& AppendElementSlow();

@@ -521,5 +521,35 @@ TEST(BindingPropertyTest, MembersAndTextsComeFromThePoolNotTheHeap) {
     BindingPool::Global().ReleasePage(held);
 }
 
+// A root's end visits only what holds heap storage, the pooled records going with their pages:
+// element arrays and blob bytes at every depth, under structures and collections, must still
+// come back, in a tree of pooled blocks as in one of heap blocks. The tree fits in the region of
+// the page held here, so that the supply's own records are not counted.
+TEST(BindingPropertyTest, ADestroyedRootReturnsItsElementArraysBlobsAndPages) {
+    void* held = BindingPool::Global().AcquirePage();
+    for (bool heapBlocks : {false, true}) {
+        SCOPED_TRACE(heapBlocks);
+        const uint64_t live = Testing::HeapCounter(kAllocations) - Testing::HeapCounter(kFrees);
+        const uint32_t pages = BindingPool::Global().PagesOut();
+        {
+            BindingProperty value;
+            if (heapBlocks) {
+                value.UseHeapBlocks();
+            }
+            for (int i = 0; i < 40; ++i) {
+                BindingProperty& entry = value["entries"][i];
+                entry["bytes"].SetBlob(std::vector<uint8_t>(40, static_cast<uint8_t>(i)));
+                entry["list"][3]["deeper"][1].SetBlob(std::vector<uint8_t>(8, 1));
+                entry["list"][0].SetUnsigned(static_cast<uint64_t>(i));
+                entry["name"].SetString(std::string(40, 'n') + std::to_string(i));
+            }
+            value["blob"].SetBlob(std::vector<uint8_t>(100, 7));
+        }
+        EXPECT_EQ(Testing::HeapCounter(kAllocations) - Testing::HeapCounter(kFrees), live);
+        EXPECT_EQ(BindingPool::Global().PagesOut(), pages);
+    }
+    BindingPool::Global().ReleasePage(held);
+}
+
 }  // namespace
 }  // namespace Ostrel
