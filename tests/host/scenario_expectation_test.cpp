@@ -9,6 +9,7 @@
 
 #include "host/scenario.h"
 #include "tests/host/raw_plugin_fixture.h"
+#include "tests/host/temp_text_file.h"
 
 namespace Ostrel::Host {
 namespace {
@@ -22,9 +23,7 @@ using ::testing::StartsWith;
 // Runs the steps between a load with initialisation (steps 1 and 2) and a shutdown with
 // unloading; the failed expectations, or the scenario's error as the one entry.
 std::vector<std::string> Failures(const std::string& steps) {
-    const std::string path = testing::TempDir() +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "_scenario.json";
+    const std::string path = TestTempPath("_scenario.json");
     std::ofstream(path) << R"({"plugin": {"library": ")" << kRawPlugin
                         << R"(", "loader": "load_raw_test_plugin"}, "steps": [)"
                         << R"({"do": "load"}, {"do": "initialize"}, )" << steps

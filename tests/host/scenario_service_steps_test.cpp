@@ -9,6 +9,7 @@
 
 #include "host/scenario.h"
 #include "tests/host/raw_plugin_fixture.h"
+#include "tests/host/temp_text_file.h"
 
 namespace Ostrel::Host {
 namespace {
@@ -24,9 +25,7 @@ const std::string kData = KIV_HOST_TEST_DATA;
 // The steps after a load with initialisation, in a world of the raw test world and, with
 // lootWorld, the loot plugin's fixture world; the failures, or the scenario's error.
 std::vector<std::string> Failures(const std::string& steps, bool lootWorld = false) {
-    const std::string path = testing::TempDir() +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "_scenario.json";
+    const std::string path = TestTempPath("_scenario.json");
     std::string worlds = "\"" + kData + "/raw_world.json\"";
     if (lootWorld) {
         worlds += ", \"" + kData + "/../../../host/fixtures/loot_demo_world.json\"";

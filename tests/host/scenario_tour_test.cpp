@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include "tests/host/temp_text_file.h"
 
 namespace Ostrel::Host {
 namespace {
 
 // A tour file in the test's own temporary directory.
-class TourText {
+class TourText : public TempTextFile {
 public:
-    explicit TourText(const std::string& text)
-        : path_(testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
-                "_tour.json") {
-        std::ofstream(path_) << text;
-    }
-    ~TourText() { std::remove(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
+    explicit TourText(const std::string& text) : TempTextFile(text, "_tour.json") {}
 };
 
 TEST(ScenarioTourTest, ResolvesTheScenariosBesideTheTour) {

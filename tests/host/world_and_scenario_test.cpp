@@ -1,14 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/scenario.h"
 #include "host/world_file.h"
 #include "tests/host/raw_plugin_fixture.h"
+#include "tests/host/temp_text_file.h"
 
 namespace Ostrel::Host {
 namespace {
@@ -22,19 +21,11 @@ const std::string kData = KIV_HOST_TEST_DATA;
 
 // A file written to a temporary path named by the test (ctest runs tests side by side), so
 // each case can be one line.
-class WorldText {
+class WorldText : public TempTextFile {
 public:
     // suffix: for a second file held at the same time in one test.
     explicit WorldText(const std::string& text, const std::string& suffix = "")
-        : path_(testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
-                suffix + ".json") {
-        std::ofstream(path_) << text;
-    }
-    ~WorldText() { std::remove(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
+        : TempTextFile(text, suffix + ".json") {}
 };
 
 TEST(WorldFileTest, AWorldDeclaresResourcesRepliesAndServices) {
@@ -116,9 +107,12 @@ TEST(WorldFileTest, AFixedReplyForTheBackEndsEndpointsIsTheBackEnds) {
 
 TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     };
+    // The name the world file of this test has, for a world that includes itself.
+    const std::string path = TestTempPath(".json");
+    const std::string self = path.substr(path.find_last_of("/\\") + 1);
     const Case cases[] = {
         {R"({"resource": {}})", "unknown member \"resource\""},
         {R"({"services": {"a.b": {"timing": "Later"}}})",
@@ -139,8 +133,7 @@ TEST(WorldFileTest, BadWorldsAreRefusedWithTheirPlace) {
         {"", "is empty or not a file"},
         {R"({"replies": [{"url": "/x", "stream": {"chunks": 1}}]})", "\"chunks\" must be a list"},
         {R"({"resourceFiles": {"/x": "missing.json"}})", "Couldn't read"},
-        {R"({"include": ["BadWorldsAreRefusedWithTheirPlace.json"]})",
-         "include each other too deeply"},
+        {R"({"include": [")" + self + R"("]})", "include each other too deeply"},
         {R"([1])", "is not a JSON object"},
         {R"({"resources": )", "is not JSON"},
         // The maps are objects; a list would read as an empty map and the world would lack it.
@@ -171,16 +164,14 @@ TEST(WorldFileTest, BadLootWorldsAreRefused) {
         {R"({"lootService": 5})", "\"lootService\" must be a text"},
         {R"({"lootService": "missing.json"})", "Couldn't read"},
     };
-    const std::string lootWorld = testing::TempDir() + "BadLootWorldsAreRefused.loot.json";
     for (const Case& c : cases) {
-        std::ofstream(lootWorld) << c.text;
-        WorldText world(R"({"lootWorld": "BadLootWorldsAreRefused.loot.json"})");
+        const TempTextFile lootWorld(c.text, ".loot.json");
+        WorldText world(R"({"lootWorld": ")" + lootWorld.Name() + "\"}");
         SimulatedHost host;
         auto loaded = LoadWorldFile(host, world.Path());
         ASSERT_TRUE(loaded.IsFailure()) << c.text;
         EXPECT_THAT(loaded.GetFailure().Message(), HasSubstr(c.message)) << c.text;
     }
-    std::remove(lootWorld.c_str());
 }
 
 TEST(WorldFileTest, PathsJoinRelativeToTheNamingFile) {
