@@ -40,9 +40,10 @@ constexpr uint64_t kCheckpointSteps = 1000;
 constexpr uint64_t kWarmUpCheckpoints = 2;
 // How far a later checkpoint may stand from the first one after the warm-up. Some texts and hash
 // tables the plugin keeps follow the run (ids and counters grow digits, tables grow and rehash
-// at other moments), so its bytes move by a few hundred; a leak of one block in a thousand
-// steps, or of one byte in a hundred, goes beyond.
-constexpr int64_t kLiveBlockBound = 8;
+// at other moments), so its bytes move by a few hundred; the tree kept for the next publication
+// or answer of each structure type holds the texts of the last one, so its blocks move by about
+// a dozen. A leak of one block in a thousand steps, or of one byte in a hundred, goes beyond.
+constexpr int64_t kLiveBlockBound = 24;
 constexpr int64_t kLiveByteBound = 1024;
 // How much the host process may grow after the warm-up: it keeps only counts and its latest
 // records. AddressSanitizer holds freed memory back for a while, so there it is not measured.
