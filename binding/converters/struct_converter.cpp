@@ -114,11 +114,13 @@ const StructureShape& ShapeOf(const BindingTypeDescriptor& type) {
     return *static_cast<const StructureShape*>(cached);
 }
 
-// Fills a structure copied from the type's shape: each field writes the member of its name, met
-// in the same order, the later of two fields of one name over the earlier.
-void WriteShapedMembers(BindingResult& status, BindingProperty& target, const unsigned char* base,
-                        const BindingTypeDescriptor* type, BindingRegistry* registry,
-                        const StructureShape& shape) {
+// Calls visit(index, field, member) for each field with a converter, in the order of their
+// names, with the member of its name in target, a structure laid out by the type's shape: the
+// members come in the same order, and two fields of one name share one. Stops when visit returns
+// false.
+template <typename Visit>
+void ForEachShapedMember(BindingProperty& target, const BindingTypeDescriptor* type,
+                         const StructureShape& shape, Visit&& visit) {
     auto member = target.MemberBegin();
     const InternedString* previous = nullptr;
     for (uint32_t index : type->fieldsByName) {
@@ -130,13 +132,27 @@ void WriteShapedMembers(BindingResult& status, BindingProperty& target, const un
             ++member;
         }
         previous = shape.keys[index];
-        field.converter->WriteValue(status, member->second, base + field.offset,
-                                    field.type.descriptor, registry);
-        if (!status.IsOk()) {
-            ReportFirstFailureInTableOrder(status, base, type, registry, index);
+        if (!visit(index, field, *member)) {
             return;
         }
     }
+}
+
+// Fills a structure copied from the type's shape, the later of two fields of one name over the
+// earlier.
+void WriteShapedMembers(BindingResult& status, BindingProperty& target, const unsigned char* base,
+                        const BindingTypeDescriptor* type, BindingRegistry* registry,
+                        const StructureShape& shape) {
+    ForEachShapedMember(target, type, shape,
+                        [&](uint32_t index, const BindingField& field, auto& member) {
+                            field.converter->WriteValue(status, member.second, base + field.offset,
+                                                        field.type.descriptor, registry);
+                            if (!status.IsOk()) {
+                                ReportFirstFailureInTableOrder(status, base, type, registry, index);
+                                return false;
+                            }
+                            return true;
+                        });
 }
 
 }  // namespace
@@ -208,40 +224,34 @@ bool RewriteShapedMembers(BindingResult& status, BindingProperty& target, const 
                           const BindingTypeDescriptor* type, BindingRegistry* registry,
                           const StructureShape& shape, const BindingProperty* kept) {
     BindingAllocator* allocator = target.GetAllocator();
-    auto member = target.MemberBegin();
-    const InternedString* previous = nullptr;
-    for (uint32_t index : type->fieldsByName) {
-        const BindingField& field = type->fields[index];
-        if (field.converter == nullptr) {
-            continue;
-        }
-        if (previous != nullptr && previous != shape.keys[index]) {
-            ++member;
-        }
-        previous = shape.keys[index];
-        if (member->first != previous) {
-            return false;
-        }
-        BindingProperty& slot = member->second;
-        if (&slot == kept) {
-            continue;
-        }
-        // Each converter writes into an empty member, as in a new tree; a text held across that
-        // keeps its record, which the same text then finds.
-        const InternedString* held =
-            slot.IsString() ? BindingAllocator::ShareString(slot.GetStringRecord()) : nullptr;
-        slot.Destroy();
-        field.converter->WriteValue(status, slot, base + field.offset, field.type.descriptor,
-                                    registry);
-        if (held != nullptr) {
-            allocator->ReleaseString(held);
-        }
-        if (!status.IsOk()) {
-            ReportFirstFailureInTableOrder(status, base, type, registry, index);
+    bool laidOut = true;
+    ForEachShapedMember(
+        target, type, shape, [&](uint32_t index, const BindingField& field, auto& member) {
+            if (member.first != shape.keys[index]) {
+                laidOut = false;
+                return false;
+            }
+            BindingProperty& slot = member.second;
+            if (&slot == kept) {
+                return true;
+            }
+            // Each converter writes into an empty member, as in a new tree; a text held across that
+            // keeps its record, which the same text then finds.
+            const InternedString* held =
+                slot.IsString() ? BindingAllocator::ShareString(slot.GetStringRecord()) : nullptr;
+            slot.Destroy();
+            field.converter->WriteValue(status, slot, base + field.offset, field.type.descriptor,
+                                        registry);
+            if (held != nullptr) {
+                allocator->ReleaseString(held);
+            }
+            if (!status.IsOk()) {
+                ReportFirstFailureInTableOrder(status, base, type, registry, index);
+                return false;
+            }
             return true;
-        }
-    }
-    return true;
+        });
+    return laidOut;
 }
 
 }  // namespace
